@@ -1,0 +1,75 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace cp {
+
+const char* Usage() {
+    return "Usage: chillypops [options]\n"
+           "Play Chilly Pops in a window, or run a walkthrough without one.\n"
+           "\n"
+           "  --help                 show this text\n"
+           "  --data-dir DIR         keep settings in DIR instead of the user's data folder\n"
+           "  --content DIR          read scenes, sprites and sounds from DIR\n"
+           "  --scene N              start in scene N (0 main menu ... 8 final)\n"
+           "  --scene-file FILE      start in the scene of FILE (for example content/demo/demo.json)\n"
+           "  --product 1|2          the product chosen (1 water-based bar, 2 milk-based bar)\n"
+           "  --seed N               seed of the random numbers (default 1)\n"
+           "  --online | --offline   report the internet as reachable or not\n"
+           "  --fps N                frames per second of headless runs (default 60)\n"
+           "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
+           "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --headless --script FILE\n"
+           "                         play the walkthrough FILE without a window on a fixed frame\n"
+           "                         time; exits 1 at the first failed expectation\n"
+           "  --screenshot FILE [--at SECONDS]\n"
+           "                         play SECONDS (default 2) off-screen, then save the frame as PNG\n"
+           "\n"
+           "In a window: F11 or Alt+Enter fullscreen, M mute, Escape is the back key.\n";
+}
+
+namespace {
+template <class T> bool Number(const char* s, T& out) {
+    auto r = std::from_chars(s, s + std::strlen(s), out);
+    return r.ec == std::errc() && *r.ptr == '\0';
+}
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) { error = a + " needs a value"; return false; }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--online") o.online = true;
+        else if (a == "--offline") o.online = false;
+        else if (a == "--script") { if (!value(v)) return false; o.script = v; }
+        else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
+        else if (a == "--data-dir") { if (!value(v)) return false; o.dataDir = v; }
+        else if (a == "--content") { if (!value(v)) return false; o.contentDir = v; }
+        else if (a == "--scene-file") { if (!value(v)) return false; o.sceneFile = v; }
+        else if (a == "--at") { if (!value(v) || !Number(v, o.screenshotAt) || o.screenshotAt < 0) { error = "--at needs seconds"; return false; } }
+        else if (a == "--fps") { if (!value(v) || !Number(v, o.fps) || o.fps < 1 || o.fps > 1000) { error = "--fps needs a number from 1 to 1000"; return false; } }
+        else if (a == "--seed") { if (!value(v) || !Number(v, o.seed)) { error = "--seed needs a whole number"; return false; } }
+        else if (a == "--scene") { if (!value(v) || !Number(v, o.scene) || o.scene < 0) { error = "--scene needs a scene number"; return false; } }
+        else if (a == "--product") { if (!value(v) || !Number(v, o.product) || (o.product != 1 && o.product != 2)) { error = "--product needs 1 or 2"; return false; } }
+        else if (a == "--window") {
+            if (!value(v)) return false;
+            std::string s = v;
+            auto x = s.find('x');
+            if (x == std::string::npos || !Number(s.substr(0, x).c_str(), o.width) || !Number(s.substr(x + 1).c_str(), o.height) ||
+                o.width < 16 || o.height < 16) { error = "--window needs WIDTHxHEIGHT, e.g. 1280x723"; return false; }
+        } else { error = "unknown option " + a + " (see --help)"; return false; }
+    }
+    if (o.headless && o.script.empty()) { error = "--headless needs --script FILE"; return false; }
+    return true;
+}
+
+} // namespace cp

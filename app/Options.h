@@ -1,0 +1,31 @@
+#pragma once
+// The command line of chillypops.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cp {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::filesystem::path script;       // walkthrough to run (headless)
+    std::filesystem::path screenshot;   // render off-screen to this PNG and exit
+    double screenshotAt = 2.0;          // seconds of play before the screenshot
+    std::filesystem::path dataDir;      // empty: the user's data folder
+    std::filesystem::path contentDir;   // empty: found next to the program
+    std::filesystem::path sceneFile;    // a scene file to start with instead of a build index
+    double fps = 60;
+    unsigned seed = 1;
+    int scene = 0;
+    int product = 0;                    // 0: as the selection screen sets it
+    std::optional<bool> online;
+    int width = 1280, height = 723;
+    bool fullscreen = false;
+};
+
+// Reads argv; false with `error` set on a bad option.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* Usage();
+
+} // namespace cp

@@ -1,0 +1,379 @@
+#include "backend/headless/Walkthrough.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Physics2D.h"
+#include "platform/PointerRouter.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+
+namespace cp {
+namespace {
+constexpr float kTolerance = 0.005f;
+constexpr double kDefaultDragSeconds = 0.5;
+
+bool ParseNumber(const std::string& s, double& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+std::string Fmt(float v) {
+    std::ostringstream ss;
+    ss << v;
+    return ss.str();
+}
+
+bool ParseBool(const std::string& s, bool& out) {
+    if (s == "true" || s == "1" || s == "yes") { out = true; return true; }
+    if (s == "false" || s == "0" || s == "no") { out = false; return true; }
+    return false;
+}
+
+float AngleDifference(float a, float b) {
+    float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180 ? 360 - d : d;
+}
+
+// Numbers given after the property, compared component by component.
+bool CompareNumbers(const std::vector<float>& actual, const std::vector<std::string>& words, std::size_t from,
+                    bool angles, std::string& error) {
+    std::size_t n = words.size() - from;
+    if (n == 0 || n > actual.size()) {
+        error = "expected 1 to " + std::to_string(actual.size()) + " numbers";
+        return false;
+    }
+    std::string got;
+    for (std::size_t i = 0; i < actual.size(); ++i) got += (i ? " " : "") + Fmt(actual[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        double want;
+        if (!ParseNumber(words[from + i], want)) { error = "\"" + words[from + i] + "\" is not a number"; return false; }
+        float diff = angles ? AngleDifference(actual[i], static_cast<float>(want)) : std::fabs(actual[i] - static_cast<float>(want));
+        if (diff > kTolerance) { error = "got " + got; return false; }
+    }
+    return true;
+}
+
+// The point a child would press on an object: the centre of what is drawn.
+bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
+    Transform* t = &o.transform();
+    bool inCanvas = false;
+    for (SceneObject* a = &o; a; a = a->parent())
+        if (a->GetComponent<Canvas>()) { inCanvas = true; break; }
+    if (inCanvas) {
+        Vec2 c{t->position().x, t->position().y};
+        if (auto* b = o.GetComponent<Button>()) c = b->rect().center;
+        else if (auto* i = o.GetComponent<Image>()) c = i->rect().center;
+        pixel = rt.pointer().CanvasToPixel(c);
+        return true;
+    }
+    Camera* cam = rt.mainCamera();
+    if (!cam) { error = "the scene has no main camera"; return false; }
+    Vec3 w = t->position();
+    if (auto* r = o.GetComponent<SpriteRenderer>()) w = r->bounds().center();
+    else if (auto* c = o.GetComponent<BoxCollider2D>()) w = c->bounds().center();
+    Vec3 s = cam->WorldToScreenPoint({w.x, w.y, 0});
+    pixel = {s.x, s.y};
+    return true;
+}
+} // namespace
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (char ch : line) {
+        if (quoted) {
+            if (ch == '"') quoted = false;
+            else cur += ch;
+        } else if (ch == '"') {
+            quoted = true;
+            any = true;
+        } else if (ch == '#') {
+            break;
+        } else if (ch == ' ' || ch == '\t' || ch == '\r') {
+            if (any || !cur.empty()) out.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += ch;
+        }
+    }
+    if (any || !cur.empty()) out.push_back(cur);
+    return out;
+}
+
+Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
+    : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {}
+
+void Walkthrough::Frames(int n) {
+    for (int i = 0; i < n; ++i) rt_.Frame(dt_, input_);
+}
+
+bool Walkthrough::RunFile(const std::filesystem::path& script) {
+    std::ifstream in(script);
+    if (!in) {
+        failure_ = script.string() + ": cannot be read";
+        return false;
+    }
+    baseDir_ = script.parent_path();
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return RunText(ss.str(), script.string());
+}
+
+bool Walkthrough::RunText(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        auto words = SplitWords(line);
+        if (words.empty()) continue;
+        std::string error;
+        if (!Step(words, error)) {
+            failure_ = label + ":" + std::to_string(number) + ": " + line + "\n  " + error;
+            return false;
+        }
+        ++steps_;
+    }
+    return true;
+}
+
+bool Walkthrough::PointAt(const std::vector<std::string>& w, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error) {
+    double x, y;
+    if (at + 1 < w.size() && ParseNumber(w[at], x) && ParseNumber(w[at + 1], y)) {
+        Camera* cam = rt_.mainCamera();
+        if (!cam) { error = "the scene has no main camera"; return false; }
+        Vec3 s = cam->WorldToScreenPoint({static_cast<float>(x), static_cast<float>(y), 0});
+        pixel = {s.x, s.y};
+        used = 2;
+        return true;
+    }
+    if (at >= w.size()) { error = "expected X Y or an object name"; return false; }
+    SceneObject* o = rt_.Find(w[at]);
+    if (!o) { error = "no active object named \"" + w[at] + "\""; return false; }
+    used = 1;
+    return ObjectPoint(rt_, *o, pixel, error);
+}
+
+bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
+    const std::string& cmd = w[0];
+    auto needArgs = [&](std::size_t n) {
+        if (w.size() < n + 1) { error = cmd + " needs " + std::to_string(n) + " argument(s)"; return false; }
+        return true;
+    };
+    if (cmd == "wait" || cmd == "frames") {
+        double v;
+        if (!needArgs(1) || !ParseNumber(w[1], v) || v < 0) { if (error.empty()) error = "expected a number"; return false; }
+        Frames(cmd == "frames" ? static_cast<int>(v) : static_cast<int>(std::ceil(v / dt_ - 1e-6)));
+        return true;
+    }
+    if (cmd == "press" || cmd == "move") {
+        Vec2 px;
+        std::size_t used;
+        if (!PointAt(w, 1, px, used, error)) return false;
+        input_.pointer = px;
+        if (cmd == "press") input_.held = true;
+        Frames(1);
+        return true;
+    }
+    if (cmd == "release") {
+        input_.held = false;
+        Frames(1);
+        return true;
+    }
+    if (cmd == "tap") {
+        Vec2 px;
+        std::size_t used;
+        if (!PointAt(w, 1, px, used, error)) return false;
+        input_.pointer = px;
+        input_.held = true;
+        Frames(1);
+        input_.held = false;
+        Frames(1);
+        return true;
+    }
+    if (cmd == "drag") {
+        Vec2 from, to;
+        std::size_t used, used2;
+        if (!PointAt(w, 1, from, used, error)) return false;
+        if (!PointAt(w, 1 + used, to, used2, error)) return false;
+        double seconds = kDefaultDragSeconds;
+        std::size_t next = 1 + used + used2;
+        if (next < w.size() && (!ParseNumber(w[next], seconds) || seconds < 0)) { error = "expected the drag's seconds"; return false; }
+        input_.pointer = from;
+        input_.held = true;
+        Frames(1);
+        int steps = std::max(1, static_cast<int>(std::ceil(seconds / dt_ - 1e-6)));
+        for (int i = 1; i <= steps; ++i) {
+            float k = static_cast<float>(i) / steps;
+            input_.pointer = from + (to - from) * k;
+            Frames(1);
+        }
+        input_.held = false;
+        Frames(1);
+        return true;
+    }
+    if (cmd == "back") {
+        input_.backHeld = true;
+        Frames(1);
+        input_.backHeld = false;
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (!needArgs(1)) return false;
+        std::filesystem::path file = w[1];
+        if (!screenshot_) return true; // no renderer in this build: nothing to take
+        if (!screenshot_(rt_, file, error)) return false;
+        return true;
+    }
+    if (cmd == "expect") return Expect(w, error);
+    error = "unknown command \"" + cmd + "\"";
+    return false;
+}
+
+bool Walkthrough::Expect(const std::vector<std::string>& w, std::string& error) {
+    if (w.size() < 3) { error = "expect needs what to check and a value"; return false; }
+    const std::string& what = w[1];
+    if (what == "scene") {
+        double n;
+        if (!ParseNumber(w[2], n)) { error = "expected a scene number"; return false; }
+        if (rt_.sceneIndex() != static_cast<int>(n)) { error = "the scene is " + std::to_string(rt_.sceneIndex()); return false; }
+        return true;
+    }
+    if (what == "log" || what == "nolog") {
+        bool has = LogContains(w[2]);
+        if (has != (what == "log")) { error = has ? "the log has that line" : "no log line contains that text"; return false; }
+        return true;
+    }
+    if (what == "setting") {
+        if (w.size() < 4) { error = "expect setting KEY VALUE"; return false; }
+        auto& s = rt_.settings();
+        if (w[3] == "absent") {
+            if (s.HasKey(w[2])) { error = "the setting is " + std::to_string(s.GetInt(w[2])); return false; }
+            return true;
+        }
+        double v;
+        if (!ParseNumber(w[3], v)) { error = "expected a number or absent"; return false; }
+        if (!s.HasKey(w[2]) || s.GetInt(w[2]) != static_cast<int>(v)) {
+            error = s.HasKey(w[2]) ? "the setting is " + std::to_string(s.GetInt(w[2])) : "the setting is absent";
+            return false;
+        }
+        return true;
+    }
+
+    // expect NAME PROPERTY VALUE...
+    if (w.size() < 4) { error = "expect NAME PROPERTY VALUE"; return false; }
+    SceneObject* o = rt_.FindAny(what);
+    const std::string& prop = w[2];
+    if (!o) {
+        bool want;
+        if (prop == "active" && ParseBool(w[3], want) && !want) return true; // an object that is gone is not active
+        error = "no object named \"" + what + "\"";
+        return false;
+    }
+    Transform& t = o->transform();
+    auto boolProp = [&](bool actual) {
+        bool want;
+        if (!ParseBool(w[3], want)) { error = "expected true or false"; return false; }
+        if (actual != want) { error = std::string("it is ") + (actual ? "true" : "false"); return false; }
+        return true;
+    };
+    auto vec = [](Vec3 v) { return std::vector<float>{v.x, v.y, v.z}; };
+    if (prop == "active") return boolProp(o->activeInHierarchy());
+    if (prop == "activeSelf") return boolProp(o->activeSelf());
+    if (prop == "position") return CompareNumbers(vec(t.position()), w, 3, false, error);
+    if (prop == "localPosition") return CompareNumbers(vec(t.localPosition()), w, 3, false, error);
+    if (prop == "scale") return CompareNumbers(vec(t.localScale()), w, 3, false, error);
+    if (prop == "rotation" || prop == "localRotation") {
+        Vec3 e = prop == "rotation" ? t.eulerAngles() : t.localEulerAngles();
+        if (w.size() == 4) return CompareNumbers({e.z}, w, 3, true, error);
+        return CompareNumbers(vec(e), w, 3, true, error);
+    }
+    auto* sr = o->GetComponent<SpriteRenderer>();
+    auto* img = o->GetComponent<Image>();
+    auto* txt = o->GetComponent<Text>();
+    auto* btn = o->GetComponent<Button>();
+    auto colorVec = [](Color c) { return std::vector<float>{c.r, c.g, c.b, c.a}; };
+    if (prop == "color") {
+        if (sr) return CompareNumbers(colorVec(sr->color), w, 3, false, error);
+        if (img) return CompareNumbers(colorVec(img->color), w, 3, false, error);
+        if (txt) return CompareNumbers(colorVec(txt->color), w, 3, false, error);
+        error = "it has no sprite, image or text";
+        return false;
+    }
+    if (prop == "tint") {
+        if (!sr) { error = "it has no sprite renderer"; return false; }
+        return CompareNumbers(colorVec(sr->drawColor()), w, 3, false, error);
+    }
+    if (prop == "size") {
+        Vec2 s = sr ? sr->size() : img ? img->size : Vec2{};
+        if (!sr && !img) { error = "it has no sprite or image"; return false; }
+        return CompareNumbers({s.x, s.y}, w, 3, false, error);
+    }
+    if (prop == "sortingOrder") {
+        if (!sr) { error = "it has no sprite renderer"; return false; }
+        return CompareNumbers({static_cast<float>(sr->sortingOrder)}, w, 3, false, error);
+    }
+    if (prop == "sprite") {
+        std::string s = sr ? sr->sprite() : img ? img->sprite : "";
+        if (s != w[3]) { error = "the sprite is \"" + s + "\""; return false; }
+        return true;
+    }
+    if (prop == "text") {
+        if (!txt) { error = "it has no text"; return false; }
+        if (txt->text != w[3]) { error = "the text is \"" + txt->text + "\""; return false; }
+        return true;
+    }
+    if (prop == "interactable") {
+        if (!btn) { error = "it has no button"; return false; }
+        return boolProp(btn->interactable);
+    }
+    if (prop == "enabled") {
+        if (!btn) { error = "it has no button"; return false; }
+        return boolProp(btn->enabled());
+    }
+    if (prop == "state") {
+        auto* a = o->GetComponent<Animator>();
+        if (!a) { error = "it has no animator"; return false; }
+        if (a->currentState() != w[3]) { error = "the state is \"" + a->currentState() + "\""; return false; }
+        return true;
+    }
+    if (prop == "animating") {
+        auto* a = o->GetComponent<Animator>();
+        if (!a) { error = "it has no animator"; return false; }
+        return boolProp(a->enabled());
+    }
+    if (prop == "playing") {
+        if (auto* a = o->GetComponent<AudioSource>()) return boolProp(a->isPlaying());
+        if (auto* p = o->GetComponent<ParticleSystem>()) return boolProp(p->isPlaying());
+        error = "it has no audio source or particle effect";
+        return false;
+    }
+    if (prop == "component") {
+        if (w.size() < 5) { error = "expect NAME component TYPE true|false"; return false; }
+        const ClassInfo* cls = ClassRegistry::Get().Find(w[3]);
+        if (!cls) { error = "no component class \"" + w[3] + "\""; return false; }
+        bool want;
+        if (!ParseBool(w[4], want)) { error = "expected true or false"; return false; }
+        bool has = o->GetComponent(*cls) != nullptr;
+        if (has != want) { error = has ? "it has one" : "it has none"; return false; }
+        return true;
+    }
+    error = "unknown property \"" + prop + "\"";
+    return false;
+}
+
+} // namespace cp

@@ -1,0 +1,56 @@
+#pragma once
+// The walkthrough runner: plays a script of pointer and key actions against the real frame loop
+// on a fixed frame time, like a child would, and checks what should be true on the way.
+//
+//   wait SECONDS | frames N
+//   press X Y | press NAME | move X Y | move NAME | release        (world coordinates or an object)
+//   tap NAME | tap X Y | drag NAME X Y [SECONDS] | drag NAME TARGET [SECONDS] | back
+//   expect scene N
+//   expect NAME PROPERTY VALUE...      (see README for the properties)
+//   expect log "TEXT" | expect nolog "TEXT"
+//   expect setting KEY VALUE|absent
+//   screenshot FILE
+//   # comment
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace cp {
+
+class Runtime;
+
+class Walkthrough {
+public:
+    using Screenshot = std::function<bool(Runtime&, const std::filesystem::path&, std::string& error)>;
+    Walkthrough(Runtime& rt, double fps, Screenshot screenshot = {});
+
+    // Runs the script; false at the first failed step, with failure() saying which and why.
+    bool RunFile(const std::filesystem::path& script);
+    bool RunText(const std::string& text, const std::string& label);
+    const std::string& failure() const { return failure_; }
+    int stepsRun() const { return steps_; }
+
+    // Runs `n` frames with the current input.
+    void Frames(int n);
+
+private:
+    bool Step(const std::vector<std::string>& words, std::string& error);
+    bool Expect(const std::vector<std::string>& words, std::string& error);
+    bool PointAt(const std::vector<std::string>& words, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error);
+
+    Runtime& rt_;
+    double dt_;
+    Screenshot screenshot_;
+    InputState input_;
+    std::string failure_;
+    std::filesystem::path baseDir_;
+    int steps_ = 0;
+};
+
+// Splits a line into words; "double quotes" keep spaces, # starts a comment.
+std::vector<std::string> SplitWords(const std::string& line);
+
+} // namespace cp

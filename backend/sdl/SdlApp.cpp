@@ -1,0 +1,237 @@
+#include "backend/sdl/SdlApp.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/SdlAppServices.h"
+#include "backend/sdl/SdlAudioDevice.h"
+#include "backend/sdl/SdlInput.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+namespace cp::sdl {
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.1;   // a long stall does not jump the game ahead
+constexpr double kPacedFrameSeconds = 1.0 / 60; // when the display does not pace frames itself
+constexpr int kIconPixels = 64;
+constexpr int kMinWindowW = 320, kMinWindowH = 181;
+
+SDL_Surface* LoadIcon(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    if (ext == ".svg") {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        if (s.empty()) return nullptr;
+        return IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(s.data(), static_cast<int>(s.size())), kIconPixels, kIconPixels);
+    }
+    return IMG_Load(file.string().c_str());
+}
+
+} // namespace
+
+SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {}
+
+SdlApp::~SdlApp() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    // Only what this app started: the sound device may outlive it inside a runtime.
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem::path& contentDir) {
+    return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
+}
+
+bool SdlApp::Init(std::string& error) {
+    // Hints that must be in place before the window exists.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // A touch also makes a mouse event marked SDL_TOUCH_MOUSEID, which the input ignores; the
+    // mouse makes no touch events, so each press counts once.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (options_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("the video system did not start: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    IMG_Init(IMG_INIT_PNG);
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+    if (!options_.offscreen)
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        error = std::string("no renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    SetIcon();
+
+    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");
+    services_ = std::make_shared<SdlAppServices>();
+    return true;
+}
+
+void SdlApp::SetIcon() {
+    std::vector<std::filesystem::path> tries;
+    if (!options_.iconFile.empty()) tries.push_back(options_.iconFile);
+    for (const auto& p : IconCandidates(options_.contentDir)) tries.push_back(p);
+    for (const auto& file : tries) {
+        if (!std::filesystem::exists(file)) continue;
+        if (SDL_Surface* icon = LoadIcon(file)) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+            return;
+        }
+    }
+    LogWarning("no window icon found (looked for " + tries.front().string() + ")");
+}
+
+void SdlApp::DrawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+}
+
+void SdlApp::UpdateSizes(Runtime& rt) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    DrawableSize(dw, dh);
+    input_->SetSizes(ww, wh, dw, dh);
+    if (dw > 0 && dh > 0) rt.SetScreenSize(dw, dh);
+}
+
+void SdlApp::Attach(Runtime& rt) {
+    if (audio_) rt.SetAudioDevice(audio_);
+    if (services_) rt.SetAppServices(services_);
+    if (window_) UpdateSizes(rt);
+}
+
+void SdlApp::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
+    if (!window_) return 1;
+    bool quitting = false, background = false;
+    auto save = [&] {
+        if (onSuspendOrQuit) onSuspendOrQuit();
+    };
+    bool cursorShown = true;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    UpdateSizes(rt);
+
+    while (!quitting) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                quitting = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                save();
+                background = true;
+                if (audio_) audio_->Pause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                background = false;
+                if (audio_) audio_->Pause(false);
+                last = SDL_GetPerformanceCounter();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                    ToggleFullscreen();
+                else if (e.key.keysym.sym == SDLK_m)
+                    rt.audio().SetMuted(!rt.audio().muted());
+                break;
+            default:
+                break;
+            }
+            input_->Handle(e);
+        }
+        if (quitting) break;
+        if (background) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+
+        UpdateSizes(rt);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = std::min(static_cast<double>(now - last) / ticksPerSecond, kMaxFrameSeconds);
+        last = now;
+        rt.Frame(dt, input_->NextFrame());
+        if (rt.app().quitRequested() || (services_ && services_->quitRequested())) break;
+
+        if (rt.input().cursorVisible() != cursorShown) {
+            cursorShown = rt.input().cursorVisible();
+            SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
+        }
+        Render(rt);
+        if (!vsync_) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - spent) * 1000));
+        }
+    }
+    save();
+    return 0;
+}
+
+void SdlApp::Render(Runtime& rt) {
+    if (!renderer_) return;
+    renderer_->Draw(rt);
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::string& error) {
+    if (!renderer_) {
+        error = "no window";
+        return false;
+    }
+    UpdateSizes(rt);
+    renderer_->Draw(rt);
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = shot && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("could not read the window's pixels: ") + SDL_GetError();
+    if (ok) {
+        if (png.has_parent_path()) {
+            std::error_code ec;
+            std::filesystem::create_directories(png.parent_path(), ec);
+        }
+        ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+        if (!ok) error = "could not write " + png.string() + ": " + IMG_GetError();
+    }
+    if (shot) SDL_FreeSurface(shot);
+    SDL_RenderPresent(sdlRenderer_);
+    return ok;
+}
+
+} // namespace cp::sdl

@@ -1,0 +1,82 @@
+#pragma once
+// The game in a window: SDL video, events, sound and the frame loop. Game code never sees SDL;
+// this is the only place that turns the outside world into input and a clock, and draws.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace cp {
+class Runtime;
+}
+
+namespace cp::sdl {
+
+class Renderer;
+class SdlAudioDevice;
+class SdlAppServices;
+class SdlInput;
+
+struct SdlAppOptions {
+    std::filesystem::path contentDir;  // holds sprites/, sounds/, ...
+    int width = 1280, height = 723;    // window size in screen coordinates
+    bool fullscreen = false;
+    bool offscreen = false;            // SDL's off-screen video driver and software renderer
+    std::string title = "Chilly Pops";
+    std::filesystem::path iconFile;    // SVG or PNG; empty: the first of IconCandidates() found
+};
+
+class SdlApp {
+public:
+    explicit SdlApp(SdlAppOptions options);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    // Opens the window, renderer and sound. False, with `error` set, when no window can be made;
+    // a missing sound device only means silence.
+    bool Init(std::string& error);
+
+    std::shared_ptr<SdlAudioDevice> audio() const { return audio_; }
+    std::shared_ptr<SdlAppServices> services() const { return services_; }
+    // Gives the runtime this app's sound device and services and the drawable size.
+    void Attach(Runtime& rt);
+
+    // Runs frames until the game or the player quits. `onSuspendOrQuit` (which saves settings)
+    // is called when the app goes to the background, when the system ends it, and on quit.
+    int Run(Runtime& rt, std::function<void()> onSuspendOrQuit);
+    // Draws the runtime's current frame and presents it.
+    void Render(Runtime& rt);
+    // Draws the current frame and writes exactly what the window shows as a PNG.
+    bool SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::string& error);
+
+    // The window's size in pixels (larger than its size in screen coordinates on dense screens).
+    void DrawableSize(int& w, int& h) const;
+    void ToggleFullscreen();
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
+    Renderer* renderer() const { return renderer_.get(); }
+
+    // Where the window icon is looked for under a content folder (installed, then source tree).
+    static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
+
+private:
+    void UpdateSizes(Runtime& rt);
+    void SetIcon();
+
+    SdlAppOptions options_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SdlInput> input_;
+    std::shared_ptr<SdlAudioDevice> audio_;
+    std::shared_ptr<SdlAppServices> services_;
+};
+
+} // namespace cp::sdl

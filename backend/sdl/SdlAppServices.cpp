@@ -1,0 +1,109 @@
+#include "backend/sdl/SdlAppServices.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace cp::sdl {
+namespace {
+
+constexpr std::chrono::seconds kRecheckAfter{1};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+unsigned HexFlags(const std::string& text) {
+    try {
+        return static_cast<unsigned>(std::stoul(text, nullptr, 16));
+    } catch (...) {
+        return 0;
+    }
+}
+
+constexpr unsigned kRouteUp = 0x1;       // RTF_UP
+constexpr unsigned kRouteReject = 0x200; // RTF_REJECT: an "unreachable" default
+
+} // namespace
+
+bool SdlAppServices::HasDefaultRoute(std::string_view ipv4, std::string_view ipv6,
+                                     const std::function<bool(const std::string&)>& interfaceUp) {
+    auto usable = [&](const std::string& iface, unsigned flags) {
+        return (flags & kRouteUp) && !(flags & kRouteReject) && iface != "lo" && interfaceUp(iface);
+    };
+    std::istringstream v4{std::string(ipv4)};
+    std::string line;
+    std::getline(v4, line); // header: Iface Destination Gateway Flags ...
+    while (std::getline(v4, line)) {
+        std::istringstream fields(line);
+        std::string iface, destination, gateway, flags;
+        if (fields >> iface >> destination >> gateway >> flags && destination == "00000000" && usable(iface, HexFlags(flags)))
+            return true;
+    }
+    // dest prefix-len src src-len next-hop metric refcnt use flags iface
+    std::istringstream v6{std::string(ipv6)};
+    while (std::getline(v6, line)) {
+        std::istringstream fields(line);
+        std::string destination, prefix, source, sourcePrefix, hop, metric, refs, use, flags, iface;
+        if (fields >> destination >> prefix >> source >> sourcePrefix >> hop >> metric >> refs >> use >> flags >> iface &&
+            destination == std::string(32, '0') && prefix == "00" && usable(iface, HexFlags(flags)))
+            return true;
+    }
+    return false;
+}
+
+void SdlAppServices::Quit() {
+    AppServices::Quit();
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+}
+
+bool SdlAppServices::OpenURL(const std::string& url) {
+    opened_.push_back(url);
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        LogWarning("could not open the link " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlAppServices::SetOnline(bool online) {
+    AppServices::SetOnline(online);
+    override_ = online;
+}
+
+bool SdlAppServices::MachineHasDefaultRoute(const std::filesystem::path& procNet, const std::filesystem::path& sysClassNet) {
+    const std::string ipv4 = ReadAll(procNet / "route"), ipv6 = ReadAll(procNet / "ipv6_route");
+    return HasDefaultRoute(ipv4, ipv6, [&](const std::string& iface) {
+        // "unknown" is what many tunnels and virtual links report while they carry traffic.
+        std::string state = ReadAll(sysClassNet / iface / "operstate");
+        while (!state.empty() && (state.back() == '\n' || state.back() == ' ')) state.pop_back();
+        return state == "up" || state == "unknown";
+    });
+}
+
+bool SdlAppServices::InternetReachable() const {
+    if (override_) return *override_;
+#if defined(__linux__) && !defined(__ANDROID__)
+    const auto now = std::chrono::steady_clock::now();
+    if (!cached_ || now - checkedAt_ >= kRecheckAfter) {
+        cached_ = MachineHasDefaultRoute();
+        checkedAt_ = now;
+    }
+    return *cached_;
+#else
+    // No route tables to read here: assume a phone or desktop is online unless told otherwise.
+    return online_;
+#endif
+}
+
+} // namespace cp::sdl

@@ -1,0 +1,119 @@
+#include "backend/sdl/SdlAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace cp::sdl {
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChunkSamples = 1024;
+constexpr int kMaxChannels = 256;
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+} // namespace
+
+SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir) : dir_(std::move(soundsDir)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogWarning(std::string("no sound: the audio system did not start: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+        LogWarning(std::string("no sound: no audio device could be opened: ") + Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    opened_ = true;
+    channels_ = Mix_AllocateChannels(kInitialChannels);
+    voiceOnChannel_.assign(channels_, 0);
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (!opened_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    if (missing_.count(clip)) return nullptr;
+    for (const char* ext : {".ogg", ".wav"}) {
+        const auto file = dir_ / (clip + ext);
+        if (!std::filesystem::exists(file)) continue;
+        if (Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str())) {
+            chunks_[clip] = chunk;
+            return chunk;
+        }
+        LogWarning("sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError());
+        missing_.insert(clip);
+        return nullptr;
+    }
+    LogWarning("sound '" + clip + "' not found in " + dir_.string());
+    missing_.insert(clip);
+    return nullptr;
+}
+
+int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
+    if (!opened_) return ++nextVoice_;
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return 0;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 && channels_ < kMaxChannels) {
+        channels_ = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
+        voiceOnChannel_.resize(channels_, 0);
+        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    }
+    if (channel < 0 || channel >= channels_) return 0;
+    Mix_Volume(channel, MixVolume(volume));
+    voiceOnChannel_[channel] = ++nextVoice_;
+    return nextVoice_;
+}
+
+int SdlAudioDevice::ChannelOf(int voice) const {
+    if (voice <= 0) return -1;
+    auto it = std::find(voiceOnChannel_.begin(), voiceOnChannel_.end(), voice);
+    return it == voiceOnChannel_.end() ? -1 : static_cast<int>(it - voiceOnChannel_.begin());
+}
+
+void SdlAudioDevice::Stop(int voice) {
+    if (!opened_) return;
+    const int channel = ChannelOf(voice);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    voiceOnChannel_[channel] = 0;
+}
+
+void SdlAudioDevice::SetVolume(int voice, float volume) {
+    if (!opened_) return;
+    if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, MixVolume(volume));
+}
+
+bool SdlAudioDevice::IsPlaying(int voice) const {
+    if (!opened_) return false;
+    const int channel = ChannelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlAudioDevice::SetMuted(bool muted) {
+    AudioDevice::SetMuted(muted);
+    if (opened_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+void SdlAudioDevice::Pause(bool paused) {
+    if (!opened_) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+} // namespace cp::sdl

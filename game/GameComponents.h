@@ -1,0 +1,6 @@
+#pragma once
+
+namespace cp {
+// Makes the game's component classes known to scene files.
+void RegisterGameComponents();
+} // namespace cp

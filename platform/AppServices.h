@@ -1,0 +1,33 @@
+#pragma once
+// Services of the application around the game: quitting, links, identity, network, orientation.
+#include <string>
+#include <vector>
+
+namespace cp {
+
+enum class Orientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown };
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+    virtual void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Opens a link in the system's browser or store; a failure is logged, never fatal.
+    virtual bool OpenURL(const std::string& url);
+    const std::vector<std::string>& openedLinks() const { return opened_; }
+    virtual std::string Identifier() const { return identifier_; }
+    void SetIdentifier(std::string id) { identifier_ = std::move(id); }
+    virtual bool InternetReachable() const { return online_; }
+    void SetOnline(bool online) { online_ = online; }
+    void SetOrientation(Orientation o) { orientation_ = o; }
+    Orientation orientation() const { return orientation_; }
+
+protected:
+    std::vector<std::string> opened_;
+    bool quitRequested_ = false;
+    bool online_ = true;
+    std::string identifier_ = "io.chillypops.game";
+    Orientation orientation_ = Orientation::LandscapeLeft;
+};
+
+} // namespace cp

@@ -1,0 +1,14 @@
+#pragma once
+// A sound clip's length read from its headers, so that timing works without a sound device.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cp {
+
+// Length in seconds of a WAV (PCM or float RIFF) or Ogg Vorbis file. Ogg: the sample rate comes
+// from the Vorbis identification header, the length is the granule position of the stream's last
+// page / rate. On failure returns std::nullopt and sets `error` to a message naming the file.
+std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string& error);
+
+} // namespace cp

@@ -1,0 +1,62 @@
+#include "platform/AudioSource.h"
+
+#include <algorithm>
+
+#include "platform/ClassBuilder.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+const ClassInfo& AudioSource::Info() {
+    static const ClassInfo info = ClassBuilder<AudioSource>("AudioSource")
+                                      .field("clip", &AudioSource::clip)
+                                      .field("loop", &AudioSource::loop)
+                                      .field("playOnAwake", &AudioSource::playOnAwake)
+                                      .field("volume", &AudioSource::volume)
+                                      .build();
+    return info;
+}
+
+void AudioSource::Start() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::Play() {
+    auto& rt = object().runtime();
+    if (voice_) rt.audio().Stop(voice_);
+    voice_ = 0;
+    if (clip.empty()) return;
+    voice_ = rt.audio().Play(clip, loop, volume);
+    endsAt_ = rt.time() + rt.ClipLength(clip);
+}
+
+void AudioSource::Stop() {
+    auto& rt = object().runtime();
+    if (voice_) rt.audio().Stop(voice_);
+    voice_ = 0;
+    for (auto& s : oneShots_) rt.audio().Stop(s.voice);
+    oneShots_.clear();
+}
+
+void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
+    if (clipName.empty()) return;
+    auto& rt = object().runtime();
+    int v = rt.audio().Play(clipName, false, volume * volumeScale);
+    oneShots_.push_back({v, rt.time() + rt.ClipLength(clipName)});
+}
+
+bool AudioSource::isPlaying() const {
+    double now = object().runtime().time();
+    if (voice_ && (loop || now < endsAt_)) return true;
+    return std::any_of(oneShots_.begin(), oneShots_.end(), [&](auto& s) { return now < s.endsAt; });
+}
+
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    if (voice_) object().runtime().audio().SetVolume(voice_, v);
+}
+
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+} // namespace cp

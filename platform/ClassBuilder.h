@@ -1,0 +1,167 @@
+#pragma once
+// Builds a component class's table of methods and fields reachable by name:
+//
+//   const cp::ClassInfo& MainMenu::Info() {
+//       static const cp::ClassInfo info = cp::ClassBuilder<MainMenu>("MainMenu")
+//           .method("Play", &MainMenu::Play)
+//           .field("PolicyBox", &MainMenu::PolicyBox)
+//           .build();
+//       return info;
+//   }
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ClassInfo.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+
+namespace cp {
+
+// How a field type is read from scene data: check() says what is wrong (empty when fine).
+template <class F, class Enable = void> struct FieldTraits;
+
+namespace detail {
+inline std::string NumberArrayError(const nlohmann::json& v, std::size_t lo, std::size_t hi) {
+    if (!v.is_array() || v.size() < lo || v.size() > hi)
+        return "expected an array of " + std::to_string(lo) + (lo == hi ? "" : " to " + std::to_string(hi)) + " numbers";
+    for (auto& e : v)
+        if (!e.is_number()) return "expected numbers in the array";
+    return {};
+}
+} // namespace detail
+
+template <> struct FieldTraits<bool> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return v.is_boolean() ? "" : "expected true or false"; }
+    static void apply(bool& f, const nlohmann::json& v, const ObjectResolver&) { f = v.get<bool>(); }
+};
+template <> struct FieldTraits<int> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) {
+        if (!v.is_number_integer()) return "expected an integer";
+        auto n = v.get<long long>();
+        return n < INT32_MIN || n > INT32_MAX ? "integer out of range" : "";
+    }
+    static void apply(int& f, const nlohmann::json& v, const ObjectResolver&) { f = static_cast<int>(v.get<long long>()); }
+};
+template <> struct FieldTraits<float> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return v.is_number() ? "" : "expected a number"; }
+    static void apply(float& f, const nlohmann::json& v, const ObjectResolver&) { f = v.get<float>(); }
+};
+template <> struct FieldTraits<std::string> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return v.is_string() ? "" : "expected a string"; }
+    static void apply(std::string& f, const nlohmann::json& v, const ObjectResolver&) { f = v.get<std::string>(); }
+};
+template <> struct FieldTraits<Vec2> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return detail::NumberArrayError(v, 2, 2); }
+    static void apply(Vec2& f, const nlohmann::json& v, const ObjectResolver&) { f = {v[0].get<float>(), v[1].get<float>()}; }
+};
+template <> struct FieldTraits<Vec3> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return detail::NumberArrayError(v, 2, 3); }
+    static void apply(Vec3& f, const nlohmann::json& v, const ObjectResolver&) {
+        f = {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0.0f};
+    }
+};
+template <> struct FieldTraits<Color> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return detail::NumberArrayError(v, 3, 4); }
+    static void apply(Color& f, const nlohmann::json& v, const ObjectResolver&) {
+        f = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f};
+    }
+};
+template <> struct FieldTraits<ObjectRef> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver& names) {
+        if (v.is_null()) return {};
+        if (!v.is_string()) return "expected the name of an object of this scene";
+        return names.Has(v.get<std::string>()) ? "" : "no object named \"" + v.get<std::string>() + "\" in this scene";
+    }
+    static void apply(ObjectRef& f, const nlohmann::json& v, const ObjectResolver& names) {
+        f = v.is_null() ? ObjectRef() : ObjectRef(names.Resolve(v.get<std::string>()).get());
+    }
+};
+template <> struct FieldTraits<std::map<std::string, std::string>> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) {
+        if (!v.is_object()) return "expected an object of names";
+        for (auto& [k, e] : v.items())
+            if (!e.is_string()) return "expected a string for \"" + k + "\"";
+        return {};
+    }
+    static void apply(std::map<std::string, std::string>& f, const nlohmann::json& v, const ObjectResolver&) {
+        f.clear();
+        for (auto& [k, e] : v.items()) f[k] = e.get<std::string>();
+    }
+};
+template <> struct FieldTraits<ClickBinding> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver& names) {
+        if (!v.is_object() || !v.contains("method") || !v["method"].is_string())
+            return "expected { \"target\": NAME, \"method\": NAME, \"argument\": INT }";
+        for (auto& [k, e] : v.items())
+            if (k != "target" && k != "method" && k != "argument") return "unknown key \"" + k + "\"";
+        if (v.contains("target") && (!v["target"].is_string() || !names.Has(v["target"].get<std::string>())))
+            return "no object named " + v["target"].dump() + " in this scene";
+        if (v.contains("argument") && !v["argument"].is_number_integer()) return "\"argument\" must be an integer";
+        return {};
+    }
+    static void apply(ClickBinding& f, const nlohmann::json& v, const ObjectResolver&) {
+        f.target = v.value("target", "");
+        f.method = v["method"].get<std::string>();
+        f.hasArgument = v.contains("argument");
+        f.argument = f.hasArgument ? v["argument"].get<int>() : 0;
+    }
+};
+// Enumerations: scene data names them by lower-case words; give a table with EnumNames<E>.
+template <class E> struct EnumNames;
+template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) {
+        if (v.is_string())
+            for (auto& [e, n] : EnumNames<E>::table)
+                if (n == v.get<std::string>()) return {};
+        std::string all;
+        for (auto& [e, n] : EnumNames<E>::table) all += (all.empty() ? "" : ", ") + std::string(n);
+        return "expected one of " + all;
+    }
+    static void apply(E& f, const nlohmann::json& v, const ObjectResolver&) {
+        for (auto& [e, n] : EnumNames<E>::table)
+            if (n == v.get<std::string>()) f = e;
+    }
+};
+
+template <class T> class ClassBuilder {
+public:
+    explicit ClassBuilder(std::string name, const ClassInfo* base = &Component::Info()) {
+        info_.name = std::move(name);
+        info_.base = base;
+        if constexpr (!std::is_abstract_v<T>) info_.create = [] { return std::make_shared<T>(); };
+    }
+    ClassBuilder& method(std::string name, void (T::*m)()) {
+        info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+        return *this;
+    }
+    ClassBuilder& method(std::string name, void (T::*m)(int)) {
+        info_.methods.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+        return *this;
+    }
+    template <class F> ClassBuilder& field(std::string name, F T::*member) {
+        info_.fields.push_back({std::move(name),
+                                [](const nlohmann::json& v, const ObjectResolver& r) { return FieldTraits<F>::check(v, r); },
+                                [member](Component& c, const nlohmann::json& v, const ObjectResolver& r) {
+                                    FieldTraits<F>::apply(static_cast<T&>(c).*member, v, r);
+                                }});
+        return *this;
+    }
+    // A field set through the component's own code (for values kept private).
+    ClassBuilder& field(std::string name, std::function<std::string(const nlohmann::json&)> check,
+                        std::function<void(T&, const nlohmann::json&)> apply) {
+        info_.fields.push_back({std::move(name), [check](const nlohmann::json& v, const ObjectResolver&) { return check(v); },
+                                [apply](Component& c, const nlohmann::json& v, const ObjectResolver&) { apply(static_cast<T&>(c), v); }});
+        return *this;
+    }
+    ClassInfo build() { return std::move(info_); }
+
+private:
+    ClassInfo info_;
+};
+
+} // namespace cp

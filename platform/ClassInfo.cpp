@@ -1,0 +1,51 @@
+#include "platform/ClassInfo.h"
+
+#include <algorithm>
+
+namespace cp {
+
+const MethodInfo* ClassInfo::FindMethod(const std::string& method) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        for (const auto& m : c->methods)
+            if (m.name == method) return &m;
+    return nullptr;
+}
+
+const FieldInfo* ClassInfo::FindField(const std::string& field) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        for (const auto& f : c->fields)
+            if (f.name == field) return &f;
+    return nullptr;
+}
+
+bool ClassInfo::IsA(const ClassInfo& other) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        if (c == &other) return true;
+    return false;
+}
+
+ClassRegistry& ClassRegistry::Get() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+void ClassRegistry::Add(const ClassInfo& info) {
+    for (auto*& c : classes_)
+        if (c->name == info.name) { c = &info; return; }
+    classes_.push_back(&info);
+}
+
+const ClassInfo* ClassRegistry::Find(const std::string& name) const {
+    for (auto* c : classes_)
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+std::vector<std::string> ClassRegistry::Names() const {
+    std::vector<std::string> out;
+    for (auto* c : classes_) out.push_back(c->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace cp

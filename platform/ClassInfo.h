@@ -1,0 +1,63 @@
+#pragma once
+// Calls by name: each component class lists, in one small table, the argument-less methods (or
+// methods taking one integer) that can be reached by name, and the fields that scene data sets.
+// Tween completions, delayed calls, button clicks and animation events all go through it.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace cp {
+
+class Component;
+class SceneObject;
+
+// Resolves object names of a scene file while its fields are applied.
+class ObjectResolver {
+public:
+    virtual ~ObjectResolver() = default;
+    virtual std::shared_ptr<SceneObject> Resolve(const std::string& name) const = 0;
+    virtual bool Has(const std::string& name) const = 0;
+};
+
+struct MethodInfo {
+    std::string name;
+    bool takesInt = false;
+    std::function<void(Component&, int)> call;
+};
+
+struct FieldInfo {
+    std::string name;
+    // Empty when `value` fits; otherwise what is wrong, for the loader's error message.
+    std::function<std::string(const nlohmann::json& value, const ObjectResolver& names)> check;
+    std::function<void(Component&, const nlohmann::json& value, const ObjectResolver& names)> apply;
+};
+
+struct ClassInfo {
+    std::string name;
+    const ClassInfo* base = nullptr;
+    std::vector<MethodInfo> methods;
+    std::vector<FieldInfo> fields;
+    std::function<std::shared_ptr<Component>()> create; // empty for abstract classes
+
+    const MethodInfo* FindMethod(const std::string& method) const;
+    const FieldInfo* FindField(const std::string& field) const;
+    bool IsA(const ClassInfo& other) const;
+};
+
+// Every component class that scene files may name.
+class ClassRegistry {
+public:
+    static ClassRegistry& Get();
+    void Add(const ClassInfo& info);
+    const ClassInfo* Find(const std::string& name) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::vector<const ClassInfo*> classes_;
+};
+
+} // namespace cp

@@ -1,0 +1,71 @@
+#pragma once
+// Base class of every behaviour attached to a scene object. The runtime calls the hooks; a
+// removed component gets no further call from that moment and is destroyed at the frame's end.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ClassInfo.h"
+#include "platform/Sequence.h"
+
+namespace cp {
+
+class SceneObject;
+class Transform;
+class BoxCollider2D;
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    virtual ~Component();
+    virtual const ClassInfo& Class() const = 0;
+    static const ClassInfo& Info();
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    const std::string& name() const; // the object's name
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool removed() const { return removed_; }
+    bool started() const { return started_; }
+    // Enabled, not removed, and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Calls `method` on this component after `delay` game seconds (never in the same frame).
+    void Invoke(const std::string& method, float delay);
+    // Runs `sequence` now up to its first wait; the rest belongs to this component.
+    void StartCoroutine(Sequence sequence);
+    void StopAllCoroutines();
+
+    template <class T> T* GetComponent() const;
+
+    // Hooks, in the order the runtime may call them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnMouseDown() {}
+    virtual void OnMouseDrag() {}
+    virtual void OnMouseUp() {}
+    virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
+
+private:
+    friend class SceneObject;
+    friend class Runtime;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool removed_ = false;
+    bool awoken_ = false;
+    bool started_ = false;
+    std::vector<std::shared_ptr<SequenceState>> sequences_;
+};
+
+// Declares the class table of a component class; define Info() in the .cpp with ClassBuilder.
+#define CP_COMPONENT(T)                                                        \
+public:                                                                        \
+    static const ::cp::ClassInfo& Info();                                      \
+    const ::cp::ClassInfo& Class() const override { return T::Info(); }
+
+} // namespace cp

@@ -1,0 +1,115 @@
+#include "platform/DrawList.h"
+
+#include <algorithm>
+
+#include "platform/ParticleSystem.h"
+#include "platform/Runtime.h"
+#include "platform/SpriteInfo.h"
+#include "platform/Ui.h"
+
+namespace cp {
+namespace {
+constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    auto* button = o.GetComponent<Button>();
+    bool dim = button && (!button->interactable || !button->enabled());
+    for (auto& c : o.components()) {
+        if (c->removed() || !c->enabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(c.get())) {
+            if (img->sprite.empty()) continue;
+            DrawItem d;
+            d.sprite = img->sprite;
+            d.info = rt.sprites().Find(img->sprite);
+            d.world = o.transform().localToWorld();
+            d.size = img->size;
+            d.sliced = img->sliced && d.info && d.info->sliced();
+            d.color = dim ? img->color * kDisabledButtonTint : img->color;
+            d.order = order++;
+            out.push_back(std::move(d));
+        } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+            DrawItem d;
+            d.kind = DrawItem::Kind::Text;
+            d.text = txt->text;
+            d.fontSize = txt->fontSize;
+            d.align = txt->align;
+            d.bold = txt->bold;
+            d.world = o.transform().localToWorld();
+            d.size = txt->size;
+            d.color = txt->color;
+            d.order = order++;
+            out.push_back(std::move(d));
+        }
+    }
+    for (auto& ch : o.children()) AddUi(rt, *ch, out, order);
+}
+} // namespace
+
+DrawList BuildDrawList(Runtime& rt) {
+    DrawList list;
+    Camera* cam = rt.mainCamera();
+    list.aspect = cam ? cam->aspect : kDefaultAspect;
+    list.viewport = Viewport::Letterbox(rt.screenWidth(), rt.screenHeight(), list.aspect);
+    if (cam) {
+        Vec3 p = cam->transform().position();
+        list.viewCenter = {p.x, p.y};
+        list.viewHeight = cam->orthographicSize * 2;
+        list.clearColor = cam->backgroundColor;
+    }
+    long long order = 0;
+    std::vector<std::pair<int, Canvas*>> canvases;
+    rt.ForEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (auto* cv = o.GetComponent<Canvas>(); cv && cv->enabled()) canvases.emplace_back(cv->sortingOrder, cv);
+        for (auto& c : o.components()) {
+            if (c->removed() || !c->enabled()) continue;
+            if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) {
+                if (r->sprite().empty()) continue;
+                DrawItem d;
+                d.sprite = r->sprite();
+                d.info = r->spriteInfo();
+                d.world = o.transform().localToWorld();
+                d.size = r->size();
+                d.sliced = r->drawMode == DrawMode::Sliced && d.info && d.info->sliced();
+                d.color = r->drawColor();
+                d.flipX = r->flipX;
+                d.flipY = r->flipY;
+                d.textureOffset = r->hasOwnMaterial() ? r->material().mainTextureOffset : r->sharedMaterial().mainTextureOffset;
+                d.sortingOrder = r->sortingOrder;
+                d.depth = d.world.translation().z;
+                d.order = order++;
+                list.world.push_back(std::move(d));
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                const SpriteInfo* info = rt.sprites().Find(ps->sprite);
+                for (auto& p : ps->particles()) {
+                    float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+                    float size = p.size * (1 + (ps->endSizeScale - 1) * life);
+                    Color col = p.color;
+                    if (ps->fadeOut > 0 && life > 1 - ps->fadeOut) col.a *= (1 - life) / ps->fadeOut;
+                    DrawItem d;
+                    d.sprite = ps->sprite;
+                    d.info = info;
+                    d.world = Mat4::TRS(p.position, Quat::Euler({0, 0, p.rotation}), {1, 1, 1});
+                    d.size = {size, size};
+                    d.color = col;
+                    d.sortingOrder = ps->sortingOrder;
+                    d.depth = p.position.z;
+                    d.order = order++;
+                    list.world.push_back(std::move(d));
+                }
+            }
+        }
+    }, true);
+    std::stable_sort(list.world.begin(), list.world.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    long long uiOrder = 0;
+    for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder);
+    return list;
+}
+
+} // namespace cp

@@ -1,0 +1,105 @@
+#include "platform/Physics2D.h"
+
+#include <set>
+
+#include "platform/ClassBuilder.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+const ClassInfo& BoxCollider2D::Info() {
+    static const ClassInfo info = ClassBuilder<BoxCollider2D>("BoxCollider2D")
+                                      .field("size", &BoxCollider2D::size)
+                                      .field("offset", &BoxCollider2D::offset)
+                                      .field("isTrigger", &BoxCollider2D::isTrigger)
+                                      .build();
+    return info;
+}
+
+Bounds BoxCollider2D::bounds() const {
+    Mat4 m = transform().localToWorld();
+    Vec3 c = m.point({offset.x, offset.y, 0});
+    Bounds b{c, c};
+    for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f}) b.encapsulate(m.point({offset.x + sx * size.x, offset.y + sy * size.y, 0}));
+    return b;
+}
+
+bool BoxCollider2D::OverlapPoint(Vec2 p) const {
+    // Exact for rotated boxes: test in the collider's own space.
+    Vec3 local = transform().InverseTransformPoint({p.x, p.y, transform().position().z});
+    return local.x >= offset.x - size.x / 2 && local.x <= offset.x + size.x / 2 && local.y >= offset.y - size.y / 2 &&
+           local.y <= offset.y + size.y / 2;
+}
+
+namespace {
+void CollectColliders(Runtime& rt, std::vector<BoxCollider2D*>& out) {
+    rt.ForEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto* c : o.GetComponents<BoxCollider2D>())
+            if (c->enabled()) out.push_back(c);
+    }, true);
+}
+
+// Which of two colliders is drawn on top: sorting order of the object's sprite, then nearer to
+// the camera, then later in the scene.
+bool DrawnAbove(BoxCollider2D* a, BoxCollider2D* b) {
+    auto order = [](BoxCollider2D* c) {
+        auto* r = c->GetComponent<SpriteRenderer>();
+        return r ? r->sortingOrder : INT32_MIN;
+    };
+    int oa = order(a), ob = order(b);
+    if (oa != ob) return oa > ob;
+    float za = a->transform().position().z, zb = b->transform().position().z;
+    if (za != zb) return za < zb;
+    return a->object().serial() > b->object().serial();
+}
+
+} // namespace
+
+namespace Physics2D {
+
+BoxCollider2D* OverlapPoint(Runtime& rt, Vec2 world) {
+    std::vector<BoxCollider2D*> all;
+    CollectColliders(rt, all);
+    BoxCollider2D* best = nullptr;
+    for (auto* c : all)
+        if (c->OverlapPoint(world) && (!best || DrawnAbove(c, best))) best = c;
+    return best;
+}
+
+void StepTriggers(Runtime& rt) {
+    std::vector<BoxCollider2D*> all;
+    CollectColliders(rt, all);
+    auto& before = rt.touchingPairs();
+    std::set<std::pair<const void*, const void*>> now;
+    std::vector<std::pair<ComponentRef<BoxCollider2D>, ComponentRef<BoxCollider2D>>> entered;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            BoxCollider2D *a = all[i], *b = all[j];
+            if (!a->isTrigger && !b->isTrigger) continue;
+            if (&a->object() == &b->object()) continue;
+            Bounds ba = a->bounds(), bb = b->bounds();
+            bool overlap = ba.min.x <= bb.max.x && bb.min.x <= ba.max.x && ba.min.y <= bb.max.y && bb.min.y <= ba.max.y;
+            if (!overlap) continue;
+            std::pair<const void*, const void*> k{a, b};
+            now.insert(k);
+            if (!before.count(k)) entered.emplace_back(a, b);
+        }
+    }
+    before = std::move(now);
+    for (auto& [ra, rb] : entered) {
+        for (int side = 0; side < 2; ++side) {
+            BoxCollider2D* self = side == 0 ? ra.get() : rb.get();
+            BoxCollider2D* other = side == 0 ? rb.get() : ra.get();
+            if (!self || !other) continue;
+            auto comps = self->object().components();
+            for (auto& c : comps)
+                if (!c->removed() && c->isActiveAndEnabled()) c->OnTriggerEnter2D(*other);
+        }
+    }
+}
+
+} // namespace Physics2D
+} // namespace cp

@@ -1,0 +1,388 @@
+#include "platform/Runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unistd.h>
+
+#include "platform/Animator.h"
+#include "platform/AudioClipInfo.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Physics2D.h"
+#include "platform/PointerRouter.h"
+#include "platform/Rendering.h"
+#include "platform/SceneLoader.h"
+#include "platform/Settings.h"
+#include "platform/SpriteInfo.h"
+#include "platform/Tween.h"
+
+namespace cp {
+namespace {
+thread_local Runtime* gCurrent = nullptr;
+// Game time is a sum of frame times; waits compare against it with this much slack, so that a
+// wait of exactly n frames ends on the n-th frame despite rounding.
+constexpr double kTimeSlack = 1e-6;
+
+std::filesystem::path ScratchSettingsFile() {
+    return std::filesystem::temp_directory_path() / ("chillypops-scratch-" + std::to_string(::getpid())) / "settings.json";
+}
+} // namespace
+
+Runtime::Runtime(RuntimeConfig config)
+    : config_(std::move(config)), random_(config_.seed), screenW_(config_.screenWidth), screenH_(config_.screenHeight) {
+    gCurrent = this;
+    tweens_ = std::make_unique<TweenService>(*this);
+    settings_ = std::make_unique<Settings>(config_.settingsFile.empty() ? ScratchSettingsFile() : config_.settingsFile);
+    sprites_ = std::make_unique<SpriteLibrary>(config_.contentDir / "sprites");
+    clips_ = std::make_unique<ClipLibrary>(config_.contentDir / "clips");
+    pointer_ = std::make_unique<PointerRouter>(*this);
+    audio_ = std::make_shared<SilentAudioDevice>();
+    app_ = std::make_shared<AppServices>();
+}
+
+Runtime::~Runtime() {
+    MakeCurrent();
+    if (asyncLoad_.valid()) asyncLoad_.wait();
+    for (auto& r : roots_) r->Destroy();
+    Purge();
+    roots_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Runtime& Runtime::Current() {
+    if (!gCurrent) {
+        LogError("no runtime is running");
+        std::abort();
+    }
+    return *gCurrent;
+}
+Runtime* Runtime::CurrentOrNull() { return gCurrent; }
+void Runtime::MakeCurrent() { gCurrent = this; }
+
+void Runtime::SetAudioDevice(std::shared_ptr<AudioDevice> device) { audio_ = std::move(device); }
+void Runtime::SetAppServices(std::shared_ptr<AppServices> services) { app_ = std::move(services); }
+
+// ---------------- frame ----------------
+
+void Runtime::Frame(double dt, const InputState& input) {
+    MakeCurrent();
+    ++frame_;
+    time_ += dt;
+    deltaTime_ = static_cast<float>(dt);
+    input_.BeginFrame(input);
+    StartNewComponents();
+    pointer_->Route();
+    RunUpdates();
+    RunSequencesAndInvokes();
+    tweens_->Step(time_);
+    Animators::StepAll(*this, deltaTime_);
+    Particles::StepAll(*this, deltaTime_);
+    Physics2D::StepTriggers(*this);
+    Purge();
+    ChangeSceneIfRequested();
+}
+
+void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_ || o->destroyed_) continue;
+        for (auto& c : o->components_)
+            if (!c->removed_) out.push_back(c.get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+void Runtime::ForEachObject(const std::function<void(SceneObject&)>& fn, bool activeOnly) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_ || (activeOnly && !o->active_)) continue;
+        fn(*o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+void Runtime::StartNewComponents() {
+    std::vector<Component*> comps;
+    CollectActiveComponents(comps);
+    for (Component* c : comps) {
+        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Runtime::RunUpdates() {
+    std::vector<Component*> comps;
+    CollectActiveComponents(comps);
+    for (Component* c : comps)
+        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+}
+
+void Runtime::RunSequencesAndInvokes() {
+    const std::size_t n = sequences_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto s = sequences_[i].lock();
+        if (!s || s->done || !s->handle || s->handle.done()) continue;
+        if (frame_ <= s->suspendedFrame || time_ + kTimeSlack < s->resumeAt) continue;
+        s->handle.resume();
+        if (s->handle.done()) s->done = true;
+    }
+    std::erase_if(sequences_, [](auto& w) {
+        auto s = w.lock();
+        return !s || s->done;
+    });
+
+    const std::size_t m = invokes_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        Invocation& inv = invokes_[i];
+        if (inv.method.empty() || frame_ <= inv.frame || time_ + kTimeSlack < inv.due) continue;
+        std::string method = std::move(inv.method);
+        inv.method.clear();
+        auto c = inv.target.lock();
+        if (!c || c->removed_ || c->object().destroyed()) continue;
+        if (const MethodInfo* mi = c->Class().FindMethod(method)) mi->call(*c, 0);
+    }
+    std::erase_if(invokes_, [](auto& inv) { return inv.method.empty() || inv.target.expired(); });
+}
+
+void Runtime::ScheduleInvoke(Component& c, const std::string& method, double delay) {
+    invokes_.push_back({c.weak_from_this(), method, time_ + delay, frame_});
+}
+
+void Runtime::Purge() {
+    if (!purgeNeeded_) return;
+    purgeNeeded_ = false;
+    // Detach destroyed objects first, then let them go.
+    std::vector<std::shared_ptr<SceneObject>> dead;
+    std::erase_if(roots_, [&](auto& r) {
+        if (r->destroyed_) { dead.push_back(r); return true; }
+        return false;
+    });
+    std::vector<SceneObject*> stack;
+    for (auto& r : roots_) stack.push_back(r.get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        std::erase_if(o->children_, [&](auto& ch) {
+            if (ch->destroyed_) { dead.push_back(ch); ch->parent_ = nullptr; return true; }
+            return false;
+        });
+        o->PurgeRemovedComponents();
+        for (auto& c : o->components_)
+            std::erase_if(c->sequences_, [](auto& s) { return s->done; });
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    for (auto& d : dead) DestroyObjectTree(*d);
+    dead.clear();
+}
+
+void Runtime::DestroyObjectTree(SceneObject& o) {
+    for (auto& ch : o.children_) DestroyObjectTree(*ch);
+    auto comps = o.components_;
+    for (auto& c : comps)
+        if (!c->removed_) { c->removed_ = true; c->OnDestroy(); }
+    for (auto& c : comps) c->sequences_.clear();
+    if (o.indexed_) UnindexName(o);
+}
+
+// ---------------- objects ----------------
+
+SceneObject* Runtime::CreateObject(const std::string& name, SceneObject* parent) {
+    auto o = std::make_shared<SceneObject>(*this, name);
+    IndexName(*o);
+    o->parent_ = parent;
+    if (parent) parent->children_.push_back(o);
+    else roots_.push_back(o);
+    return o.get();
+}
+
+void Runtime::IndexName(SceneObject& o) {
+    names_[o.name_].push_back(&o);
+    o.indexed_ = true;
+}
+
+void Runtime::UnindexName(SceneObject& o) {
+    auto it = names_.find(o.name_);
+    if (it != names_.end()) {
+        std::erase(it->second, &o);
+        if (it->second.empty()) names_.erase(it);
+    }
+    o.indexed_ = false;
+}
+
+SceneObject* Runtime::Find(const std::string& name) const {
+    auto it = names_.find(name);
+    if (it == names_.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+SceneObject* Runtime::FindAny(const std::string& name) const {
+    if (auto* o = Find(name)) return o;
+    auto it = names_.find(name);
+    if (it == names_.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (!o->destroyed_) return o;
+    return nullptr;
+}
+
+void Runtime::AdoptRoot(std::shared_ptr<SceneObject> o) { roots_.push_back(std::move(o)); }
+
+std::shared_ptr<SceneObject> Runtime::ReleaseRoot(SceneObject& o) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &o; });
+    if (it == roots_.end()) return nullptr;
+    auto keep = *it;
+    roots_.erase(it);
+    return keep;
+}
+
+Camera* Runtime::mainCamera() const {
+    if (auto* c = mainCamera_.get(); c && c->isMain && c->isActiveAndEnabled()) return c;
+    Camera* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        for (auto* c : o.GetComponents<Camera>())
+            if (c->isMain && c->enabled()) { found = c; return; }
+    }, true);
+    mainCamera_ = found;
+    return found;
+}
+
+// ---------------- scenes ----------------
+
+std::filesystem::path Runtime::ScenePath(int buildIndex) const {
+    std::error_code ec;
+    const auto dir = config_.contentDir / "scenes";
+    const std::string prefix = std::to_string(buildIndex) + "-";
+    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        auto name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".json") return e.path();
+    }
+    return {};
+}
+
+void Runtime::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+
+void Runtime::LoadSceneAsync(int buildIndex) {
+    if (asyncLoad_.valid()) {
+        LogWarning("scene " + std::to_string(asyncScene_) + " is already loading; scene " + std::to_string(buildIndex) + " is not started");
+        return;
+    }
+    auto path = ScenePath(buildIndex);
+    if (path.empty()) {
+        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string());
+        return;
+    }
+    asyncScene_ = buildIndex;
+    // Reading and checking the file is pure work on data; the objects are built on this thread.
+    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
+}
+
+bool Runtime::LoadSceneNow(int buildIndex) {
+    auto path = ScenePath(buildIndex);
+    if (path.empty()) {
+        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string() +
+                 "; the current scene stays");
+        return false;
+    }
+    auto result = ReadSceneFile(path);
+    if (!result.data) {
+        LogError(result.error + "; the current scene stays");
+        return false;
+    }
+    ReplaceScene(*result.data, buildIndex);
+    return true;
+}
+
+void Runtime::ChangeSceneIfRequested() {
+    if (asyncLoad_.valid()) {
+        bool ready = config_.deterministicLoads ||
+                     asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (ready) {
+            SceneReadResult result = asyncLoad_.get();
+            if (result.data) {
+                pendingScene_ = -1;
+                ReplaceScene(*result.data, asyncScene_);
+                return;
+            }
+            LogError(result.error + "; the current scene stays");
+        }
+    }
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        LoadSceneNow(index);
+    }
+}
+
+void Runtime::ReplaceScene(const SceneData& data, int buildIndex) {
+    MakeCurrent();
+    for (auto& r : std::vector(roots_))
+        if (!r->persistent_) r->Destroy();
+    Purge();
+    auto roots = BuildScene(*this, data);
+    sceneIndex_ = buildIndex;
+    for (SceneObject* r : roots) AwakeTree(*r);
+}
+
+void Runtime::AwakeTree(SceneObject& root) {
+    if (!root.activeInHierarchy()) return;
+    // Every object of the tree is woken before any is enabled, so a creation hook can find the
+    // other objects of its scene.
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_ || o->destroyed_) continue;
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    for (SceneObject* o : order) {
+        auto comps = o->components_;
+        for (auto& c : comps)
+            if (!c->awoken_ && !c->removed_ && !o->destroyed_) { c->awoken_ = true; c->Awake(); }
+    }
+    for (SceneObject* o : order) {
+        auto comps = o->components_;
+        for (auto& c : comps)
+            if (c->enabled_ && !c->removed_ && o->activeInHierarchy()) c->OnEnable();
+    }
+}
+
+// ---------------- assets ----------------
+
+double Runtime::ClipLength(const std::string& clip) {
+    auto it = clipLengths_.find(clip);
+    if (it != clipLengths_.end()) return it->second;
+    double len = 0;
+    std::string error = "no file";
+    for (const char* ext : {".ogg", ".wav"}) {
+        auto file = config_.contentDir / "sounds" / (clip + ext);
+        if (!std::filesystem::exists(file)) continue;
+        if (auto l = ReadClipLength(file, error)) { len = *l; error.clear(); }
+        break;
+    }
+    if (!error.empty())
+        LogWarning("sound \"" + clip + "\" cannot be read from " + (config_.contentDir / "sounds").string() + ": " + error);
+    clipLengths_[clip] = len;
+    return len;
+}
+
+std::shared_ptr<Material> Runtime::SharedMaterial(const std::string& name) {
+    auto& m = materials_[name];
+    if (!m) {
+        m = std::make_shared<Material>();
+        m->name = name;
+    }
+    return m;
+}
+
+} // namespace cp

@@ -1,0 +1,179 @@
+#pragma once
+// The scene runtime: owns the objects of the running scene and of the ones kept across loads,
+// runs one frame over them in a fixed order, and gives components the services they need.
+//
+// Frame order: input, start of new components, pointer routing, per-frame hooks, sequences and
+// delayed calls, tweens, animators and particles, trigger checks, deferred destruction, scene
+// change. The back end draws after the frame.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/AppServices.h"
+#include "platform/AudioDevice.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/SceneLoader.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+
+class Camera;
+class TweenService;
+class Settings;
+class SpriteLibrary;
+class ClipLibrary;
+class PointerRouter;
+struct SceneData;
+struct SceneReadResult;
+struct Material;
+
+struct RuntimeConfig {
+    std::filesystem::path contentDir;  // holds scenes/, sprites/, sounds/, clips/
+    std::filesystem::path settingsFile; // empty: settings are kept in memory only
+    uint32_t seed = 1;
+    int screenWidth = 1280, screenHeight = 723;
+    // Wait for a background scene load to finish at the next frame instead of polling it, so that
+    // walkthroughs run the same on every machine.
+    bool deterministicLoads = false;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime that components of this thread talk to (the last one made, or set).
+    static Runtime& Current();
+    static Runtime* CurrentOrNull();
+    void MakeCurrent();
+
+    // One frame of `dt` game seconds.
+    void Frame(double dt, const InputState& input);
+
+    // --- objects ---
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
+    // The first active object with this name, or nullptr. Uses the name index, not a scan.
+    SceneObject* Find(const std::string& name) const;
+    // Like Find, but also finds inactive objects (for tools and walkthroughs).
+    SceneObject* FindAny(const std::string& name) const;
+    const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+    // Every live object of every root, parents before children, in scene order.
+    void ForEachObject(const std::function<void(SceneObject&)>& fn, bool activeOnly) const;
+
+    // --- scenes ---
+    // Replaces the current scene at the end of this frame. A missing or broken scene file is
+    // reported and the current scene stays.
+    void LoadScene(int buildIndex);
+    // Reads the scene in the background while this one keeps running; replaces it once read.
+    void LoadSceneAsync(int buildIndex);
+    // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
+    bool LoadSceneNow(int buildIndex);
+    // Instantiates already-read scene data now (tests build scenes from strings this way).
+    void ReplaceScene(const SceneData& data, int buildIndex);
+    int sceneIndex() const { return sceneIndex_; }
+    std::filesystem::path ScenePath(int buildIndex) const; // empty when there is none
+    bool loadingInBackground() const { return asyncLoad_.valid(); }
+
+    // --- time, input, randomness ---
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    long long frameCount() const { return frame_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    void SetScreenSize(int w, int h) { screenW_ = w; screenH_ = h; }
+    Camera* mainCamera() const;
+
+    // --- services ---
+    TweenService& tweens() { return *tweens_; }
+    Settings& settings() { return *settings_; }
+    SpriteLibrary& sprites() { return *sprites_; }
+    ClipLibrary& clips() { return *clips_; }
+    AudioDevice& audio() { return *audio_; }
+    void SetAudioDevice(std::shared_ptr<AudioDevice> device);
+    AppServices& app() { return *app_; }
+    void SetAppServices(std::shared_ptr<AppServices> services);
+    const std::filesystem::path& contentDir() const { return config_.contentDir; }
+    // Length of a sound clip in seconds (0 when it cannot be read; reported once).
+    double ClipLength(const std::string& clip);
+    // A material shared by every renderer that names it; made on first use.
+    std::shared_ptr<Material> SharedMaterial(const std::string& name);
+
+    // --- used by components ---
+    void ScheduleInvoke(Component& c, const std::string& method, double delay);
+    void RegisterSequence(const std::shared_ptr<SequenceState>& s) { sequences_.push_back(s); }
+    PointerRouter& pointer() { return *pointer_; }
+    // Collider pairs that touched at the last trigger check.
+    std::set<std::pair<const void*, const void*>>& touchingPairs() { return touchingPairs_; }
+
+    // Internal bookkeeping called by SceneObject.
+    void IndexName(SceneObject& o);
+    void UnindexName(SceneObject& o);
+    void NoteRemoval() { purgeNeeded_ = true; }
+    long long NextSerial() { return ++serial_; }
+    void AdoptRoot(std::shared_ptr<SceneObject> o);
+    std::shared_ptr<SceneObject> ReleaseRoot(SceneObject& o);
+
+private:
+    void StartNewComponents();
+    void RunUpdates();
+    void RunSequencesAndInvokes();
+    void Purge();
+    void DestroyObjectTree(SceneObject& o);
+    void ChangeSceneIfRequested();
+    void CollectActiveComponents(std::vector<Component*>& out) const;
+    void AwakeTree(SceneObject& o);
+
+    RuntimeConfig config_;
+    std::vector<std::shared_ptr<SceneObject>> roots_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> names_;
+    std::vector<std::weak_ptr<SequenceState>> sequences_;
+    struct Invocation {
+        std::weak_ptr<Component> target;
+        std::string method;
+        double due;
+        long long frame;
+    };
+    std::vector<Invocation> invokes_;
+    std::unique_ptr<TweenService> tweens_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<SpriteLibrary> sprites_;
+    std::unique_ptr<ClipLibrary> clips_;
+    std::unique_ptr<PointerRouter> pointer_;
+    std::shared_ptr<AudioDevice> audio_;
+    std::shared_ptr<AppServices> app_;
+    std::map<std::string, double> clipLengths_;
+    std::map<std::string, std::shared_ptr<Material>> materials_;
+    Input input_;
+    Random random_;
+    double time_ = 0;
+    float deltaTime_ = 0;
+    long long frame_ = 0;
+    long long serial_ = 0;
+    int screenW_, screenH_;
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+    int asyncScene_ = -1;
+    std::future<SceneReadResult> asyncLoad_;
+    bool purgeNeeded_ = false;
+    std::vector<std::shared_ptr<SceneObject>> dying_;
+    mutable ComponentRef<Camera> mainCamera_;
+    std::set<std::pair<const void*, const void*>> touchingPairs_;
+};
+
+// Short forms for game code.
+inline Runtime& Rt() { return Runtime::Current(); }
+inline SceneObject* Find(const std::string& name) { return Runtime::Current().Find(name); }
+
+} // namespace cp

@@ -1,0 +1,193 @@
+#include "platform/SceneLoader.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+namespace {
+
+struct LoadError {
+    std::string message;
+};
+
+class NameChecker : public ObjectResolver {
+public:
+    std::set<std::string> names;
+    std::shared_ptr<SceneObject> Resolve(const std::string&) const override { return nullptr; }
+    bool Has(const std::string& name) const override { return names.count(name) > 0; }
+};
+
+class NameResolver : public ObjectResolver {
+public:
+    std::map<std::string, std::shared_ptr<SceneObject>> byName;
+    std::shared_ptr<SceneObject> Resolve(const std::string& name) const override {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    }
+    bool Has(const std::string& name) const override { return byName.count(name) > 0; }
+};
+
+void CollectNames(const nlohmann::json& objects, const std::string& prefix, NameChecker& names) {
+    if (!objects.is_array()) return;
+    for (auto& o : objects) {
+        if (!o.is_object() || !o.contains("name") || !o["name"].is_string()) continue;
+        std::string n = o["name"].get<std::string>();
+        names.names.insert(n);
+        names.names.insert(prefix + n);
+        if (o.contains("children")) CollectNames(o["children"], prefix + n + "/", names);
+    }
+}
+
+Vec3 ReadVector(const nlohmann::json& v, Vec3 fallback, bool uniformNumber, const std::string& where) {
+    if (uniformNumber && v.is_number()) {
+        float f = v.get<float>();
+        return {f, f, f};
+    }
+    if (!v.is_array() || v.size() < 2 || v.size() > 3)
+        throw LoadError{where + ": expected an array of 2 or 3 numbers" + (uniformNumber ? " or one number" : "")};
+    for (auto& e : v)
+        if (!e.is_number()) throw LoadError{where + ": expected numbers"};
+    return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+}
+
+ObjectData ReadObject(const nlohmann::json& j, const std::string& parentPath, const NameChecker& names, const std::string& file) {
+    if (!j.is_object()) throw LoadError{file + ": " + (parentPath.empty() ? "" : "under \"" + parentPath + "\": ") + "an object must be a JSON object"};
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+        throw LoadError{file + ": " + (parentPath.empty() ? "" : "under \"" + parentPath + "\": ") + "an object has no \"name\""};
+    ObjectData o;
+    o.name = j["name"].get<std::string>();
+    const std::string path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+    const std::string where = file + ": object \"" + path + "\"";
+    for (auto& [key, v] : j.items()) {
+        if (key == "name") continue;
+        if (key == "active") {
+            if (!v.is_boolean()) throw LoadError{where + ": field \"active\": expected true or false"};
+            o.active = v.get<bool>();
+        } else if (key == "position") {
+            o.position = ReadVector(v, {}, false, where + ": field \"position\"");
+        } else if (key == "rotation") {
+            if (v.is_number()) o.rotation = {0, 0, v.get<float>()};
+            else o.rotation = ReadVector(v, {}, false, where + ": field \"rotation\"");
+        } else if (key == "scale") {
+            o.scale = ReadVector(v, {1, 1, 1}, true, where + ": field \"scale\"");
+        } else if (key == "components") {
+            if (!v.is_array()) throw LoadError{where + ": field \"components\": expected an array"};
+            for (auto& cj : v) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    throw LoadError{where + ": a component has no \"type\""};
+                const std::string type = cj["type"].get<std::string>();
+                const ClassInfo* cls = ClassRegistry::Get().Find(type);
+                if (!cls || !cls->create) throw LoadError{where + ": component \"" + type + "\": no such component"};
+                ComponentData c;
+                c.cls = cls;
+                for (auto& [fk, fv] : cj.items()) {
+                    if (fk == "type") continue;
+                    const std::string fwhere = where + ": component \"" + type + "\": field \"" + fk + "\"";
+                    if (fk == "enabled") {
+                        if (!fv.is_boolean()) throw LoadError{fwhere + ": expected true or false"};
+                        c.enabled = fv.get<bool>();
+                        continue;
+                    }
+                    const FieldInfo* f = cls->FindField(fk);
+                    if (!f) throw LoadError{fwhere + ": no such field"};
+                    std::string problem = f->check(fv, names);
+                    if (!problem.empty()) throw LoadError{fwhere + ": " + problem};
+                    c.fields.emplace_back(f, fv);
+                }
+                o.components.push_back(std::move(c));
+            }
+        } else if (key == "children") {
+            if (!v.is_array()) throw LoadError{where + ": field \"children\": expected an array"};
+            for (auto& ch : v) o.children.push_back(ReadObject(ch, path, names, file));
+        } else {
+            throw LoadError{where + ": field \"" + key + "\": no such field"};
+        }
+    }
+    return o;
+}
+
+std::string LineAndColumn(const std::string& text, std::size_t byte) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; col = 1; }
+        else ++col;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+SceneObject* BuildObject(Runtime& rt, const ObjectData& d, SceneObject* parent, const std::string& prefix, NameResolver& names,
+                         std::vector<std::pair<Component*, const ComponentData*>>& made) {
+    SceneObject* o = rt.CreateObject(d.name, parent);
+    auto self = o->shared_from_this();
+    names.byName.emplace(d.name, self);
+    names.byName.emplace(prefix + d.name, self);
+    o->transform().SetLocalPosition(d.position);
+    o->transform().SetLocalEulerAngles(d.rotation);
+    o->transform().SetLocalScale(d.scale);
+    if (!d.active) o->SetActive(false);
+    for (auto& cd : d.components) {
+        auto c = cd.cls->create();
+        c->SetEnabled(cd.enabled);
+        made.emplace_back(c.get(), &cd);
+        o->AttachWithoutHooks(std::move(c));
+    }
+    for (auto& ch : d.children) BuildObject(rt, ch, o, prefix + d.name + "/", names, made);
+    return o;
+}
+
+} // namespace
+
+SceneReadResult ParseScene(const std::string& text, const std::string& label) {
+    SceneReadResult out;
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        out.error = label + ": not valid JSON at " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+        return out;
+    }
+    try {
+        if (!j.is_object()) throw LoadError{label + ": a scene file must be a JSON object with \"objects\""};
+        for (auto& [k, v] : j.items())
+            if (k != "objects" && k != "name" && k != "comment") throw LoadError{label + ": field \"" + k + "\": no such field"};
+        if (!j.contains("objects") || !j["objects"].is_array()) throw LoadError{label + ": field \"objects\": expected an array"};
+        NameChecker names;
+        CollectNames(j["objects"], "", names);
+        auto data = std::make_shared<SceneData>();
+        data->file = label;
+        for (auto& o : j["objects"]) data->objects.push_back(ReadObject(o, "", names, label));
+        out.data = std::move(data);
+    } catch (const LoadError& e) {
+        out.error = e.message;
+    } catch (const std::exception& e) {
+        out.error = label + ": " + e.what();
+    }
+    return out;
+}
+
+SceneReadResult ReadSceneFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {nullptr, file.string() + ": cannot be read"};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseScene(ss.str(), file.string());
+}
+
+std::vector<SceneObject*> BuildScene(Runtime& rt, const SceneData& data) {
+    NameResolver names;
+    std::vector<std::pair<Component*, const ComponentData*>> made;
+    std::vector<SceneObject*> roots;
+    for (auto& o : data.objects) roots.push_back(BuildObject(rt, o, nullptr, "", names, made));
+    // Fields are set once every object exists, so references reach any object of the file.
+    for (auto& [c, cd] : made)
+        for (auto& [f, v] : cd->fields) f->apply(*c, v, names);
+    return roots;
+}
+
+} // namespace cp

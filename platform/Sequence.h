@@ -1,0 +1,58 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component. A sequence runs at once up to its first
+// wait; `co_await WaitSeconds{t}` resumes it in the first frame at least `t` game seconds later
+// (never in the same frame), `co_await NextFrame{}` in the next frame. A sequence ends with its
+// component, or when its object is deactivated.
+#include <coroutine>
+#include <memory>
+
+namespace cp {
+
+struct SequenceState;
+
+class Sequence {
+public:
+    struct promise_type {
+        SequenceState* state = nullptr;
+        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    explicit Sequence(Handle h) : handle_(h) {}
+    Sequence(Sequence&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+    Sequence& operator=(Sequence&&) = delete;
+    Sequence(const Sequence&) = delete;
+    ~Sequence() { if (handle_) handle_.destroy(); }
+    Handle release() { auto h = handle_; handle_ = {}; return h; }
+
+private:
+    Handle handle_;
+};
+
+// What a suspended sequence waits for.
+struct SequenceState {
+    Sequence::Handle handle;
+    double resumeAt = 0;      // game time
+    long long suspendedFrame = 0;
+    bool done = false;
+    ~SequenceState() { if (handle) handle.destroy(); }
+};
+
+struct WaitSeconds {
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+} // namespace cp

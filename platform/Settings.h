@@ -1,0 +1,49 @@
+#pragma once
+// Integer settings under string keys, kept in one JSON file that is replaced atomically,
+// so a crash or a full disk never leaves the player with half a file.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace cp {
+
+class Settings {
+public:
+    // Loads `file` (a JSON object of key -> integer). A missing file is a normal first run.
+    // A damaged file is kept aside as `<name>.damaged-<UTC time>` and reported; the values start empty.
+    explicit Settings(std::filesystem::path file);
+
+    bool HasKey(const std::string& key) const;
+    int32_t GetInt(const std::string& key, int32_t fallback = 0) const;
+    // Stores the value in memory and writes the file through when something changed.
+    // Returns false if the key is not a non-empty UTF-8 string or the write failed; on a failed
+    // write the value stays in memory and the last good file stays on disk.
+    bool SetInt(const std::string& key, int32_t value);
+    // Removes the key and writes the file through. False only when the write failed
+    // (removing a key that is not there is nothing to do).
+    bool DeleteKey(const std::string& key);
+    // Writes all values now (on quit or when going to the background).
+    bool Save();
+
+    const std::filesystem::path& File() const { return file_; }
+    const std::map<std::string, int32_t>& Values() const { return values_; }
+
+private:
+    void Load();
+    bool WriteFile();
+    // Writes only when memory differs from the file (a change, or an earlier write that failed).
+    bool WriteIfDirty();
+
+    std::filesystem::path file_;
+    std::map<std::string, int32_t> values_;
+    bool dirty_ = false;
+    // Set when a file is there that could not be read nor moved aside: never write over it.
+    bool writeBlocked_ = false;
+    bool warnedBlocked_ = false;
+};
+
+// The default data folder: $XDG_DATA_HOME/chillypops or ~/.local/share/chillypops.
+std::filesystem::path DefaultDataDir();
+
+} // namespace cp

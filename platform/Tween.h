@@ -1,0 +1,95 @@
+#pragma once
+// The tween service: move, rotate, scale and colour tweens over a time or at a speed, after a
+// delay, along an easing curve, looping or not, with a completion call by method name.
+// Stepped once a frame in game time. Rules:
+// - start values are read when the delay has run out;
+// - only the named axes change;
+// - a tween of the same kind on the same object replaces the running one when it starts (the old
+//   one stops where it is, without its callback); an identical one is dropped instead;
+// - loops wait `delay` again before each cycle and never end.
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Easing.h"
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+
+enum class TweenKind : uint8_t { Move, Rotate, Scale, Color };
+enum class LoopType : uint8_t { None, Loop, PingPong };
+enum class TweenSpace : uint8_t { Local, World };
+
+// Axis masks for moves and scales.
+constexpr uint8_t kAxisX = 1, kAxisY = 2, kAxisZ = 4;
+
+struct TweenSpec {
+    TweenKind kind = TweenKind::Move;
+    TweenSpace space = TweenSpace::Local;
+    Vec3 to{};            // move/scale target; rotation: to.z is the angle about z
+    uint8_t axes = kAxisX | kAxisY;
+    Color toColor{};      // colour tweens
+    bool alphaOnly = false;  // colour tweens: change alpha only
+    float time = 0;       // seconds, when bySpeed is false
+    float speed = 0;      // units per second, when bySpeed is true
+    bool bySpeed = false;
+    float delay = 0;
+    Ease ease = Ease::Linear;
+    LoopType loop = LoopType::None;
+    std::string callback;  // method name; empty for none
+    ObjectRef callbackObject;
+
+    bool SameArguments(const TweenSpec& o) const;
+};
+
+class Runtime;
+
+class TweenService {
+public:
+    explicit TweenService(Runtime& rt) : rt_(rt) {}
+    // Starts a tween on `target`; returns its id.
+    uint64_t Start(SceneObject& target, TweenSpec spec);
+    // Stops every tween of the object (pending ones too) where it is, with no callback.
+    void StopAll(SceneObject& target);
+    // Advances every tween to game time `now`.
+    void Step(double now);
+    std::size_t count() const { return tweens_.size(); }
+    std::size_t CountFor(const SceneObject& target) const;
+    bool IsRunning(uint64_t id) const;
+
+    // Where the rotation tween from `current` (0 <= current < 360) to `target` ends: the shorter
+    // way round, adjusted once.
+    static float AdjustRotationTarget(float current, float target);
+
+private:
+    struct Tween {
+        uint64_t id;
+        std::weak_ptr<SceneObject> target;
+        const SceneObject* key = nullptr; // for the running-tween table, valid or not
+        TweenSpec spec;
+        double created;        // game time of the call
+        double cycleStart;     // when the current cycle's delay began
+        bool started = false;  // start values read
+        bool forward = true;   // pingPong direction
+        bool dead = false;
+        float duration = 0;
+        Vec3 from{}, end{};
+        Vec3 keep{};           // rotation: the x and y angles kept
+        std::vector<std::pair<std::weak_ptr<Component>, Color>> colorFrom;
+    };
+    bool Begin(Tween& t, SceneObject& obj);
+    void Apply(Tween& t, SceneObject& obj, float eased);
+    void Kill(Tween& t);
+
+    Runtime& rt_;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+    // The running (started) tween of each kind on each object.
+    std::unordered_map<const SceneObject*, std::array<Tween*, 4>> running_;
+    uint64_t nextId_ = 1;
+};
+
+} // namespace cp

@@ -1,0 +1,80 @@
+#include "platform/Ui.h"
+
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+template <> struct EnumNames<TextAlign> {
+    static constexpr std::pair<TextAlign, const char*> table[] = {
+        {TextAlign::Left, "left"}, {TextAlign::Center, "center"}, {TextAlign::Right, "right"}};
+};
+
+namespace {
+UiRect RectOf(const Component& c, Vec2 size) {
+    const Transform& t = c.transform();
+    Vec3 p = t.position();
+    Mat4 m = t.localToWorld();
+    // The half size along the element's own axes, scaled by its world scale.
+    float sx = m.vector({1, 0, 0}).length(), sy = m.vector({0, 1, 0}).length();
+    return {{p.x, p.y}, {size.x * sx / 2, size.y * sy / 2}};
+}
+} // namespace
+
+const ClassInfo& Canvas::Info() {
+    static const ClassInfo info = ClassBuilder<Canvas>("Canvas").field("sortingOrder", &Canvas::sortingOrder).build();
+    return info;
+}
+
+const ClassInfo& Image::Info() {
+    static const ClassInfo info = ClassBuilder<Image>("Image")
+                                      .field("sprite", &Image::sprite)
+                                      .field("color", &Image::color)
+                                      .field("size", &Image::size)
+                                      .field("raycastTarget", &Image::raycastTarget)
+                                      .field("sliced", &Image::sliced)
+                                      .build();
+    return info;
+}
+UiRect Image::rect() const { return RectOf(*this, size); }
+
+const ClassInfo& Text::Info() {
+    static const ClassInfo info = ClassBuilder<Text>("Text")
+                                      .field("text", &Text::text)
+                                      .field("fontSize", &Text::fontSize)
+                                      .field("color", &Text::color)
+                                      .field("size", &Text::size)
+                                      .field("align", &Text::align)
+                                      .field("bold", &Text::bold)
+                                      .build();
+    return info;
+}
+UiRect Text::rect() const { return RectOf(*this, size); }
+
+const ClassInfo& Button::Info() {
+    static const ClassInfo info = ClassBuilder<Button>("Button")
+                                      .field("interactable", &Button::interactable)
+                                      .field("onClick", &Button::onClick)
+                                      .field("size", &Button::size)
+                                      .build();
+    return info;
+}
+
+UiRect Button::rect() const {
+    if (auto* img = GetComponent<Image>()) return img->rect();
+    return RectOf(*this, size);
+}
+
+void Button::Click() {
+    if (onClick.method.empty()) return;
+    SceneObject* target = onClick.target.empty() ? &object() : object().runtime().FindAny(onClick.target);
+    if (!target) {
+        LogWarning("button \"" + name() + "\": no object named \"" + onClick.target + "\" for its click");
+        return;
+    }
+    bool any = onClick.hasArgument ? target->CallMethod(onClick.method, onClick.argument) : target->CallMethod(onClick.method);
+    if (!any) LogWarning("button \"" + name() + "\": \"" + target->name() + "\" has no method " + onClick.method);
+}
+
+} // namespace cp

@@ -1,0 +1,74 @@
+#pragma once
+// A UI canvas drawn over the scene in screen space. Canvas units match world units at the
+// game's camera size (10 units of view height), centred on the view, and ignore the camera's
+// position. The UI takes a press before the scene objects under it.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace cp {
+
+class Canvas : public Component {
+    CP_COMPONENT(Canvas)
+public:
+    int sortingOrder = 0;
+};
+
+// Rectangle of a UI element in canvas units: centre at the object's position, `size` scaled.
+struct UiRect {
+    Vec2 center, half;
+    bool contains(Vec2 p) const {
+        return p.x >= center.x - half.x && p.x <= center.x + half.x && p.y >= center.y - half.y &&
+               p.y <= center.y + half.y;
+    }
+};
+
+class Image : public Component {
+    CP_COMPONENT(Image)
+public:
+    std::string sprite;
+    Color color{1, 1, 1, 1};
+    Vec2 size{1, 1};
+    bool raycastTarget = true; // blocks presses to what lies below
+    bool sliced = false;
+    UiRect rect() const;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Component {
+    CP_COMPONENT(Text)
+public:
+    std::string text;
+    float fontSize = 0.5f; // line height in canvas units
+    Color color{0.2f, 0.2f, 0.3f, 1};
+    Vec2 size{4, 1};
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+    UiRect rect() const;
+};
+
+// What a button click calls: `method` on every component of the object named `target` (the
+// button's own object when empty), with `argument` when `hasArgument`.
+struct ClickBinding {
+    std::string target, method;
+    bool hasArgument = false;
+    int argument = 0;
+};
+
+class Button : public Component {
+    CP_COMPONENT(Button)
+public:
+    bool interactable = true;
+    ClickBinding onClick;
+    // Where the button takes presses: its Image's rectangle, or `size` when it has none.
+    Vec2 size{1, 1};
+    UiRect rect() const;
+    // Runs the binding (the click itself; presses are routed by the runtime).
+    void Click();
+    // Dimmed look while not interactable.
+    static constexpr float kDisabledDim = 0.5f;
+};
+
+} // namespace cp
