@@ -1,11 +1,17 @@
 #include "game/GameComponents.h"
 
-#include "platform/ClassInfo.h"
+#include "game/ads/AdsComponents.h"
+#include "game/flow/FlowComponents.h"
+#include "game/presentation/PresentationComponents.h"
+#include "game/stages/milking/MilkingComponents.h"
 
 namespace cp {
 
 void RegisterGameComponents() {
-    [[maybe_unused]] auto& r = ClassRegistry::Get();
+    RegisterPresentationComponents();
+    RegisterFlowComponents();
+    RegisterAdsComponents();
+    RegisterMilkingComponents();
 }
 
 } // namespace cp

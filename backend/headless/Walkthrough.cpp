@@ -177,7 +177,7 @@ bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
     if (cmd == "wait" || cmd == "frames") {
         double v;
         if (!needArgs(1) || !ParseNumber(w[1], v) || v < 0) { if (error.empty()) error = "expected a number"; return false; }
-        Frames(cmd == "frames" ? static_cast<int>(v) : static_cast<int>(std::ceil(v / dt_ - 1e-6)));
+        Frames(cmd == "frames" ? static_cast<int>(v) : static_cast<int>(std::ceil(v / dt_ - 1e-3)));
         return true;
     }
     if (cmd == "press" || cmd == "move") {

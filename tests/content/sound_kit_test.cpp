@@ -20,7 +20,7 @@ struct Expected {
     const char* name;
     double minSeconds;
     double maxSeconds;
-    bool music;  // played as a stream (Mix_LoadMUS) rather than a chunk
+    bool music = false;  // played as a stream (Mix_LoadMUS) rather than a chunk
 };
 
 const Expected kExpected[] = {

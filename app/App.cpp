@@ -1,0 +1,126 @@
+// chillypops: play in a window, run a walkthrough headless, or take a screenshot off-screen.
+#include "app/App.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/Options.h"
+#include "backend/headless/Walkthrough.h"
+#include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/SdlApp.h"
+#include "backend/sdl/SdlAppServices.h"
+#include "game/GameComponents.h"
+#include "game/flow/GameManager.h"
+#include "platform/Log.h"
+#include "platform/PlatformComponents.h"
+#include "platform/Runtime.h"
+#include "platform/SceneLoader.h"
+#include "platform/Settings.h"
+
+namespace fs = std::filesystem;
+using namespace cp;
+
+namespace {
+
+fs::path FindContent(const Options& o, const char* argv0) {
+    if (!o.contentDir.empty()) return o.contentDir;
+    if (const char* env = std::getenv("CHILLY_CONTENT")) return env;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "chillypops" / "content";
+        if (fs::exists(installed / "scenes")) return installed;
+    }
+    if (fs::exists(fs::path(CHILLY_SOURCE_CONTENT) / "scenes")) return CHILLY_SOURCE_CONTENT;
+    return CHILLY_INSTALLED_CONTENT;
+}
+
+bool StartScene(Runtime& rt, const Options& o) {
+    if (!o.sceneFile.empty()) {
+        auto r = ReadSceneFile(o.sceneFile);
+        if (!r.data) { LogError(r.error); return false; }
+        rt.ReplaceScene(*r.data, -1);
+        return true;
+    }
+    return rt.LoadSceneNow(o.scene);
+}
+
+int Headless(Runtime& rt, const Options& o) {
+    std::unique_ptr<sdl::OffscreenRenderer> offscreen;
+    Walkthrough walk(rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
+        if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
+        return offscreen->SaveScreenshot(r, file, error);
+    });
+    bool ok = walk.RunFile(o.script);
+    rt.settings().Save();
+    if (!ok) {
+        std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
+        return 1;
+    }
+    std::printf("walkthrough %s: %d steps passed\n", o.script.string().c_str(), walk.stepsRun());
+    return 0;
+}
+
+int Screenshot(Runtime& rt, const Options& o) {
+    Walkthrough walk(rt, o.fps);
+    walk.Frames(static_cast<int>(o.screenshotAt * o.fps + 0.5));
+    sdl::OffscreenRenderer offscreen;
+    std::string error;
+    if (!offscreen.SaveScreenshot(rt, o.screenshot, error)) {
+        std::fprintf(stderr, "screenshot failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("saved %s\n", o.screenshot.string().c_str());
+    return 0;
+}
+
+} // namespace
+
+int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+    if (registerMore) registerMore();
+
+    RuntimeConfig cfg;
+    cfg.contentDir = FindContent(o, argv[0]);
+    cfg.settingsFile = (o.dataDir.empty() ? DefaultDataDir() : o.dataDir) / "settings.json";
+    cfg.seed = o.seed;
+    cfg.screenWidth = o.width;
+    cfg.screenHeight = o.height;
+    const bool offscreen = o.headless || !o.screenshot.empty();
+    cfg.deterministicLoads = offscreen;
+    Runtime rt(cfg);
+    if (o.online) rt.app().SetOnline(*o.online);
+    if (o.product) GameManager::Instance().IceCreams = o.product;
+
+    if (offscreen) {
+        if (!StartScene(rt, o)) return 1;
+        return o.headless ? Headless(rt, o) : Screenshot(rt, o);
+    }
+
+    sdl::SdlAppOptions so;
+    so.contentDir = cfg.contentDir;
+    so.width = o.width;
+    so.height = o.height;
+    so.fullscreen = o.fullscreen;
+    sdl::SdlApp app(so);
+    if (!app.Init(error)) {
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 1;
+    }
+    app.Attach(rt);
+    if (o.online) app.services()->SetOnline(*o.online);
+    if (!StartScene(rt, o)) return 1;
+    return app.Run(rt, [&] { rt.settings().Save(); });
+}

@@ -1,0 +1,223 @@
+// The tween rules every stage's choreography relies on.
+#include <gtest/gtest.h>
+
+#include "game/presentation/TweenHelper.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/Tween.h"
+#include "platform/Ui.h"
+#include "support/FixtureComponents.h"
+#include "support/TestRuntime.h"
+
+using namespace cp;
+using cp::test::Probe;
+
+namespace {
+
+struct TweenTest : ::testing::Test {
+    test::TestRuntime t;
+    TweenHelper Tween;
+    SceneObject* Make(const std::string& name, Vec3 pos = {}) {
+        SceneObject* o = t->CreateObject(name);
+        o->transform().SetLocalPosition(pos);
+        return o;
+    }
+    void SetUp() override { Probe::Journal().clear(); }
+};
+
+void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST_F(TweenTest, MoveWithDelayLandsExactlyOnTimeKeepingZ) {
+    SceneObject* box = Make("Box", {0, 0, 7});
+    box->AddComponent<Probe>();
+    Tween.Moves("Box", 1, 2, 1.0f, 0.5f, Ease::Linear, "", box);
+    t.Frames(30); // the delay: nothing moves
+    ExpectVec(box->transform().localPosition(), {0, 0, 7});
+    t.Frames(59);
+    EXPECT_LT(box->transform().localPosition().x, 1.0f);
+    t.Frames(1); // 1.5 s after the call
+    ExpectVec(box->transform().localPosition(), {1, 2, 7}, 0);
+    EXPECT_EQ(t->tweens().count(), 0u);
+    EXPECT_TRUE(Probe::Journal().empty() || Probe::Journal().back().find("Ping") == std::string::npos);
+}
+
+TEST_F(TweenTest, StartValuesAreReadWhenTheDelayRunsOut) {
+    SceneObject* box = Make("Box");
+    Tween.Moves("Box", 4, 0, 1.0f, 0.5f, Ease::Linear);
+    t.Frames(10);
+    box->transform().SetLocalPosition({2, 0, 0}); // moved during the delay
+    t.Frames(20 + 30);                            // delay over, half way
+    EXPECT_NEAR(box->transform().localPosition().x, 3.0f, 1e-3f);
+}
+
+TEST_F(TweenTest, RotationsTakeTheShorterWayAndBack) {
+    SceneObject* arm = Make("Arm");
+    Tween.Rotations("Arm", -99.28f, 1.0f, 0, Ease::Linear);
+    t.Frames(30);
+    // half way, clockwise: -49.64 degrees
+    EXPECT_NEAR(arm->transform().eulerAngles().z, 360 - 49.64f, 0.01f);
+    t.Frames(30);
+    EXPECT_NEAR(arm->transform().eulerAngles().z, 360 - 99.28f, 0.01f);
+    Tween.Rotations("Arm", 0, 1.0f, 0, Ease::Linear);
+    t.Frames(30); // counter-clockwise, through 310.36 towards 360
+    EXPECT_NEAR(arm->transform().eulerAngles().z, 360 - 49.64f, 0.01f);
+    t.Frames(30);
+    EXPECT_NEAR(std::fmod(arm->transform().eulerAngles().z, 360.0f), 0, 0.01f);
+}
+
+TEST(TweenRotationRule, TargetIsAdjustedOnce) {
+    struct Case { float current, target, end; };
+    const Case cases[] = {
+        {0, -99.28f, -99.28f},       // within half a turn: as given
+        {360 - 99.28f, 0, 360},      // the short way up to a full turn
+        {0, -1080, -720},            // far beyond a turn: still more than one turn
+        {5, -15000, -15000 + 360},   // one adjustment only
+        {5, -5, -5},
+        {350, 10, 10 + 360},
+        {10, 350, 350 - 360},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(TweenService::AdjustRotationTarget(c.current, c.target), c.end) << c.current << " -> " << c.target;
+}
+
+TEST_F(TweenTest, SecondMoveStopsTheFirstWithoutItsCallbackWhenItsDelayEnds) {
+    SceneObject* box = Make("Box");
+    box->AddComponent<Probe>()->tag = "box";
+    Tween.Moves("Box", 10, 0, 1.0f, 0, Ease::Linear, "Ping", box);
+    t.Frames(30);
+    Tween.Moves("Box", 0, 5, 1.0f, 0.25f, Ease::Linear, "Pick", box);
+    t.Frames(10); // the second still waits: the first goes on
+    EXPECT_GT(box->transform().localPosition().x, 5.0f);
+    t.Frames(120);
+    EXPECT_LT(box->transform().localPosition().x, 10.0f); // stopped where it was
+    EXPECT_FLOAT_EQ(box->transform().localPosition().y, 5.0f);
+    for (auto& line : Probe::Journal()) EXPECT_EQ(line.find("Ping"), std::string::npos) << line;
+}
+
+TEST_F(TweenTest, IdenticalTweenIsDroppedAndDifferentKindsRunTogether) {
+    SceneObject* box = Make("Box");
+    Tween.Moves("Box", 1, 0, 1.0f, 0, Ease::Linear);
+    t.Frames(30);
+    Tween.Moves("Box", 1, 0, 1.0f, 0, Ease::Linear); // same arguments: the running one goes on
+    Tween.Scales("Box", 2, 2, 1.0f, 0, Ease::Linear);
+    t.Frames(30);
+    EXPECT_FLOAT_EQ(box->transform().localPosition().x, 1.0f);
+    EXPECT_NEAR(box->transform().localScale().x, 1.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(box->transform().localScale().z, 1.0f);
+}
+
+TEST_F(TweenTest, CompletionCallsEveryComponentWithTheMethodAndIgnoresUnknownNames) {
+    SceneObject* ctl = Make("Controller");
+    ctl->AddComponent<Probe>()->tag = "a";
+    ctl->AddComponent<Probe>()->tag = "b";
+    Make("Box");
+    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::EaseOutBack, "Ping", ctl);
+    Tween.Scales("Box", 2, 2, 0.5f, 0, Ease::Linear, "NoSuchMethod", ctl);
+    Probe::Journal().clear();
+    t.Frames(31);
+    std::vector<std::string> calls;
+    for (auto& j : Probe::Journal())
+        if (j.find("Ping") != std::string::npos || j.find("Pick") != std::string::npos) calls.push_back(j);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Ping", "b.Ping"}));
+}
+
+TEST_F(TweenTest, LoopsWaitTheirDelayBeforeEveryCycleAndPingPongRunsBack) {
+    SceneObject* arrow = Make("Arrow", {1, 2, 3});
+    TweenSpec s;
+    s.kind = TweenKind::Move;
+    s.space = TweenSpace::World;
+    s.to = {1, 1.8f, 0};
+    s.axes = kAxisX | kAxisY | kAxisZ;
+    s.time = 0.5f;
+    s.delay = 0.5f;
+    s.loop = LoopType::PingPong;
+    t->tweens().Start(*arrow, s);
+    t.Frames(60); // delay + down
+    ExpectVec(arrow->transform().position(), {1, 1.8f, 0});
+    t.Frames(30); // waits again
+    ExpectVec(arrow->transform().position(), {1, 1.8f, 0});
+    t.Frames(30); // back up
+    ExpectVec(arrow->transform().position(), {1, 2, 3});
+    EXPECT_EQ(t->tweens().CountFor(*arrow), 1u);
+    t->tweens().StopAll(*arrow);
+    t.Frames(45);
+    EXPECT_EQ(t->tweens().count(), 0u);
+    ExpectVec(arrow->transform().position(), {1, 2, 3});
+}
+
+TEST_F(TweenTest, SpeedTweensLastDistanceOverSpeed) {
+    SceneObject* box = Make("Box", {0, 0, 0});
+    Tween.MovesSpeed("Box", 3, 4, 5.0f, 0, Ease::Linear); // 5 units at 5 per second: 1 s
+    SceneObject* wheel = Make("Wheel");
+    Tween.RotationsSpeed("Wheel", 90, 45, 0, Ease::Linear); // 2 s
+    t.Frames(59);
+    EXPECT_LT(box->transform().position().x, 3.0f);
+    t.Frames(1);
+    ExpectVec(box->transform().position(), {3, 4, 0});
+    t.Frames(60);
+    EXPECT_NEAR(wheel->transform().localEulerAngles().z, 90, 1e-3f);
+}
+
+TEST_F(TweenTest, FadeReachesDescendantsThroughTheirMaterials) {
+    SceneObject* bowl = Make("Bowl");
+    auto* r = bowl->AddComponent<SpriteRenderer>();
+    r->color = {1, 0, 0, 1};
+    SceneObject* milk = t->CreateObject("Milk", bowl);
+    auto* r2 = milk->AddComponent<SpriteRenderer>();
+    Tween.FadeSlow("Bowl", 0, 1.0f, 0, Ease::Linear);
+    t.Frames(30);
+    EXPECT_NEAR(r->drawColor().a, 0.5f, 1e-3f);
+    EXPECT_NEAR(r2->material().color.a, 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(r->color.a, 1.0f); // the sprite colour itself is untouched
+    t.Frames(30);
+    EXPECT_FLOAT_EQ(r2->drawColor().a, 0.0f);
+    EXPECT_FLOAT_EQ(r->drawColor().r, 1.0f);
+}
+
+TEST_F(TweenTest, ImmediateOperations) {
+    SceneObject* o = Make("Jar", {3, 3, 3});
+    auto* r = o->AddComponent<SpriteRenderer>();
+    Tween.ClrIngredients("Jar", 255, 128, 0, 255);
+    EXPECT_FLOAT_EQ(r->color.r, 1.0f);
+    EXPECT_FLOAT_EQ(r->color.g, 128.0f / 255);
+    EXPECT_FLOAT_EQ(r->color.b, 0.0f);
+    EXPECT_FLOAT_EQ(r->color.a, 1.0f);
+    Tween.LocalScale("Jar", 2, 3);
+    ExpectVec(o->transform().localScale(), {2, 3, 0}, 0);
+    Tween.LocalPosition("Jar", 1, 2);
+    ExpectVec(o->transform().localPosition(), {1, 2, 0}, 0);
+    Tween.SortingOrders("Jar", 51);
+    EXPECT_EQ(r->sortingOrder, 51);
+    Tween.ClrRendrerMaterial("Jar", 0.25f);
+    EXPECT_FLOAT_EQ(r->drawColor().a, 0.25f);
+    EXPECT_FLOAT_EQ(r->sharedMaterial().color.a, 1.0f); // the shared material stays as it was
+}
+
+TEST_F(TweenTest, MissingOrInactiveObjectIsReportedAndNothingHappens) {
+    SceneObject* hidden = Make("Hidden");
+    hidden->SetActive(false);
+    Tween.Moves("Nobody", 1, 1, 1, 0, Ease::Linear);
+    Tween.Moves("Hidden", 1, 1, 1, 0, Ease::Linear);
+    Tween.Clr("Nobody", 0);
+    EXPECT_EQ(t->tweens().count(), 0u);
+    EXPECT_TRUE(LogContains("Moves: no active object named \"Nobody\""));
+    EXPECT_TRUE(LogContains("Moves: no active object named \"Hidden\""));
+    EXPECT_TRUE(LogContains("Clr: no active object named \"Nobody\""));
+}
+
+TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {
+    SceneObject* box = Make("Box");
+    Make("Ctl")->AddComponent<Probe>()->tag = "ctl";
+    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::Linear, "Ping", t->Find("Ctl"));
+    t.Frames(5);
+    box->Destroy();
+    t.Frames(60);
+    EXPECT_EQ(t->tweens().count(), 0u);
+    for (auto& line : Probe::Journal()) EXPECT_EQ(line.find("Ping"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The demo scene (every kind of drawable) loads without a warning, draws each kind, and the
+// window's screenshot is what the off-screen renderer draws.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <set>
+
+#include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/SdlApp.h"
+#include "platform/ParticleSystem.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace cp::sdl::test {
+namespace {
+
+std::unique_ptr<Runtime> DemoAfter(double seconds, int w, int h) {
+    static const bool registered = (RegisterPlatformComponents(), true);
+    (void)registered;
+    SetLogEcho(false);
+    RuntimeConfig config;
+    config.contentDir = GameContent();
+    config.screenWidth = w;
+    config.screenHeight = h;
+    auto rt = std::make_unique<Runtime>(config);
+    SceneReadResult read = ReadSceneFile(GameContent() / "demo" / "demo.json");
+    EXPECT_TRUE(read.data) << read.error;
+    if (read.data) rt->ReplaceScene(*read.data, 0);
+    for (double t = 0; t < seconds; t += 1.0 / 60) rt->Frame(1.0 / 60, {});
+    return rt;
+}
+
+std::filesystem::path ShotDir() {
+    const char* dir = std::getenv("CHILLY_SCREENSHOT_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+TEST(DemoScene, LoadsWithoutWarningsAndDrawsEveryKind) {
+    ClearLog();
+    auto rt = DemoAfter(0.7, 1280, 723);
+    for (const auto& line : LogLines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+    const DrawList list = BuildDrawList(*rt);
+    bool sliced = false, flipped = false, rotated = false, text = false, uiSprite = false;
+    std::set<std::string> sprites;
+    int particles = 0;
+    for (const DrawItem& d : list.world) {
+        sliced |= d.sliced;
+        flipped |= d.flipX || d.flipY;
+        rotated |= std::abs(d.world.m[1][0]) > 1e-3f;
+        particles += d.sprite == "Demo/star" && d.size.x < 0.6f;
+        sprites.insert(d.sprite);
+        EXPECT_NE(d.info, nullptr) << d.sprite;
+    }
+    for (const DrawItem& d : list.ui) {
+        text |= d.kind == DrawItem::Kind::Text;
+        uiSprite |= d.kind == DrawItem::Kind::Sprite;
+    }
+    EXPECT_TRUE(sliced);
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(rotated);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(uiSprite);
+    EXPECT_GT(particles, 10);
+    EXPECT_TRUE(sprites.count("Demo/block")) << "the animator swaps the ball's sprite half way";
+
+    OffscreenRenderer off;
+    std::string error;
+    for (auto [w, h] : {std::pair{1280, 723}, std::pair{1000, 1000}}) {
+        rt->SetScreenSize(w, h);
+        const auto file = ShotDir() / ("demo-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        ASSERT_TRUE(off.SaveScreenshot(*rt, file, error)) << error;
+        EXPECT_EQ(off.renderer()->stats().skipped, 0);
+    }
+}
+
+TEST(DemoScene, WindowScreenshotMatchesTheOffscreenFrame) {
+    auto rt = DemoAfter(0.3, 1000, 1000);
+    SdlAppOptions options;
+    options.contentDir = GameContent();
+    options.width = 1000;
+    options.height = 1000;
+    options.offscreen = true;
+    SdlApp app(options);
+    std::string error;
+    ASSERT_TRUE(app.Init(error)) << error;
+    int w = 0, h = 0;
+    app.DrawableSize(w, h);
+    ASSERT_GT(w, 0);
+    rt->SetScreenSize(w, h);
+    const auto file = ShotDir() / "demo-window.png";
+    ASSERT_TRUE(app.SaveScreenshot(*rt, file, error)) << error;
+    OffscreenRenderer off;
+    ASSERT_TRUE(off.Render(*rt, error)) << error;
+
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(shot);
+    ASSERT_EQ(rgba->w, w);
+    ASSERT_EQ(rgba->h, h);
+    long differing = 0;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 7) {
+            SDL_Color a;
+            SDL_GetRGBA(reinterpret_cast<Uint32*>(static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch)[x], rgba->format, &a.r, &a.g,
+                        &a.b, &a.a);
+            differing += !ColourNear(a, off.Pixel(x, y), 8);
+        }
+    SDL_FreeSurface(rgba);
+    EXPECT_EQ(differing, 0);
+    // The letterbox bars of a square window.
+    EXPECT_TRUE(ColourNear(off.Pixel(w / 2, 3), {0, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace cp::sdl::test

@@ -1,0 +1,167 @@
+// Small fixture scenes drawn off-screen with the software renderer, and a few pixels read back:
+// what the player would see of each kind of drawable.
+#include <functional>
+#include <vector>
+
+#include "backend/sdl/OffscreenRenderer.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace cp::sdl::test {
+namespace {
+
+struct Probe {
+    Vec2 at;          // world point, or a top-left pixel when `pixel`
+    SDL_Color want;
+    bool pixel = false;
+};
+
+struct PixelCase {
+    const char* name;
+    std::string objects;
+    std::vector<Probe> probes;
+    int width = 1280, height = 723;
+    std::function<void(Runtime&)> setup = {};
+};
+
+constexpr SDL_Color kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
+                    kBlue{0, 0, 255, 255}, kNavy{0, 0, 128, 255};
+
+std::string Sprite(const char* name, const char* sprite, const char* extra = "", const char* object = "") {
+    return std::string(R"({ "name": ")") + name + "\"" + object + R"(, "components": [ { "type": "SpriteRenderer", "sprite": ")" +
+           sprite + "\"" + extra + " } ] }";
+}
+
+SpriteRenderer* RendererOf(Runtime& rt, const char* name) { return rt.Find(name)->GetComponent<SpriteRenderer>(); }
+
+const std::vector<PixelCase>& Cases() {
+    static const std::vector<PixelCase> cases = {
+        {"sprite colour times material tint",
+         Sprite("S", "solid", R"(, "color": [1, 0.5, 1, 1])"),
+         {{{0, 0}, {255, 128, 128, 255}}},
+         1280, 723,
+         [](Runtime& rt) { RendererOf(rt, "S")->material().color = {1, 1, 0.5f, 1}; }},
+        {"translucent sprite blends over the background",
+         Sprite("S", "solid", R"(, "color": [0, 0, 1, 0.5])"),
+         {{{0, 0}, {127, 127, 255, 255}}}},
+        {"black bars above and below the view in a square window",
+         Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])"),
+         {{{500, 10}, kBlack, true}, {{500, 990}, kBlack, true}, {{2, 500}, kWhite, true}, {{500, 500}, kGreen, true}},
+         1000, 1000},
+        {"black bars left and right in a tall-ish wide window",
+         "",
+         {{{50, 360}, kBlack, true}, {{1450, 360}, kBlack, true}, {{750, 360}, kWhite, true}},
+         1500, 723},
+        {"a rotated sprite's corners turn with it",
+         Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 45, "scale": 2)"),
+         {{{1.3f, 0}, kGreen}, {{0.85f, 0.85f}, kWhite}}},
+        {"non-uniform scale after rotation",
+         Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 90, "scale": [3, 1])"),
+         {{{0, 1.3f}, kGreen}, {{1.3f, 0}, kWhite}}},
+        {"flipX mirrors the picture",
+         Sprite("S", "halves", R"(, "flipX": true)"),
+         {{{-0.25f, 0}, kBlue}, {{0.25f, 0}, kRed}}},
+        {"sliced sprite keeps its corners and borders unscaled",
+         Sprite("S", "frame", R"(, "drawMode": "sliced", "size": [4, 2])"),
+         {{{-1.9f, 0}, kNavy}, {{-1.65f, 0}, kWhite}, {{-1.9f, -0.9f}, kNavy}, {{1.9f, 0.9f}, kNavy}, {{0, 0.65f}, kWhite}}},
+        {"texture offset scrolls a repeating texture",
+         Sprite("S", "halves"),
+         {{{-0.4f, 0}, kRed}, {{-0.1f, 0}, kBlue}, {{0.3f, 0}, kRed}},
+         1280, 723,
+         [](Runtime& rt) { RendererOf(rt, "S")->material().mainTextureOffset = {0.25f, 0}; }},
+        {"sorting order wins over depth, depth over scene order",
+         Sprite("A", "solid", R"(, "color": [1, 0, 0, 1], "sortingOrder": 1)", R"(, "position": [-4, 0, 0])") + ", " +
+             Sprite("B", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "position": [-4, 0, -5])") + ", " +
+             Sprite("C", "solid", R"(, "color": [1, 0, 0, 1])", R"(, "position": [0, 0, 0])") + ", " +
+             Sprite("D", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "position": [0, 0, 2])") + ", " +
+             Sprite("E", "solid", R"(, "color": [1, 0, 0, 1])", R"(, "position": [4, 0, 0])") + ", " +
+             Sprite("F", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "position": [4, 0, 0])"),
+         {{{-4, 0}, kRed}, {{0, 0}, kRed}, {{4, 0}, kGreen}}},
+        {"UI draws over the scene, centred on the view whatever the camera's position",
+         Sprite("World", "solid", R"(, "color": [0, 1, 0, 1], "size": [2, 2])", R"(, "position": [5, 0, 0])") +
+             R"(, { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+                  { "name": "Img", "components": [ { "type": "Image", "sprite": "solid", "color": [1, 0, 0, 1] } ] } ] })",
+         {{{640, 361}, kRed, true}, {{640 + 50, 361}, kGreen, true}},
+         1280, 723,
+         [](Runtime& rt) { rt.mainCamera()->transform().SetPosition({5, 0, -10}); }},
+        {"a missing sprite draws nothing",
+         Sprite("S", "no-such-sprite"),
+         {{{0, 0}, kWhite}}},
+    };
+    return cases;
+}
+
+class RenderedPixels : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(RenderedPixels, ShowWhatTheSceneSays) {
+    const PixelCase& c = GetParam();
+    auto rt = MakeScene(c.objects, c.width, c.height);
+    if (c.setup) c.setup(*rt);
+    OffscreenRenderer off;
+    std::string error;
+    ASSERT_TRUE(off.Render(*rt, error)) << error;
+    ASSERT_EQ(off.width(), c.width);
+    for (const Probe& p : c.probes) {
+        int x = static_cast<int>(p.at.x), y = static_cast<int>(p.at.y);
+        if (!p.pixel) WorldToPixel(*rt, p.at, x, y);
+        EXPECT_TRUE(ColourNear(off.Pixel(x, y), p.want)) << "at (" << p.at.x << ", " << p.at.y << ") -> pixel " << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderedPixels, ::testing::ValuesIn(Cases()), [](const auto& info) {
+    std::string n;
+    for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+});
+
+TEST(RenderedPixels, MissingSpriteIsNamedInOneWarning) {
+    ClearLog();
+    auto rt = MakeScene(Sprite("S", "no-such-sprite"));
+    OffscreenRenderer off;
+    std::string error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(off.Render(*rt, error)) << error;
+    int mentions = 0;
+    for (const auto& line : LogLines()) mentions += line.text.find("no-such-sprite") != std::string::npos;
+    EXPECT_EQ(mentions, 1);
+}
+
+// Where the dark pixels of a label lie, as a share of the window width from the left.
+struct TextCase {
+    const char* align;
+    float minShare, maxShare; // the ink's centre lies in this range
+};
+
+class TextPlacement : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextPlacement, InkSitsInItsRectangleByAlignment) {
+    const TextCase& c = GetParam();
+    // A 12-unit-wide rectangle centred on the view; the view is 17.7 units wide.
+    auto rt = MakeScene(std::string(R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Label", "components": [ { "type": "Text", "text": "Hello", "fontSize": 1, "size": [12, 1.5],
+          "color": [0, 0, 0, 1], "align": ")") + c.align + R"(" } ] } ] })");
+    OffscreenRenderer off;
+    std::string error;
+    ASSERT_TRUE(off.Render(*rt, error)) << error;
+    long inkX = 0, ink = 0, inkOutsideRows = 0;
+    const int top = 361 - 60, bottom = 361 + 60; // 1.5 units of height is 108 pixels
+    for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x)
+            if (off.Pixel(x, y).r < 100) {
+                if (y < top || y > bottom) ++inkOutsideRows;
+                inkX += x;
+                ++ink;
+            }
+    ASSERT_GT(ink, 200) << "no text was drawn";
+    EXPECT_EQ(inkOutsideRows, 0);
+    const float share = static_cast<float>(inkX) / ink / off.width();
+    EXPECT_GE(share, c.minShare);
+    EXPECT_LE(share, c.maxShare);
+}
+
+// The rectangle spans 0.16 to 0.84 of the width.
+INSTANTIATE_TEST_SUITE_P(Alignments, TextPlacement,
+                         ::testing::Values(TextCase{"left", 0.16f, 0.30f}, TextCase{"center", 0.45f, 0.55f},
+                                           TextCase{"right", 0.70f, 0.84f}),
+                         [](const auto& info) { return std::string(info.param.align); });
+
+} // namespace
+} // namespace cp::sdl::test

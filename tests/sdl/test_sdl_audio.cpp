@@ -1,0 +1,72 @@
+// Sound through SDL_mixer on the dummy audio driver: voices, channels, and silence when there
+// is no device.
+#include <SDL.h>
+
+#include "backend/sdl/SdlAudioDevice.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace cp::sdl::test {
+namespace {
+
+std::filesystem::path Sounds() { return GameContent() / "sounds"; }
+
+TEST(SdlAudioDevice, EveryPlayGetsItsOwnVoiceBeyondTheFirstChannels) {
+    SdlAudioDevice audio(Sounds());
+    ASSERT_TRUE(audio.opened()) << "run with SDL_AUDIODRIVER=dummy";
+    std::vector<int> voices;
+    for (int i = 0; i < SdlAudioDevice::kInitialChannels + 4; ++i) voices.push_back(audio.Play("music-loop", true, 0.5f));
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        EXPECT_GT(voices[i], 0);
+        if (i) {
+            EXPECT_GT(voices[i], voices[i - 1]);
+        }
+        EXPECT_TRUE(audio.IsPlaying(voices[i]));
+    }
+    EXPECT_GE(audio.channelCount(), static_cast<int>(voices.size()));
+}
+
+TEST(SdlAudioDevice, StoppingAVoiceLeavesTheOthersAndAStaleVoiceStopsNothing) {
+    SdlAudioDevice audio(Sounds());
+    ASSERT_TRUE(audio.opened());
+    const int first = audio.Play("music-loop", true, 1);
+    const int second = audio.Play("mixer-loop", true, 1);
+    audio.Stop(first);
+    EXPECT_FALSE(audio.IsPlaying(first));
+    EXPECT_TRUE(audio.IsPlaying(second));
+    // The freed channel is taken by a new voice; the old number must not reach it.
+    const int third = audio.Play("music-loop", true, 1);
+    audio.Stop(first);
+    EXPECT_TRUE(audio.IsPlaying(third));
+}
+
+TEST(SdlAudioDevice, AMissingClipPlaysNothingAndIsReportedOnce) {
+    SetLogEcho(false);
+    ClearLog();
+    SdlAudioDevice audio(Sounds());
+    EXPECT_EQ(audio.Play("no-such-sound", false, 1), 0);
+    EXPECT_EQ(audio.Play("no-such-sound", false, 1), 0);
+    int mentions = 0;
+    for (const auto& line : LogLines()) mentions += line.text.find("no-such-sound") != std::string::npos;
+    EXPECT_EQ(mentions, 1);
+}
+
+TEST(SdlAudioDevice, WithoutADeviceItPlaysSilently) {
+    SetLogEcho(false);
+    ClearLog();
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    {
+        SdlAudioDevice audio(Sounds());
+        EXPECT_FALSE(audio.opened());
+        const int a = audio.Play("pop", false, 1), b = audio.Play("pop", true, 1);
+        EXPECT_GT(a, 0);
+        EXPECT_GT(b, a);
+        audio.Stop(a);
+        audio.SetMuted(true);
+        EXPECT_TRUE(audio.muted());
+    }
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    EXPECT_TRUE(LogContains("no sound"));
+}
+
+} // namespace
+} // namespace cp::sdl::test

@@ -1,0 +1,28 @@
+# Walkthroughs: each runs at several frame rates through the real frame loop.
+set(CP_WALK_FPS 30 60 144)
+
+add_executable(chillypops_fixture_runner ${CMAKE_CURRENT_LIST_DIR}/../support/runner_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../support/FixtureComponents.cpp)
+target_include_directories(chillypops_fixture_runner PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(chillypops_fixture_runner PRIVATE cp_app)
+
+set(CP_RUN_WALK ${CMAKE_CURRENT_LIST_DIR}/run-walk.sh)
+
+file(GLOB CP_FIXTURE_WALKS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fixture-*.walk)
+foreach(walk ${CP_FIXTURE_WALKS})
+  get_filename_component(name ${walk} NAME_WE)
+  foreach(fps ${CP_WALK_FPS})
+    add_test(NAME walk.${name}.${fps}fps
+      COMMAND ${CP_RUN_WALK} $<TARGET_FILE:chillypops_fixture_runner> ${walk} ${fps}
+              --content ${CMAKE_CURRENT_LIST_DIR}/../fixtures/content)
+  endforeach()
+endforeach()
+
+file(GLOB CP_GAME_WALKS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/game/*.walk)
+foreach(walk ${CP_GAME_WALKS})
+  get_filename_component(name ${walk} NAME_WE)
+  foreach(fps ${CP_WALK_FPS})
+    add_test(NAME walk.${name}.${fps}fps
+      COMMAND ${CP_RUN_WALK} $<TARGET_FILE:chillypops> ${walk} ${fps} --content ${CMAKE_SOURCE_DIR}/content)
+  endforeach()
+endforeach()
