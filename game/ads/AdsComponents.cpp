@@ -1,11 +1,13 @@
 #include "game/ads/AdsComponents.h"
 
+#include "game/ads/MobAdsNetwork.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {
 
 void RegisterAdsComponents() {
-    [[maybe_unused]] auto& registry = ClassRegistry::Get();
+    auto& registry = ClassRegistry::Get();
+    registry.Add(MobAdsNetwork::Info());
 }
 
 } // namespace cp
