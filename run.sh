@@ -47,6 +47,7 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure -j"$(jobs)"
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCHILLY_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)"
     ;;
   *)

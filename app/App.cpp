@@ -114,13 +114,19 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    so.offscreen = o.firstFrameOnly;
     sdl::SdlApp app(so);
     if (!app.Init(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
         return 1;
     }
     app.Attach(rt);
-    if (o.online) app.services()->SetOnline(*o.online);
+    if (o.online) rt.app().SetOnline(*o.online);
     if (!StartScene(rt, o)) return 1;
+    if (o.firstFrameOnly) { // start-up measurement: one frame presented, then out
+        rt.Frame(1.0 / 60, {});
+        app.Render(rt);
+        return 0;
+    }
     return app.Run(rt, [&] { rt.settings().Save(); });
 }

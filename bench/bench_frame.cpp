@@ -1,12 +1,18 @@
-// One drawn frame of the demo scene with 500 extra sprites and a running particle burst, with
-// the software renderer: the runtime's frame, the draw list and the drawing itself.
+// One drawn frame of the demo scene with 500 extra sprites and a running particle burst: the
+// runtime's frame, the draw list and the drawing itself, with SDL's software renderer (turned
+// or upright extras: upright quads take SDL's rectangle blits, turned ones its triangle
+// rasteriser) and, under an X server, with the window's own renderer.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+
+#include <SDL.h>
 #include <string>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SdlApp.h"
 #include "bench/BenchSupport.h"
 #include "platform/DrawList.h"
 #include "platform/PlatformComponents.h"
@@ -19,7 +25,7 @@ namespace {
 constexpr int kExtraSprites = 500;
 constexpr double kFrame = 1.0 / 60;
 
-std::unique_ptr<cp::Runtime> BusyDemo() {
+std::unique_ptr<cp::Runtime> BusyDemo(bool turned) {
     static const bool registered = (cp::RegisterPlatformComponents(), true);
     (void)registered;
     cp::RuntimeConfig config;
@@ -32,12 +38,12 @@ std::unique_ptr<cp::Runtime> BusyDemo() {
     for (int i = 0; i < kExtraSprites; ++i) {
         cp::SceneObject* o = rt->CreateObject("Extra" + std::to_string(i));
         o->transform().SetLocalPosition({rt->random().Range(-8.5f, 8.5f), rt->random().Range(-4.8f, 4.8f), 0});
-        o->transform().SetLocalEulerAngles({0, 0, rt->random().Range(0.0f, 360.0f)});
+        if (turned) o->transform().SetLocalEulerAngles({0, 0, rt->random().Range(0.0f, 360.0f)});
         o->transform().SetLocalScale({0.5f, 0.5f, 1});
         auto* r = o->AddComponent<cp::SpriteRenderer>();
         r->SetSprite(sprites[i % 5]);
         r->sortingOrder = i % 7;
-        r->color = {1, 1, 1, 0.9f};
+        if (turned) r->color = {1, 0.9f, 0.9f, 0.9f}; // tinted too: SDL's software path slows down with tints
     }
     for (int i = 0; i < 30; ++i) rt->Frame(kFrame, {}); // the burst is under way, textures made
     return rt;
@@ -45,7 +51,7 @@ std::unique_ptr<cp::Runtime> BusyDemo() {
 
 void DemoFrame(benchmark::State& state) {
     cp::bench::HeadlessEnvironment();
-    auto rt = BusyDemo();
+    auto rt = BusyDemo(state.range(0) != 0);
     if (!rt) {
         state.SkipWithError("the demo scene could not be read");
         return;
@@ -68,7 +74,7 @@ void DemoFrame(benchmark::State& state) {
 // The same frame without the pixels: what the back end adds before the rasteriser runs.
 void DemoDrawListOnly(benchmark::State& state) {
     cp::bench::HeadlessEnvironment();
-    auto rt = BusyDemo();
+    auto rt = BusyDemo(true);
     if (!rt) {
         state.SkipWithError("the demo scene could not be read");
         return;
@@ -79,7 +85,41 @@ void DemoDrawListOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(DemoFrame)->Name("Frame/DemoPlus500SpritesSoftwareRenderer")->Unit(benchmark::kMillisecond);
+// The window's renderer (OpenGL where there is one) under an X server such as Xvfb: the CPU
+// cost of building and submitting the frame; the pixels are the GPU's (or Mesa's) work.
+void DemoFrameWindowRenderer(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY: run under Xvfb (xvfb-run) for the window renderer");
+        return;
+    }
+    cp::bench::HeadlessEnvironment();
+    auto rt = BusyDemo(true);
+    if (!rt) {
+        state.SkipWithError("the demo scene could not be read");
+        return;
+    }
+    cp::sdl::SdlAppOptions options;
+    options.contentDir = CHILLY_SOURCE_CONTENT;
+    cp::sdl::SdlApp app(options);
+    std::string error;
+    if (!app.Init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    app.Attach(*rt);
+    app.renderer()->Draw(*rt);
+    for (auto _ : state) {
+        rt->Frame(kFrame, {});
+        app.renderer()->Draw(*rt);
+        SDL_RenderFlush(app.sdlRenderer());
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(app.sdlRenderer(), &info);
+    state.SetLabel(info.name);
+}
+
+BENCHMARK(DemoFrame)->Name("Frame/DemoPlus500SpritesSoftwareRenderer")->ArgName("turned_and_tinted")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(DemoFrameWindowRenderer)->Name("Frame/DemoPlus500SpritesWindowRenderer")->Unit(benchmark::kMillisecond);
 BENCHMARK(DemoDrawListOnly)->Name("Frame/DemoPlus500SpritesRuntimeAndDrawList")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "game/ads/AdsComponents.h"
 #include "game/flow/FlowComponents.h"
+#include "game/presentation/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 
@@ -9,6 +10,7 @@ namespace cp {
 
 void RegisterGameComponents() {
     RegisterPresentationComponents();
+    RegisterDragComponents();
     RegisterFlowComponents();
     RegisterAdsComponents();
     RegisterMilkingComponents();

@@ -18,7 +18,7 @@ public:
     virtual std::string Identifier() const { return identifier_; }
     void SetIdentifier(std::string id) { identifier_ = std::move(id); }
     virtual bool InternetReachable() const { return online_; }
-    void SetOnline(bool online) { online_ = online; }
+    virtual void SetOnline(bool online) { online_ = online; }
     void SetOrientation(Orientation o) { orientation_ = o; }
     Orientation orientation() const { return orientation_; }
 

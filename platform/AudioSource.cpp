@@ -13,6 +13,8 @@ const ClassInfo& AudioSource::Info() {
                                       .field("loop", &AudioSource::loop)
                                       .field("playOnAwake", &AudioSource::playOnAwake)
                                       .field("volume", &AudioSource::volume)
+                                      .method("Play", &AudioSource::Play)
+                                      .method("Stop", &AudioSource::Stop)
                                       .build();
     return info;
 }
@@ -54,6 +56,10 @@ bool AudioSource::isPlaying() const {
 void AudioSource::SetVolume(float v) {
     volume = v;
     if (voice_) object().runtime().audio().SetVolume(voice_, v);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && started()) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }

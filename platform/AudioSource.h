@@ -17,6 +17,8 @@ public:
     float volume = 1.0f;
 
     void Start() override;
+    // A source that plays on awake plays again from the start each time it becomes live again.
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     void Play();  // from the start

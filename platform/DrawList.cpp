@@ -42,7 +42,8 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
             out.push_back(std::move(d));
         }
     }
-    for (auto& ch : o.children()) AddUi(rt, *ch, out, order);
+    for (auto& ch : o.children())
+        if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order); // a nested canvas draws in its own turn
 }
 } // namespace
 
@@ -91,7 +92,9 @@ DrawList BuildDrawList(Runtime& rt) {
                     d.sprite = ps->sprite;
                     d.info = info;
                     d.world = Mat4::TRS(p.position, Quat::Euler({0, 0, p.rotation}), {1, 1, 1});
-                    d.size = {size, size};
+                    // Particles keep their sprite's shape; `size` is their height.
+                    float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
+                    d.size = {size * aspect, size};
                     d.color = col;
                     d.sortingOrder = ps->sortingOrder;
                     d.depth = p.position.z;

@@ -32,6 +32,8 @@ const ClassInfo& ParticleSystem::Info() {
                                       .field("playOnAwake", &ParticleSystem::playOnAwake)
                                       .field("sortingOrder", &ParticleSystem::sortingOrder)
                                       .field("maxParticles", &ParticleSystem::maxParticles)
+                                      .method("Play", &ParticleSystem::Play)
+                                      .method("Stop", &ParticleSystem::Stop)
                                       .build();
     return info;
 }
@@ -47,6 +49,13 @@ float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>
 
 void ParticleSystem::Start() {
     if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake && started()) {
+        Clear();
+        Play();
+    }
 }
 
 void ParticleSystem::Play() {

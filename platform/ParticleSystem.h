@@ -43,6 +43,8 @@ public:
     int maxParticles = 500;
 
     void Start() override;
+    // An effect that plays on awake starts afresh each time it becomes live again.
+    void OnEnable() override;
     void Play();
     void Stop(); // stops emitting; living particles finish their life
     void Clear();

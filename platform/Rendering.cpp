@@ -57,7 +57,7 @@ const SpriteInfo* SpriteRenderer::spriteInfo() const {
 }
 
 Vec2 SpriteRenderer::size() const {
-    if (sizeSet_ || drawMode == DrawMode::Sliced) return size_;
+    if (sizeSet_) return size_;
     if (auto* info = spriteInfo()) return {info->worldWidth(), info->worldHeight()};
     return size_;
 }

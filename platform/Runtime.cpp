@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unistd.h>
 
+#include "platform/Ads.h"
 #include "platform/Animator.h"
 #include "platform/AudioClipInfo.h"
 #include "platform/Log.h"
@@ -38,6 +39,7 @@ Runtime::Runtime(RuntimeConfig config)
     pointer_ = std::make_unique<PointerRouter>(*this);
     audio_ = std::make_shared<SilentAudioDevice>();
     app_ = std::make_shared<AppServices>();
+    ads_ = std::make_shared<LocalAdsSdk>([this] { return time_; });
 }
 
 Runtime::~Runtime() {
@@ -61,6 +63,7 @@ void Runtime::MakeCurrent() { gCurrent = this; }
 
 void Runtime::SetAudioDevice(std::shared_ptr<AudioDevice> device) { audio_ = std::move(device); }
 void Runtime::SetAppServices(std::shared_ptr<AppServices> services) { app_ = std::move(services); }
+void Runtime::SetAds(std::shared_ptr<AdsSdk> sdk) { ads_ = std::move(sdk); }
 
 // ---------------- frame ----------------
 
@@ -74,6 +77,7 @@ void Runtime::Frame(double dt, const InputState& input) {
     pointer_->Route();
     RunUpdates();
     RunSequencesAndInvokes();
+    ads_->DeliverEvents(time_);
     tweens_->Step(time_);
     Animators::StepAll(*this, deltaTime_);
     Particles::StepAll(*this, deltaTime_);

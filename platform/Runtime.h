@@ -3,8 +3,8 @@
 // runs one frame over them in a fixed order, and gives components the services they need.
 //
 // Frame order: input, start of new components, pointer routing, per-frame hooks, sequences and
-// delayed calls, tweens, animators and particles, trigger checks, deferred destruction, scene
-// change. The back end draws after the frame.
+// delayed calls, events of the ads SDK, tweens, animators and particles, trigger checks, deferred
+// destruction, scene change. The back end draws after the frame.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +25,7 @@
 
 namespace cp {
 
+class AdsSdk;
 class Camera;
 class TweenService;
 class Settings;
@@ -104,6 +105,10 @@ public:
     void SetAudioDevice(std::shared_ptr<AudioDevice> device);
     AppServices& app() { return *app_; }
     void SetAppServices(std::shared_ptr<AppServices> services);
+    // The ads SDK (our local one unless a back end sets another); its events are delivered
+    // each frame after the sequences and delayed calls.
+    AdsSdk& ads() { return *ads_; }
+    void SetAds(std::shared_ptr<AdsSdk> sdk);
     const std::filesystem::path& contentDir() const { return config_.contentDir; }
     // Length of a sound clip in seconds (0 when it cannot be read; reported once).
     double ClipLength(const std::string& clip);
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<PointerRouter> pointer_;
     std::shared_ptr<AudioDevice> audio_;
     std::shared_ptr<AppServices> app_;
+    std::shared_ptr<AdsSdk> ads_;
     std::map<std::string, double> clipLengths_;
     std::map<std::string, std::shared_ptr<Material>> materials_;
     Input input_;

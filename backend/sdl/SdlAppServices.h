@@ -20,9 +20,8 @@ public:
     bool OpenURL(const std::string& url) override;
     // The command line's choice when one was made (SetOnline), else the route check.
     bool InternetReachable() const override;
-    // A fixed answer that wins over the check (--online / --offline). Hides AppServices::SetOnline:
-    // call it on this class.
-    void SetOnline(bool online);
+    // A fixed answer that wins over the check (--online / --offline).
+    void SetOnline(bool online) override;
     void ClearOnlineOverride() { override_.reset(); }
 
     // Whether the routing tables name a default route through an interface that is up:

@@ -3,10 +3,15 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/SceneObject.h"
+#include "platform/Settings.h"
 
 namespace cp {
 
 MobAdsNetwork* MobAdsNetwork::instance = nullptr;
+std::shared_ptr<BannerView> MobAdsNetwork::bannerView;
+std::shared_ptr<InterstitialAd> MobAdsNetwork::interstitial;
+std::shared_ptr<RewardedAd> MobAdsNetwork::rewardedAd;
 
 const ClassInfo& MobAdsNetwork::Info() {
     static const ClassInfo info = ClassBuilder<MobAdsNetwork>("MobAdsNetwork")
@@ -20,6 +25,11 @@ const ClassInfo& MobAdsNetwork::Info() {
     return info;
 }
 
+MobAdsNetwork* MobAdsNetwork::Reach(const std::string& caller) {
+    if (!instance) LogWarning(caller + ": there is no ad service in this run; no advert");
+    return instance;
+}
+
 void MobAdsNetwork::Awake() {
     if (instance && instance != this) {
         object().Destroy();
@@ -30,20 +40,52 @@ void MobAdsNetwork::Awake() {
 }
 
 void MobAdsNetwork::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    // The slots belong to the service and go with it (only at the end of a run).
+    bannerView.reset();
+    interstitial.reset();
+    rewardedAd.reset();
 }
 
 void MobAdsNetwork::Start() {
     if (instance && instance->initialized) return;
     if (PackageName.empty()) LogError("Enter a valid package name in inspector view!");
-    else Log("Package Name IS :" + Rt().app().Identifier());
+    else Log("Package Name IS :" + object().runtime().app().Identifier());
 }
 
-// Filled in with the ads SDK: until adverts are loaded, showing and hiding do nothing.
-void MobAdsNetwork::InitializeAds() {}
-void MobAdsNetwork::showBanner() {}
-void MobAdsNetwork::HideBanner() {}
-void MobAdsNetwork::ShowInterstitial() {}
-void MobAdsNetwork::RateUs() { Rt().app().OpenURL("market://details?id=" + Rt().app().Identifier()); }
+void MobAdsNetwork::InitializeAds() {
+    if (initialized) return;
+    Runtime& rt = object().runtime();
+    const bool consent = rt.settings().HasKey("ConsentSet") && rt.settings().GetInt("ConsentSet") == 1;
+    rt.ads().SetSecondNetworkConsent(consent);
+    // Each call asks for an initialisation of its own; `initialized` is set only on completion.
+    ComponentRef<MobAdsNetwork> self(this);
+    rt.ads().Initialize([self] {
+        if (MobAdsNetwork* service = self.get()) service->OnInitialized();
+    });
+}
+
+void MobAdsNetwork::OnInitialized() {
+    initialized = true;
+    // Loading adverts into the slots comes here, once the SDK has them.
+}
+
+void MobAdsNetwork::showBanner() {
+    if (bannerView) bannerView->Show();
+}
+
+void MobAdsNetwork::HideBanner() {
+    if (bannerView) bannerView->Hide();
+}
+
+void MobAdsNetwork::ShowInterstitial() {
+    if (interstitial && interstitial->IsLoaded()) interstitial->Show();
+}
+
+void MobAdsNetwork::RateUs() {
+    auto& app = object().runtime().app();
+    app.OpenURL("market://details?id=" + app.Identifier());
+}
 
 } // namespace cp

@@ -1,8 +1,11 @@
 #pragma once
 // The game's single advert service. Every caller goes through MobAdsNetwork::instance, which the
-// first scene of the app creates; it survives every scene change.
+// first scene of the app creates; it survives every scene change, and a copy in a scene loaded
+// later removes itself.
+#include <memory>
 #include <string>
 
+#include "platform/Ads.h"
 #include "platform/Component.h"
 
 namespace cp {
@@ -11,9 +14,17 @@ class MobAdsNetwork : public Component {
     CP_COMPONENT(MobAdsNetwork)
 public:
     static MobAdsNetwork* instance;
+    // The advert slots, owned by the service; empty until adverts are loaded into them.
+    static std::shared_ptr<BannerView> bannerView;
+    static std::shared_ptr<InterstitialAd> interstitial;
+    static std::shared_ptr<RewardedAd> rewardedAd;
 
-    bool initialized = false;
+    bool initialized = false; // the SDK reported that it is ready
     std::string PackageName;
+
+    // The live service, or nullptr with one log line naming the caller (a scene started on its
+    // own, without the main menu, has none).
+    static MobAdsNetwork* Reach(const std::string& caller);
 
     void Awake() override;
     void Start() override;
@@ -24,6 +35,9 @@ public:
     void HideBanner();
     void ShowInterstitial();
     void RateUs();
+
+private:
+    void OnInitialized();
 };
 
 } // namespace cp

@@ -1,11 +1,15 @@
 #include "game/stages/milking/MilkingComponents.h"
 
+#include "game/stages/milking/MilkFillingBal.h"
+#include "game/stages/milking/Milking.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {
 
 void RegisterMilkingComponents() {
-    [[maybe_unused]] auto& registry = ClassRegistry::Get();
+    auto& registry = ClassRegistry::Get();
+    registry.Add(Milking::Info());
+    registry.Add(MilkFillingBal::Info());
 }
 
 } // namespace cp

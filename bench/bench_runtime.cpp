@@ -1,0 +1,79 @@
+// Runtime costs that every frame pays: stepping tweens, finding objects by name, an idle frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "game/GameComponents.h"
+#include "platform/Log.h"
+#include "platform/PlatformComponents.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Tween.h"
+
+namespace {
+
+std::unique_ptr<cp::Runtime> MakeRuntime() {
+    cp::RegisterPlatformComponents();
+    cp::RegisterGameComponents();
+    cp::SetLogEcho(false);
+    cp::RuntimeConfig cfg;
+    cfg.contentDir = CHILLY_SOURCE_CONTENT;
+    return std::make_unique<cp::Runtime>(cfg);
+}
+
+// 10,000 tweens running at once (moves, rotations, scales on 2,500 objects each way), one step.
+void BM_TweenStep10000(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    for (int i = 0; i < 2500; ++i) {
+        cp::SceneObject* o = rt->CreateObject("Obj" + std::to_string(i));
+        auto* r = o->AddComponent<cp::SpriteRenderer>();
+        r->SetSprite("Shared/star");
+        for (int k = 0; k < 4; ++k) {
+            cp::TweenSpec s;
+            s.kind = static_cast<cp::TweenKind>(k);
+            s.to = {5, 5, 0};
+            s.toColor = {1, 1, 1, 0};
+            s.time = 1e6f; // never ends during the benchmark
+            s.ease = cp::Ease::EaseOutSine;
+            rt->tweens().Start(*o, s);
+        }
+    }
+    double t = 0;
+    rt->tweens().Step(t); // every tween reads its start values
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        rt->tweens().Step(t);
+    }
+    state.counters["tweens"] = static_cast<double>(rt->tweens().count());
+}
+BENCHMARK(BM_TweenStep10000)->Unit(benchmark::kMicrosecond);
+
+// Find by name in a scene of 2,000 objects, some of them inactive or sharing a name.
+void BM_FindByName2000(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    for (int i = 0; i < 200; ++i) {
+        cp::SceneObject* group = rt->CreateObject("Group" + std::to_string(i));
+        for (int k = 0; k < 9; ++k) rt->CreateObject(k == 0 ? "Shared" : "Item" + std::to_string(i * 10 + k), group);
+        if (i % 3 == 0) group->SetActive(false);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rt->Find("Item" + std::to_string(1000 + (n % 9) + 1)));
+        benchmark::DoNotOptimize(rt->Find("Shared"));
+        ++n;
+    }
+}
+BENCHMARK(BM_FindByName2000)->Unit(benchmark::kNanosecond);
+
+// One frame of an idle scene: the real main menu, nothing pressed, after it settled.
+void BM_IdleFrameMainMenu(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    rt->LoadSceneNow(0);
+    cp::InputState in;
+    for (int i = 0; i < 600; ++i) rt->Frame(1.0 / 60, in);
+    for (auto _ : state) rt->Frame(1.0 / 60, in);
+}
+BENCHMARK(BM_IdleFrameMainMenu)->Unit(benchmark::kMicrosecond);
+
+} // namespace

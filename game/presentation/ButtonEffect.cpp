@@ -1,0 +1,31 @@
+#include "game/presentation/ButtonEffect.h"
+
+#include "platform/ClassBuilder.h"
+#include "platform/Runtime.h"
+#include "platform/Tween.h"
+
+namespace cp {
+namespace {
+constexpr float kSwing = 5;        // degrees each side
+constexpr float kSwingSpeed = 45;  // degrees per second
+} // namespace
+
+const ClassInfo& ButtonEffect::Info() {
+    static const ClassInfo info = ClassBuilder<ButtonEffect>("ButtonEffect").build();
+    return info;
+}
+
+void ButtonEffect::Start() {
+    transform().Rotate({0, 0, kSwing}, Space::Self);
+    TweenSpec spec;
+    spec.kind = TweenKind::Rotate;
+    spec.space = TweenSpace::World;
+    spec.to = {0, 0, -kSwing};
+    spec.bySpeed = true;
+    spec.speed = kSwingSpeed;
+    spec.ease = Ease::Linear;
+    spec.loop = LoopType::PingPong;
+    Rt().tweens().Start(object(), spec);
+}
+
+} // namespace cp

@@ -1,0 +1,93 @@
+#include "game/presentation/DragHandler.h"
+
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+const ClassInfo& DragHandler::Info() {
+    static const ClassInfo info = ClassBuilder<DragHandler>("DragHandler", &DragGesture::Info()).build();
+    return info;
+}
+
+void DragHandler::Start() {
+    if (auto* r = GetComponent<SpriteRenderer>()) Sort = r->sortingOrder;
+    Pos = transform().localPosition();
+}
+
+void DragHandler::Press() {
+    Vec3 p = transform().position();
+    Vec3 w;
+    if (!PointerInWorld(screenPoint.z, w)) return;
+    offset = p - w;
+    PressStep();
+    if (guardedByStop_) stop = false;
+}
+
+bool DragHandler::DragFrame() {
+    if (stopped()) return false;
+    Vec3 w;
+    if (!PointerInWorld(screenPoint.z, w)) return false;
+    Vec3 q = w + offset;
+    transform().SetPosition({q.x, q.y, 0});
+    DropStep();
+    return true;
+}
+
+void DragHandler::Release() {
+    if (guardedByStop_) stop = true;
+    ReleaseStep();
+}
+
+bool DragHandler::InsideRect(Vec3 p, float minX, float minY, float maxX, float maxY) {
+    return minX < p.x && minY < p.y && p.x < maxX && p.y < maxY;
+}
+
+bool DragHandler::InsideRect(float minX, float minY, float maxX, float maxY) const {
+    return InsideRect(transform().position(), minX, minY, maxX, maxY);
+}
+
+bool DragHandler::InsideBoundsOf(const std::string& target) const {
+    SceneObject* o = Find(target);
+    auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+    if (!r) {
+        LogWarning(Class().name + " on \"" + name() + "\": no active \"" + target + "\" with a sprite renderer to drop on");
+        return false;
+    }
+    return r->bounds().contains(transform().position());
+}
+
+void DragHandler::AcceptDrop() {
+    if (SceneObject* arrow = Find("Arrow")) {
+        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 0};
+    } else {
+        LogWarning(Class().name + " on \"" + name() + "\": no active \"Arrow\" to hide");
+    }
+    SceneObject& o = object();
+    o.RemoveComponent(this);
+    o.RemoveComponent<BoxCollider2D>();
+}
+
+void DragHandler::ReturnToRest() {
+    SetSortingOrder(Sort);
+    transform().SetLocalPosition(Pos);
+}
+
+void DragHandler::SetSortingOrder(int order) {
+    if (auto* r = GetComponent<SpriteRenderer>()) r->sortingOrder = order;
+}
+
+void DragHandler::SetChildSortingOrder(int index, int order) {
+    Transform* child = transform().GetChild(index);
+    auto* r = child ? child->object().GetComponent<SpriteRenderer>() : nullptr;
+    if (!r) {
+        LogWarning(Class().name + " on \"" + name() + "\": no child " + std::to_string(index) + " with a sprite renderer");
+        return;
+    }
+    r->sortingOrder = order;
+}
+
+} // namespace cp

@@ -1,0 +1,22 @@
+#pragma once
+// Starts or stops the sound of a named object only when needed. A plain shared object, made on
+// first use and kept for the whole run.
+#include <string>
+
+namespace cp {
+
+class SoundController {
+public:
+    static SoundController& Inst();
+
+    // Plays the audio source of the active object `SName` from the start, unless it is playing.
+    void SoundPlaying(const std::string& SName);
+    // Stops the audio source of the active object `SName` if it is playing.
+    void SoundStop(const std::string& SName);
+
+private:
+    SoundController() = default;
+    static SoundController* inst;
+};
+
+} // namespace cp

@@ -1,0 +1,128 @@
+#include "game/stages/milking/Milking.h"
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/presentation/Display.h"
+#include "game/stages/milking/MilkFillingBal.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+namespace {
+const char* const kTeats[] = {"C1", "C2", "C3"};
+} // namespace
+
+const ClassInfo& Milking::Info() {
+    static const ClassInfo info = ClassBuilder<Milking>("Milking")
+                                      .field("SoundClick", &Milking::SoundClick)
+                                      .method("textB", &Milking::textB)
+                                      .method("CowAl", &Milking::CowAl)
+                                      .method("NextAL", &Milking::NextAL)
+                                      .method("NextBtn", &Milking::NextBtn)
+                                      .build();
+    return info;
+}
+
+void Milking::Start() {
+    ApplyDisplaySettings();
+    CowAlert = false;
+    FinalBtn = true;
+    Next = false;
+    for (const char* teat : kTeats)
+        if (SceneObject* o = Need(teat)) Play(*o, "MilkStopAnim");
+    // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
+    Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, "textB", &object());
+    if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
+}
+
+void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, "CowAl", &object()); }
+
+void Milking::CowAl() { CowAlert = true; }
+
+void Milking::Update() {
+    KeepLandscape();
+    Camera* cam = Rt().mainCamera();
+    if (!cam) {
+        if (reported_.insert("Main Camera").second) LogWarning("Milking: the scene has no main camera; presses are not seen");
+        return;
+    }
+    Input& in = Rt().input();
+    Vec2 px = in.mousePosition();
+    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
+    const Vec3 at{w.x, w.y, 0};
+
+    if (in.GetMouseButtonDown()) {
+        if (CowAlert) PressTeats(at);
+        PressNext(at);
+    }
+    if (in.GetMouseButtonUp() && CowAlert) {
+        MilkFillingBal::Bars = false; // every growing sequence ends at its next step
+        if (SceneObject* played = currentPlayed.get()) Play(*played, "CowMilk1BAnim");
+    }
+    if (FinalBtn) {
+        if (SpriteRenderer* bar = RendererOf("Bar1"); bar && bar->size().y >= MilkFillingBal::kFullHeight) {
+            NextBtn();
+            FinalBtn = false;
+        }
+    }
+}
+
+void Milking::PressTeats(Vec3 at) {
+    // The collider under the pointer is the one that later gets the release animation; every
+    // teat drawn under the pointer starts milking.
+    BoxCollider2D* hit = Physics2D::OverlapPoint(Rt(), {at.x, at.y});
+    for (const char* teat : kTeats) {
+        SpriteRenderer* r = RendererOf(teat);
+        if (!r || !r->bounds().contains(at)) continue;
+        Play(r->object(), "CowMilk1Anim");
+        if (hit) currentPlayed = &hit->object();
+    }
+}
+
+void Milking::PressNext(Vec3 at) {
+    if (!Next) return;
+    SpriteRenderer* button = RendererOf("NextBtn");
+    if (!button || !button->bounds().contains(at)) return;
+    if (SceneObject* pop = Need("PopSound")) {
+        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
+        else if (reported_.insert("PopSound audio").second) LogWarning("Milking: \"PopSound\" has no audio source; no click");
+    }
+    Rt().LoadScene(kNextScene);
+    Next = false;
+}
+
+void Milking::NextBtn() { Tween.Moves("NextBtn", 4.9f, -3.05f, 1, 0.5f, Ease::EaseOutElastic, "NextAL", &object()); }
+
+void Milking::NextAL() { Next = true; }
+
+void Milking::Play(SceneObject& o, const std::string& state) {
+    if (auto* animator = o.GetComponent<Animator>()) {
+        animator->Play(state);
+        return;
+    }
+    if (reported_.insert(o.name() + " animator").second)
+        LogWarning("Milking: \"" + o.name() + "\" has no animator; \"" + state + "\" is not played");
+}
+
+SceneObject* Milking::Need(const std::string& objectName) {
+    SceneObject* o = Find(objectName);
+    if (!o && reported_.insert(objectName).second)
+        LogWarning("Milking: no active object named \"" + objectName + "\"; the stage goes on without it");
+    return o;
+}
+
+SpriteRenderer* Milking::RendererOf(const std::string& objectName) {
+    SceneObject* o = Need(objectName);
+    if (!o) return nullptr;
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r && reported_.insert(objectName + " renderer").second)
+        LogWarning("Milking: \"" + objectName + "\" has no sprite renderer; it cannot be pressed or measured");
+    return r;
+}
+
+} // namespace cp

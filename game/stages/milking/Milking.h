@@ -1,0 +1,54 @@
+#pragma once
+// The milking stage (scene 2). A picture pops in and out to show what to do; then pressing a
+// teat ("C1", "C2", "C3") plays its milking animation, which fills the milk bar while the
+// pointer stays down. When the bar is full the Next button slides in; pressing it goes on to
+// the mixing stage.
+#include <set>
+#include <string>
+
+#include "game/presentation/TweenHelper.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+
+class SpriteRenderer;
+
+class Milking : public Component {
+    CP_COMPONENT(Milking)
+public:
+    std::string SoundClick; // click of the Next button
+    bool Next = false;      // the Next button may be pressed
+    bool CowAlert = false;  // the teats react to presses
+    bool FinalBtn = true;   // the Next button has not been brought in yet
+
+    void Start() override;
+    void Update() override;
+
+    // Tween callbacks.
+    void textB();
+    void CowAl();
+    void NextAL();
+    // Brings the Next button in.
+    void NextBtn();
+
+    // The object under the pointer at the last press on a teat (nullptr before the first).
+    SceneObject* CurrentPlayed() const { return currentPlayed.get(); }
+
+    static constexpr int kNextScene = 3;
+
+private:
+    void PressTeats(Vec3 at);
+    void PressNext(Vec3 at);
+    void Play(SceneObject& o, const std::string& state);
+    // The active object of that name, or nullptr with one log line per missing name.
+    SceneObject* Need(const std::string& objectName);
+    SpriteRenderer* RendererOf(const std::string& objectName);
+
+    TweenHelper Tween;
+    ObjectRef currentPlayed;
+    std::set<std::string> reported_;
+};
+
+} // namespace cp
