@@ -46,9 +46,13 @@ case "${1:-}" in
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ctest --test-dir build --output-on-failure -j"$(jobs)"
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCHILLY_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-      ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)" -LE sdl
+    # SDL's video and sound drivers keep memory of their own until exit: memory errors only.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)" -L sdl
     ;;
   *)
     echo "usage: ./run.sh play [game options] | ./run.sh test" >&2

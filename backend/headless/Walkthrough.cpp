@@ -118,7 +118,8 @@ Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
     : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {}
 
 void Walkthrough::Frames(int n) {
-    for (int i = 0; i < n; ++i) rt_.Frame(dt_, input_);
+    // Like the window's loop: once the game has asked to quit, no frame runs any more.
+    for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) rt_.Frame(dt_, input_);
 }
 
 bool Walkthrough::RunFile(const std::filesystem::path& script) {
@@ -147,6 +148,10 @@ bool Walkthrough::RunText(const std::string& text, const std::string& label) {
             return false;
         }
         ++steps_;
+        if (rt_.app().quitRequested()) {
+            Log(label + ":" + std::to_string(number) + ": the app quit; the walkthrough ends here");
+            return true;
+        }
     }
     return true;
 }

@@ -28,6 +28,7 @@ public:
     Walkthrough(Runtime& rt, double fps, Screenshot screenshot = {});
 
     // Runs the script; false at the first failed step, with failure() saying which and why.
+    // When the game quits (AppServices::Quit) the script ends there, as the app would.
     bool RunFile(const std::filesystem::path& script);
     bool RunText(const std::string& text, const std::string& label);
     const std::string& failure() const { return failure_; }

@@ -1,11 +1,21 @@
 #include "game/flow/FlowComponents.h"
 
+#include "game/flow/ExitPopUp.h"
+#include "game/flow/Final.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/RateUs.h"
+#include "game/flow/SelectionS.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {
 
 void RegisterFlowComponents() {
-    [[maybe_unused]] auto& registry = ClassRegistry::Get();
+    auto& registry = ClassRegistry::Get();
+    registry.Add(MainMenu::Info());
+    registry.Add(SelectionS::Info());
+    registry.Add(Final::Info());
+    registry.Add(RateUs::Info());
+    registry.Add(ExitPopUp::Info());
 }
 
 } // namespace cp

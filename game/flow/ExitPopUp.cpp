@@ -1,0 +1,69 @@
+#include "game/flow/ExitPopUp.h"
+
+#include "game/flow/MainMenu.h"
+#include "game/presentation/SceneLookup.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Ui.h"
+
+namespace cp {
+namespace {
+const char* const kWho = "ExitPopUp";
+}
+
+const ClassInfo& ExitPopUp::Info() {
+    static const ClassInfo info = ClassBuilder<ExitPopUp>("ExitPopUp")
+                                      .field("ExitPopBg", &ExitPopUp::ExitPopBg)
+                                      .field("blackTexture", &ExitPopUp::blackTexture)
+                                      .field("PrivacyOfMainPage", &ExitPopUp::PrivacyOfMainPage)
+                                      .field("buttonAudioSource", &ExitPopUp::buttonAudioSource)
+                                      .field("buttonClickSound", &ExitPopUp::buttonClickSound)
+                                      .method("YesButton", &ExitPopUp::YesButton)
+                                      .method("NoButton", &ExitPopUp::NoButton)
+                                      .build();
+    return info;
+}
+
+void ExitPopUp::Start() {
+    SetActiveOrReport(ExitPopBg, false, "ExitPopBg", kWho);
+    SetActiveOrReport(blackTexture, false, "blackTexture", kWho);
+    backReleased_ = !Rt().input().BackHeld();
+}
+
+void ExitPopUp::Update() {
+    const bool back = Rt().input().BackHeld();
+    if (!back) backReleased_ = true;
+    if (!back || !backReleased_ || !MainMenu::ExitIsOk) return;
+    SceneObject* box = ExitPopBg.get();
+    if (!box || box->activeSelf()) return;
+    Log("Exit Button Pressed");
+    box->SetActive(true);
+    SetActiveOrReport(blackTexture, true, "blackTexture", kWho);
+    SetButtonInteractable("PlayBtn", false);
+    if (SceneObject* privacy = PrivacyOfMainPage.get()) privacy->SetActive(false);
+}
+
+void ExitPopUp::YesButton() {
+    PlayClick();
+    Rt().app().Quit();
+}
+
+void ExitPopUp::NoButton() {
+    PlayClick();
+    SetActiveOrReport(ExitPopBg, false, "ExitPopBg", kWho);
+    SetActiveOrReport(blackTexture, false, "blackTexture", kWho);
+    SetButtonInteractable("PolicyBtn", true);
+    SetButtonInteractable("PlayBtn", true);
+    if (SceneObject* privacy = PrivacyOfMainPage.get()) privacy->SetActive(true);
+}
+
+void ExitPopUp::PlayClick() {
+    if (auto* source = ComponentOrReport<AudioSource>(buttonAudioSource, "buttonAudioSource", kWho, "audio source"))
+        source->PlayOneShot(buttonClickSound);
+}
+
+void ExitPopUp::SetButtonInteractable(const std::string& name, bool on) {
+    if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->interactable = on;
+}
+
+} // namespace cp

@@ -1,0 +1,91 @@
+#include "game/flow/Final.h"
+
+#include <string>
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/presentation/Celebration.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/SceneLookup.h"
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Settings.h"
+#include "platform/Tween.h"
+
+namespace cp {
+namespace {
+const char* const kWho = "Final";
+constexpr int kTyres = 2;
+constexpr float kTyreTarget = -1080;  // degrees; two clockwise turns a cycle from 0
+constexpr float kTyreSpeed = 200;     // degrees per second
+constexpr float kDriveOnX = 13.46f;   // where truck and camera stop
+constexpr int kMenuScene = 0;
+constexpr int kSelectionScene = 1;
+} // namespace
+
+const ClassInfo& Final::Info() {
+    static const ClassInfo info = ClassBuilder<Final>("Final")
+                                      .method("TruckNM", &Final::TruckNM)
+                                      .method("FinalBtn", &Final::FinalBtn)
+                                      .method("Home", &Final::Home)
+                                      .method("Replay", &Final::Replay)
+                                      .method("Rate", &Final::Rate)
+                                      .build();
+    return info;
+}
+
+void Final::Start() {
+    ApplyDisplaySettings();
+    SetCanvasAnimating(false);
+    for (int i = 1; i <= kTyres; ++i) {
+        SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho);
+        if (!tyre) continue;
+        TweenSpec spin;
+        spin.kind = TweenKind::Rotate;
+        spin.space = TweenSpace::World;
+        spin.to = {0, 0, kTyreTarget};
+        spin.bySpeed = true;
+        spin.speed = kTyreSpeed;
+        spin.ease = Ease::Linear;
+        spin.loop = LoopType::Loop;
+        Rt().tweens().Start(*tyre, spin);
+    }
+    if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Play();
+    Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, "TruckNM", &object());
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
+}
+
+void Final::Update() { KeepLandscape(); }
+
+void Final::TruckNM() {
+    Tween.Moves("Main Camera", kDriveOnX, 0, 3.0f, 0, Ease::Linear);
+    Tween.Moves("Truck", kDriveOnX, -0.1054467f, 3.0f, 0, Ease::Linear, "FinalBtn", &object());
+}
+
+void Final::FinalBtn() {
+    if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Stop();
+    for (int i = 1; i <= kTyres; ++i)
+        if (SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho)) Rt().tweens().StopAll(*tyre);
+    Tween.Moves("Kid", 17.96f, -0.82f, 1.0f, 0.5f, Ease::EaseOutBack);
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
+    PlayTaskDoneInPlace();
+    SetCanvasAnimating(true);
+}
+
+void Final::Home() {
+    Rt().settings().SetInt("lock", 1);
+    Rt().LoadScene(kMenuScene);
+}
+
+void Final::Replay() {
+    Rt().settings().SetInt("lock", 1);
+    Rt().LoadScene(kSelectionScene);
+}
+
+void Final::Rate() {}
+
+void Final::SetCanvasAnimating(bool on) {
+    if (auto* animator = FindComponentOrReport<Animator>("Canvas", kWho, "animator")) animator->SetEnabled(on);
+}
+
+} // namespace cp

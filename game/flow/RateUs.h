@@ -1,0 +1,22 @@
+#pragma once
+// The freezer scene's rating prompt: Yes records the answer and opens the store page, No just
+// closes it; both release the freezer's Next button.
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+
+class RateUs : public Component {
+    CP_COMPONENT(RateUs)
+public:
+    ObjectRef rateUsBox;
+    ObjectRef nextBtn;
+
+    void BtnYes();
+    void BtnNo();
+
+private:
+    void ReleaseNextButton();
+};
+
+} // namespace cp

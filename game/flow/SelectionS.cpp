@@ -1,0 +1,79 @@
+#include "game/flow/SelectionS.h"
+
+#include <string>
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/SceneLookup.h"
+#include "platform/ClassBuilder.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Rendering.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+
+namespace cp {
+namespace {
+const char* const kWho = "SelectionS";
+constexpr int kDecorations = 5;             // "IceCream1".."IceCream5"
+constexpr float kBarFull = 3.768829f;       // width of the full bar
+constexpr float kBarHeight = 0.2562163f;
+constexpr float kBarGrowth = 0.5f;          // world units per second
+constexpr int kMenuScene = 0;
+constexpr int kFirstStage = 2;
+} // namespace
+
+const ClassInfo& SelectionS::Info() {
+    static const ClassInfo info = ClassBuilder<SelectionS>("SelectionS")
+                                      .field("isOk", &SelectionS::isOk)
+                                      .field("Fill", &SelectionS::Fill)
+                                      .method("NextScene", &SelectionS::NextScene)
+                                      .build();
+    return info;
+}
+
+void SelectionS::Start() {
+    ApplyDisplaySettings();
+    isOk = false;
+    SetActiveOrReport(Fill, false, "Fill", kWho);
+    GameManager::Instance().IceCreams = 1;
+    for (int i = 1; i <= kDecorations; ++i)
+        if (auto* p = FindComponentOrReport<ParticleSystem>("IceCream" + std::to_string(i), kWho, "particle effect")) p->Play();
+    const int lock = Rt().settings().GetInt("lock");
+    if (lock == 0) SetProductButton("Flavour2Btn", false);
+    if (lock == 1) {
+        SetProductButton("Flavour2Btn", true);
+        if (auto* padlock = FindComponentOrReport<SpriteRenderer>("Lock", kWho, "sprite renderer")) padlock->color = {1, 1, 1, 0};
+    }
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
+}
+
+void SelectionS::NextScene(int Number) {
+    GameManager::Instance().IceCreams = Number;
+    for (const char* name : {"Flavour1Btn", "Flavour2Btn"})
+        if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->SetEnabled(false);
+    isOk = true;
+    SetActiveOrReport(Fill, true, "Fill", kWho);
+}
+
+void SelectionS::Update() {
+    if (Rt().input().BackHeld() && !isOk) Rt().LoadScene(kMenuScene);
+    KeepLandscape();
+    if (!isOk) return;
+    // Without its bar the screen goes on as if the bar were full, so the child is never stuck.
+    auto* bar = FindComponentOrReport<SpriteRenderer>("Bar", kWho, "sprite renderer");
+    const float width = bar ? bar->size().x : kBarFull + 1;
+    if (width <= kBarFull) {
+        bar->SetSize({width + Rt().deltaTime() * kBarGrowth, kBarHeight});
+        return;
+    }
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
+    Rt().LoadSceneAsync(kFirstStage);
+    isOk = false;
+}
+
+void SelectionS::SetProductButton(const std::string& name, bool interactable) {
+    if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->interactable = interactable;
+}
+
+} // namespace cp
