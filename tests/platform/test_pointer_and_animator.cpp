@@ -1,0 +1,132 @@
+// Pointer routing (the UI first, buttons clicking on release) and animator events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Animator.h"
+#include "platform/Physics2D.h"
+#include "platform/PointerRouter.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "support/FixtureComponents.h"
+#include "support/TestRuntime.h"
+
+using namespace cp;
+using cp::test::Probe;
+
+namespace {
+
+int Count(const std::string& entry) {
+    auto& j = Probe::Journal();
+    return static_cast<int>(std::count(j.begin(), j.end(), entry));
+}
+
+// A world sprite with a collider under a UI button; a second button off to the side.
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+  {"name": "Cow", "components": [{"type": "BoxCollider2D", "size": [4, 4]}, {"type": "Probe", "tag": "cow"}]},
+  {"name": "Target", "components": [{"type": "Probe", "tag": "target"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Play", "position": [1, 1], "components": [
+      {"type": "Image", "sprite": "Fixture/box", "size": [1, 1]},
+      {"type": "Button", "onClick": {"target": "Target", "method": "Pick", "argument": 3}}]},
+    {"name": "Other", "position": [-5, -3], "components": [
+      {"type": "Image", "sprite": "Fixture/box", "size": [1, 1]},
+      {"type": "Button", "onClick": {"target": "Target", "method": "Ping"}}]}]}
+]})";
+
+struct Pointer : ::testing::Test {
+    test::TestRuntime t;
+    void SetUp() override {
+        t.Scene(kScene);
+        t.Frames(1);
+        Probe::Journal().clear();
+    }
+    Vec2 World(float x, float y) {
+        Vec3 s = t->mainCamera()->WorldToScreenPoint({x, y, 0});
+        return {s.x, s.y};
+    }
+    Vec2 Canvas(float x, float y) { return t->pointer().CanvasToPixel({x, y}); }
+    void Tap(Vec2 down, Vec2 up) {
+        t.Frames(1, {down, true});
+        t.Frames(1, {up, false});
+    }
+};
+
+TEST_F(Pointer, ButtonsClickOnlyWhenInteractableEnabledAndReleasedOverThemselves) {
+    struct Case { const char* what; bool interactable, enabled, releaseOutside; int clicks; };
+    const Case cases[] = {
+        {"a plain tap", true, true, false, 1},
+        {"not interactable", false, true, false, 0},
+        {"component disabled", true, false, false, 0},
+        {"released elsewhere", true, true, true, 0},
+    };
+    auto* play = t->Find("Play")->GetComponent<Button>();
+    for (const auto& c : cases) {
+        Probe::Journal().clear();
+        play->interactable = c.interactable;
+        play->SetEnabled(c.enabled);
+        Tap(Canvas(1, 1), c.releaseOutside ? Canvas(-7, 4) : Canvas(1.2f, 0.9f));
+        EXPECT_EQ(Count("target.Pick 3"), c.clicks) << c.what;
+    }
+}
+
+TEST_F(Pointer, TheUiTakesThePressBeforeTheSceneBelowIt) {
+    Tap(Canvas(1, 1), Canvas(1, 1)); // the button lies over the cow
+    EXPECT_EQ(Count("cow.OnMouseDown"), 0);
+    EXPECT_EQ(Count("target.Pick 3"), 1);
+    // Beside the button the cow gets the press, drags while held, and the release.
+    t.Frames(1, {World(-1, -1), true});
+    t.Frames(3, {World(-1.5f, -1), true});
+    t.Frames(1, {World(-1.5f, -1), false});
+    EXPECT_EQ(Count("cow.OnMouseDown"), 1);
+    EXPECT_EQ(Count("cow.OnMouseUp"), 1);
+    EXPECT_EQ(t->Find("Cow")->GetComponent<Probe>()->drags, 3);
+}
+
+TEST_F(Pointer, ColliderRemovedWhileHeldGetsNoMoreCalls) {
+    t.Frames(1, {World(-1, -1), true});
+    SceneObject* cow = t->Find("Cow");
+    cow->RemoveComponent<BoxCollider2D>();
+    t.Frames(2, {World(-1, -1), true});
+    t.Frames(1, {World(-1, -1), false});
+    EXPECT_EQ(cow->GetComponent<Probe>()->drags, 0);
+    EXPECT_EQ(Count("cow.OnMouseUp"), 0);
+}
+
+TEST(Animators, EventsCallMethodsByNameEachCycleAndStatesSwitch) {
+    test::TestRuntime t;
+    t.Scene(R"({"objects": [
+      {"name": "Waver", "components": [
+        {"type": "SpriteRenderer", "sprite": "Fixture/box"},
+        {"type": "Animator", "states": {"Wave": "fixture/wave", "Once": "fixture/once"}, "defaultState": "Wave"},
+        {"type": "Probe", "tag": "waver"}],
+       "children": [{"name": "Hand", "components": [{"type": "SpriteRenderer", "sprite": "Fixture/box"}]}]}
+    ]})");
+    SceneObject* w = t->Find("Waver");
+    auto* anim = w->GetComponent<Animator>();
+    Probe::Journal().clear();
+    t.Frames(1);
+    EXPECT_EQ(Count("waver.Pick 7"), 1); // the event at time 0 fires on the first step
+    t.Frames(30);                        // half a cycle
+    EXPECT_EQ(Count("waver.Ping"), 1);
+    EXPECT_NEAR(w->transform().localScale().x, 2, 0.05);
+    EXPECT_EQ(t->Find("Hand")->GetComponent<SpriteRenderer>()->sprite(), "Fixture/panel");
+    t.Frames(60); // a loop fires its events again every cycle
+    EXPECT_EQ(Count("waver.Ping"), 2);
+    EXPECT_EQ(Count("waver.Pick 7"), 2);
+
+    anim->SetEnabled(false); // a disabled animator stands still
+    t.Frames(60);
+    EXPECT_EQ(Count("waver.Ping"), 2);
+    anim->SetEnabled(true);
+    anim->Play("Once");
+    t.Frames(60);
+    EXPECT_EQ(anim->currentState(), "Once");
+    EXPECT_NEAR(w->transform().localEulerAngles().z, 90, 0.01); // held at its end
+    EXPECT_EQ(Count("waver.Ping"), 3);                          // and its event fired once
+    anim->Play("Missing");
+    EXPECT_EQ(anim->currentState(), "Once");
+}
+
+} // namespace
