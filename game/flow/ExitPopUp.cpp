@@ -62,8 +62,15 @@ void ExitPopUp::PlayClick() {
         source->PlayOneShot(buttonClickSound);
 }
 
+// The privacy button may be the hidden privacy control itself, so hidden buttons are found too.
 void ExitPopUp::SetButtonInteractable(const std::string& name, bool on) {
-    if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->interactable = on;
+    SceneObject* o = Rt().FindAny(name);
+    if (!o) {
+        LogWarning(std::string(kWho) + ": no object named \"" + name + "\"");
+        return;
+    }
+    if (auto* button = o->GetComponent<Button>()) button->interactable = on;
+    else LogWarning(std::string(kWho) + ": \"" + name + "\" has no button");
 }
 
 } // namespace cp

@@ -43,7 +43,7 @@ void SelectionS::Start() {
     if (lock == 0) SetProductButton("Flavour2Btn", false);
     if (lock == 1) {
         SetProductButton("Flavour2Btn", true);
-        if (auto* padlock = FindComponentOrReport<SpriteRenderer>("Lock", kWho, "sprite renderer")) padlock->color = {1, 1, 1, 0};
+        HidePadlock();
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
@@ -70,6 +70,16 @@ void SelectionS::Update() {
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
     Rt().LoadSceneAsync(kFirstStage);
     isOk = false;
+}
+
+// The padlock lies over a UI button, so it may be drawn as a UI image instead of a sprite.
+void SelectionS::HidePadlock() {
+    SceneObject* padlock = FindOrReport("Lock", kWho);
+    if (!padlock) return;
+    constexpr Color kClear{1, 1, 1, 0};
+    if (auto* sprite = padlock->GetComponent<SpriteRenderer>()) sprite->color = kClear;
+    else if (auto* image = padlock->GetComponent<Image>()) image->color = kClear;
+    else LogWarning(std::string(kWho) + ": \"Lock\" has neither a sprite renderer nor an image");
 }
 
 void SelectionS::SetProductButton(const std::string& name, bool interactable) {

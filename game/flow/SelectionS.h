@@ -20,6 +20,7 @@ public:
 
 private:
     void SetProductButton(const std::string& name, bool interactable);
+    void HidePadlock();
 };
 
 } // namespace cp

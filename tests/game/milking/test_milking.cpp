@@ -154,6 +154,7 @@ TEST(MilkingStage, NextAnswersOnlyOnceItHasArrived) {
     Vec2 teat = s.CentreOf("C2");
     while (s.controller().FinalBtn && s.t->time() < 10) s.t.Frames(1, s.Pointer(teat, true));
     ASSERT_FALSE(s.controller().FinalBtn);
+    EXPECT_GE(s.BarHeight(), MilkFillingBal::kFullHeight) << "the button comes only for a full bar";
     const double full = s.t->time();
     s.Up(teat, 0.05);
 

@@ -1,0 +1,30 @@
+#pragma once
+// A drag component for tests only: one strict drop zone, a fixed drop pose, back to rest on
+// release. Shows the skeleton the stage drag components share.
+#include "game/presentation/DragHandler.h"
+
+namespace cp::test {
+
+class FixtureDrag : public DragHandler {
+    CP_COMPONENT(FixtureDrag)
+public:
+    float minX = 1000, minY = 1000, maxX = 1001, maxY = 1001;
+    Vec3 dropAt{};
+    static constexpr int kHeldOrder = 50, kDroppedOrder = 7;
+
+protected:
+    void PressStep() override { SetSortingOrder(kHeldOrder); }
+    void DropStep() override;
+    void ReleaseStep() override { ReturnToRest(); }
+};
+
+// The same, guarded by `stop` like the mixing stage's Drag.
+class FixtureGuardedDrag : public FixtureDrag {
+    CP_COMPONENT(FixtureGuardedDrag)
+public:
+    FixtureGuardedDrag() { GuardWithStop(); }
+};
+
+void RegisterFixtureDrags();
+
+} // namespace cp::test
