@@ -6,6 +6,10 @@
 #include "platform/Runtime.h"
 
 namespace cp {
+namespace {
+// Game time is a sum of frame times: a clip of n frames ends on the n-th frame despite rounding.
+constexpr double kTimeSlack = 1e-6;
+} // namespace
 
 const ClassInfo& AudioSource::Info() {
     static const ClassInfo info = ClassBuilder<AudioSource>("AudioSource")
@@ -49,8 +53,8 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
 
 bool AudioSource::isPlaying() const {
     double now = object().runtime().time();
-    if (voice_ && (loop || now < endsAt_)) return true;
-    return std::any_of(oneShots_.begin(), oneShots_.end(), [&](auto& s) { return now < s.endsAt; });
+    if (voice_ && (loop || now + kTimeSlack < endsAt_)) return true;
+    return std::any_of(oneShots_.begin(), oneShots_.end(), [&](auto& s) { return now + kTimeSlack < s.endsAt; });
 }
 
 void AudioSource::SetVolume(float v) {
@@ -62,7 +66,13 @@ void AudioSource::OnEnable() {
     if (playOnAwake && started()) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { Stop(); }
+// A source that goes away stops its own clip; clips it fired once (a click as a scene changes)
+// finish by themselves.
+void AudioSource::StopOwnClip() {
+    if (voice_) object().runtime().audio().Stop(voice_);
+    voice_ = 0;
+}
+void AudioSource::OnDisable() { StopOwnClip(); }
+void AudioSource::OnDestroy() { StopOwnClip(); }
 
 } // namespace cp

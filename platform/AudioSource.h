@@ -28,6 +28,7 @@ public:
     void SetVolume(float v);
 
 private:
+    void StopOwnClip();
     int voice_ = 0;
     double endsAt_ = 0; // game time; for looping clips, never
     struct OneShot { int voice; double endsAt; };
