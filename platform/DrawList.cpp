@@ -14,7 +14,9 @@ constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
 void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order) {
     if (!o.activeSelf() || o.destroyed()) return;
     auto* button = o.GetComponent<Button>();
-    bool dim = button && (!button->interactable || !button->enabled());
+    // Only a button that is not interactable looks dimmed; one whose component is switched off
+    // (a choice already made) keeps its look.
+    bool dim = button && !button->interactable;
     for (auto& c : o.components()) {
         if (c->removed() || !c->enabled()) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) {
