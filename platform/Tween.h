@@ -44,6 +44,28 @@ struct TweenSpec {
     ObjectRef callbackObject;
 
     bool SameArguments(const TweenSpec& o) const;
+
+    // Building a tween in one expression:
+    //   TweenSpec::Rotate(-1080).In(TweenSpace::World).AtSpeed(45).Looping(LoopType::Loop)
+    static TweenSpec Move(Vec3 to, uint8_t axes = kAxisX | kAxisY) { return Make(TweenKind::Move, to, axes); }
+    static TweenSpec Rotate(float angleZ) { return Make(TweenKind::Rotate, {0, 0, angleZ}, kAxisZ); }
+    static TweenSpec Scale(Vec3 to, uint8_t axes = kAxisX | kAxisY) { return Make(TweenKind::Scale, to, axes); }
+    TweenSpec& In(TweenSpace s) { space = s; return *this; }
+    TweenSpec& Over(float seconds) { time = seconds; bySpeed = false; return *this; }
+    TweenSpec& AtSpeed(float unitsPerSecond) { speed = unitsPerSecond; bySpeed = true; return *this; }
+    TweenSpec& After(float seconds) { delay = seconds; return *this; }
+    TweenSpec& Eased(Ease e) { ease = e; return *this; }
+    TweenSpec& Looping(LoopType l) { loop = l; return *this; }
+    TweenSpec& Then(std::string method, SceneObject* on) { callback = std::move(method); callbackObject = on; return *this; }
+
+private:
+    static TweenSpec Make(TweenKind k, Vec3 target, uint8_t mask) {
+        TweenSpec s;
+        s.kind = k;
+        s.to = target;
+        s.axes = mask;
+        return s;
+    }
 };
 
 class Runtime;

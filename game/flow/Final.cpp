@@ -40,15 +40,7 @@ void Final::Start() {
     for (int i = 1; i <= kTyres; ++i) {
         SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho);
         if (!tyre) continue;
-        TweenSpec spin;
-        spin.kind = TweenKind::Rotate;
-        spin.space = TweenSpace::World;
-        spin.to = {0, 0, kTyreTarget};
-        spin.bySpeed = true;
-        spin.speed = kTyreSpeed;
-        spin.ease = Ease::Linear;
-        spin.loop = LoopType::Loop;
-        Rt().tweens().Start(*tyre, spin);
+        Rt().tweens().Start(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).Looping(LoopType::Loop));
     }
     if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Play();
     Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, "TruckNM", &object());

@@ -16,16 +16,7 @@ const ClassInfo& ArrowEffect::Info() {
 }
 
 void ArrowEffect::Start() {
-    TweenSpec spec;
-    spec.kind = TweenKind::Scale;
-    spec.space = TweenSpace::Local;
-    spec.to = {kNarrowX, 0, 0};
-    spec.axes = kAxisX;
-    spec.bySpeed = true;
-    spec.speed = kSpeed;
-    spec.ease = Ease::Linear;
-    spec.loop = LoopType::PingPong;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Scale({kNarrowX, 0, 0}, kAxisX).AtSpeed(kSpeed).Looping(LoopType::PingPong));
 }
 
 } // namespace cp

@@ -17,15 +17,7 @@ const ClassInfo& ButtonEffect::Info() {
 
 void ButtonEffect::Start() {
     transform().Rotate({0, 0, kSwing}, Space::Self);
-    TweenSpec spec;
-    spec.kind = TweenKind::Rotate;
-    spec.space = TweenSpace::World;
-    spec.to = {0, 0, -kSwing};
-    spec.bySpeed = true;
-    spec.speed = kSwingSpeed;
-    spec.ease = Ease::Linear;
-    spec.loop = LoopType::PingPong;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Rotate(-kSwing).In(TweenSpace::World).AtSpeed(kSwingSpeed).Looping(LoopType::PingPong));
 }
 
 } // namespace cp

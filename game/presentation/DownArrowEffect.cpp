@@ -17,15 +17,11 @@ const ClassInfo& DownArrowEffect::Info() {
 
 void DownArrowEffect::Start() {
     Vec3 p = transform().position();
-    TweenSpec spec;
-    spec.kind = TweenKind::Move;
-    spec.space = TweenSpace::World;
-    spec.to = {p.x, p.y - kBob, 0};
-    spec.axes = kAxisX | kAxisY | kAxisZ;
-    spec.time = kBobTime;
-    spec.ease = Ease::EaseOutSine;
-    spec.loop = LoopType::PingPong;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Move({p.x, p.y - kBob, 0}, kAxisX | kAxisY | kAxisZ)
+                                      .In(TweenSpace::World)
+                                      .Over(kBobTime)
+                                      .Eased(Ease::EaseOutSine)
+                                      .Looping(LoopType::PingPong));
 }
 
 } // namespace cp

@@ -16,15 +16,7 @@ const ClassInfo& LoopRotate::Info() {
 }
 
 void LoopRotate::Start() {
-    TweenSpec spec;
-    spec.kind = TweenKind::Rotate;
-    spec.space = TweenSpace::World;
-    spec.to = {0, 0, kTarget};
-    spec.bySpeed = true;
-    spec.speed = kSpeed;
-    spec.ease = Ease::Linear;
-    spec.loop = LoopType::Loop;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed).Looping(LoopType::Loop));
 }
 
 } // namespace cp

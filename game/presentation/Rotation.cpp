@@ -18,14 +18,7 @@ const ClassInfo& Rotation::Info() {
 
 void Rotation::Start() {
     transform().Rotate({0, 0, kTilt}, Space::Self);
-    TweenSpec spec;
-    spec.kind = TweenKind::Rotate;
-    spec.space = TweenSpace::World;
-    spec.to = {0, 0, kTarget};
-    spec.bySpeed = true;
-    spec.speed = kSpeed;
-    spec.ease = Ease::Linear;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed));
 }
 
 } // namespace cp

@@ -16,15 +16,7 @@ const ClassInfo& ScaleBtnEffect::Info() {
 }
 
 void ScaleBtnEffect::Start() {
-    TweenSpec spec;
-    spec.kind = TweenKind::Scale;
-    spec.space = TweenSpace::Local;
-    spec.to = {kPulse, kPulse, 0};
-    spec.axes = kAxisX | kAxisY;
-    spec.time = kPulseTime;
-    spec.ease = Ease::EaseOutElastic;
-    spec.loop = LoopType::PingPong;
-    Rt().tweens().Start(object(), spec);
+    Rt().tweens().Start(object(), TweenSpec::Scale({kPulse, kPulse, 0}).Over(kPulseTime).Eased(Ease::EaseOutElastic).Looping(LoopType::PingPong));
 }
 
 } // namespace cp
