@@ -1,7 +1,8 @@
 // One drawn frame of the demo scene with 500 extra sprites and a running particle burst: the
-// runtime's frame, the draw list and the drawing itself, with SDL's software renderer (turned
-// or upright extras: upright quads take SDL's rectangle blits, turned ones its triangle
-// rasteriser) and, under an X server, with the window's own renderer.
+// runtime's frame, the draw list and the drawing itself, with SDL's software renderer (turned and
+// tinted extras, or upright ones: items are composed once into pictures and copied 1:1, the
+// particles' pictures made anew every frame; counters: pictures drawn and made this frame) and,
+// under an X server, with the window's own renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -69,6 +70,8 @@ void DemoFrame(benchmark::State& state) {
     const auto& stats = off.renderer()->stats();
     state.counters["sprites"] = stats.sprites;
     state.counters["triangles"] = stats.triangles;
+    state.counters["pictures"] = stats.pictures;
+    state.counters["made"] = stats.picturesMade;
 }
 
 // The same frame without the pixels: what the back end adds before the rasteriser runs.

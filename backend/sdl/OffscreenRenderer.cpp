@@ -35,8 +35,14 @@ bool OffscreenRenderer::Resize(int width, int height, std::string& error) {
         surface_ = nullptr;
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_);
+    renderer_->SetDrawPath(path_);
     return true;
+}
+
+void OffscreenRenderer::SetDrawPath(DrawPath path) {
+    path_ = path;
+    if (renderer_) renderer_->SetDrawPath(path);
 }
 
 bool OffscreenRenderer::Render(const DrawList& list, int width, int height, std::string& error) {

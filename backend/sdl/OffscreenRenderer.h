@@ -19,6 +19,7 @@ class Runtime;
 namespace cp::sdl {
 
 class Renderer;
+enum class DrawPath : int;
 
 class OffscreenRenderer {
 public:
@@ -39,12 +40,15 @@ public:
     int width() const;
     int height() const;
     Renderer* renderer() { return renderer_.get(); }
+    // How items are drawn (tests compare the ways); kept when the frame size changes.
+    void SetDrawPath(DrawPath path);
 
 private:
     bool Resize(int width, int height, std::string& error);
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    DrawPath path_{}; // Automatic
 };
 
 } // namespace cp::sdl

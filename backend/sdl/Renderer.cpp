@@ -4,24 +4,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
 
 namespace cp::sdl {
+namespace {
 
-Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer), texts_(renderer) {}
+// Pictures not drawn for this many frames are freed at the next sweep; all of them are kept
+// within the budget, least recently drawn first out.
+constexpr uint64_t kKeepPictureFrames = 120;
+constexpr uint64_t kSweepEveryFrames = 60;
+constexpr std::size_t kPictureBudgetBytes = 64u << 20;
+// An item covering more than this many times the target's pixels is drawn as triangles (a
+// sprite zoomed far past the view would make a huge picture).
+constexpr long long kMaxPictureAreaPerTarget = 4;
+// Text sources live in another range of ids than sprite rasters.
+constexpr uint64_t kTextSource = 1ull << 63;
+
+int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround(std::clamp(v * steps, -2e9f, 2e9f))); }
+
+} // namespace
+
+std::size_t Renderer::PictureHash::operator()(const PictureKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(k.source);
+    for (int32_t v : {k.a, k.b, k.c, k.d, k.w, k.h, k.ox, k.oy}) mix(static_cast<uint32_t>(v));
+    mix(k.colour);
+    mix(k.sliced | k.premultiplied << 1);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
+    : renderer_(renderer), target_(softwareTarget), textures_(renderer), texts_(renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, p] : pictures_) FreePicture(p);
+}
 
 void Renderer::Draw(Runtime& rt) { Draw(BuildDrawList(rt)); }
 
 void Renderer::Draw(const DrawList& list) {
     stats_ = {};
+    composing_ = path_ != DrawPath::Triangles && software_;
+    direct_ = composing_ && path_ == DrawPath::Automatic && target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (direct_) {
+        SDL_RenderFlush(renderer_);
+        w = target_->w;
+        h = target_->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
 
     // The view: whole pixels, so that the bars and the background never overlap.
     const Viewport& vp = list.viewport;
@@ -31,8 +71,21 @@ void Renderer::Draw(const DrawList& list) {
     const int bottom = h - static_cast<int>(std::lround(vp.y));
     const SDL_Rect view{x0, top, x1 - x0, bottom - top};
     const SDL_Color bg = ToSdlColor(list.clearColor);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, &view);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (direct_) {
+        SDL_SetClipRect(target_, nullptr);
+        const bool bars = view.x > 0 || view.y > 0 || view.x + view.w < w || view.y + view.h < h;
+        if (bars) SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
+        SDL_FillRect(target_, &view, SDL_MapRGB(target_->format, bg.r, bg.g, bg.b));
+        SDL_SetClipRect(target_, &view);
+        clip_ = view;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &view);
+    }
     SDL_RenderSetClipRect(renderer_, &view);
 
     const ViewMapping worldView = ViewMapping::For(list, h, false);
@@ -40,9 +93,11 @@ void Renderer::Draw(const DrawList& list) {
     const ViewMapping uiView = ViewMapping::For(list, h, true);
     for (const DrawItem& item : list.ui) item.kind == DrawItem::Kind::Text ? DrawText(item, uiView) : DrawSprite(item, uiView);
 
+    if (direct_) SDL_SetClipRect(target_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     textures_.EndFrame();
     texts_.EndFrame();
+    EndFramePictures();
 }
 
 void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
@@ -63,17 +118,23 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         ++stats_.skipped;
         return;
     }
-    SDL_Texture* texture = textures_.Get(*info, needed);
-    if (!texture) {
+    SpriteRaster* raster = textures_.Get(*info, needed);
+    if (!raster) {
         ++stats_.skipped;
         return;
     }
     const float borders[4] = {info->borderLeft / kSpriteUnitsPerWorldUnit, info->borderTop / kSpriteUnitsPerWorldUnit,
                               info->borderRight / kSpriteUnitsPerWorldUnit, info->borderBottom / kSpriteUnitsPerWorldUnit};
-    batch_.clear();
-    AppendPatches(item, SpritePatches(item, {info->worldWidth(), info->worldHeight()}, borders), view, batch_);
-    Submit(texture);
+    SpritePatches(item, {info->worldWidth(), info->worldHeight()}, borders, patches_);
     ++stats_.sprites;
+    if (composing_) {
+        const float wrapX = item.textureOffset.x - std::floor(item.textureOffset.x);
+        const float wrapY = item.textureOffset.y - std::floor(item.textureOffset.y);
+        PictureKey key{raster->id,           0, 0, 0, 0, Quantise(item.size.x, 4096), Quantise(item.size.y, 4096),
+                       Quantise(wrapX, 65536), Quantise(wrapY, 65536), 0, item.sliced};
+        if (DrawComposed(key, raster->premultiplied, item, view)) return;
+    }
+    if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
 }
 
 void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
@@ -88,24 +149,150 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
         return;
     }
     // The text keeps its rendered size; it is placed in the item's rectangle by its alignment
-    // and centred vertically.
-    const float w = t.width / scale.x, h = t.height / scale.y;
-    const float halfW = std::fabs(item.size.x) / 2;
-    const float left = item.align == TextAlign::Left ? -halfW : item.align == TextAlign::Right ? halfW - w : -w / 2;
+    // and centred vertically, its edges on whole pixels so that it is copied texel for texel.
+    const float halfW = std::fabs(item.size.x) * scale.x / 2;
+    const float leftPx = std::round(item.align == TextAlign::Left    ? -halfW
+                                    : item.align == TextAlign::Right ? halfW - t.width
+                                                                     : -t.width / 2.0f);
+    const float bottomPx = -std::floor(t.height / 2.0f);
     DrawItem placed = item;
     placed.flipX = placed.flipY = false;
-    const Patch patch{left, -h / 2, left + w, h / 2, 0, 1, 1, 0};
-    batch_.clear();
-    AppendPatches(placed, {patch}, view, batch_);
-    Submit(t.texture);
+    const float left = leftPx / scale.x, bottom = bottomPx / scale.y;
+    patches_.assign(1, Patch{left, bottom, left + t.width / scale.x, bottom + t.height / scale.y, 0, 1, 1, 0});
     ++stats_.texts;
+    if (composing_) {
+        PictureKey key{kTextSource | t.id, 0, 0, 0, 0, static_cast<int32_t>(leftPx), static_cast<int32_t>(bottomPx), 0, 0, 0, false};
+        if (DrawComposed(key, t.premultiplied, placed, view)) return;
+    }
+    DrawTriangles(placed, view, t.texture);
 }
 
-void Renderer::Submit(SDL_Texture* texture) {
+bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view) {
+    const Vec2 o = ItemPointToTarget(item, {0, 0}, view);
+    const Vec2 ax = ItemPointToTarget(item, {1, 0}, view) - o, ay = ItemPointToTarget(item, {0, 1}, view) - o;
+    const PixelMap map{ax.x, ay.x, ax.y, ay.y};
+    const SDL_Color colour = ToSdlColor(item.color);
+    key.a = Quantise(map.a, 1024);
+    key.b = Quantise(map.b, 1024);
+    key.c = Quantise(map.c, 1024);
+    key.d = Quantise(map.d, 1024);
+    key.colour = static_cast<uint32_t>(colour.r) << 24 | static_cast<uint32_t>(colour.g) << 16 | static_cast<uint32_t>(colour.b) << 8 | colour.a;
+    key.premultiplied = direct_;
+    const int ox = static_cast<int>(std::lround(o.x)), oy = static_cast<int>(std::lround(o.y));
+
+    auto it = pictures_.find(key);
+    if (it == pictures_.end()) {
+        int bx0, by0, bx1, by1;
+        SpriteComposer::Box(patches_, map, bx0, by0, bx1, by1);
+        const long long area = static_cast<long long>(bx1 - bx0) * (by1 - by0);
+        int tw = 0, th = 0;
+        if (direct_) {
+            tw = target_->w;
+            th = target_->h;
+        } else {
+            SDL_GetRendererOutputSize(renderer_, &tw, &th);
+        }
+        if (area > kMaxPictureAreaPerTarget * tw * th || bx1 - bx0 > TextureCache::kMaxTextureSide ||
+            by1 - by0 > TextureCache::kMaxTextureSide)
+            return false;
+        // Wholly outside the target: nothing to make or draw this frame.
+        if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
+        const ComposedPicture made = composer_.Compose(source, patches_, map, colour, direct_);
+        Picture p;
+        p.lastUsed = frame_;
+        p.surface = made.surface;
+        p.dx = made.dx;
+        p.dy = made.dy;
+        if (p.surface) {
+            p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
+            SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (direct_) SpriteComposer::Runs(p.surface, p.runs);
+        }
+        pictureBytes_ += p.bytes;
+        it = pictures_.emplace(key, p).first;
+        madeThisFrame_.push_back(key);
+        ++stats_.picturesMade;
+    }
+    Picture& picture = it->second;
+    picture.lastUsed = frame_;
+    if (picture.surface) Blit(picture, ox + picture.dx, oy + picture.dy);
+    ++stats_.pictures;
+    return true;
+}
+
+void Renderer::Blit(Picture& picture, int x, int y) {
+    SDL_Rect at{x, y, picture.surface->w, picture.surface->h};
+    if (direct_) {
+        SpriteComposer::BlitOver(picture.surface, picture.runs, target_, x, y, clip_);
+        return;
+    }
+    if (!picture.texture) {
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!picture.texture) return;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetSurfaceBlendMode(picture.surface, &mode);
+        SDL_SetTextureBlendMode(picture.texture, mode);
+    }
+    SDL_RenderCopy(renderer_, picture.texture, nullptr, &at);
+}
+
+void Renderer::DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture) {
+    batch_.clear();
+    AppendPatches(item, patches_, view, batch_);
     if (batch_.indices.empty()) return;
-    SDL_RenderGeometry(renderer_, texture, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()),
-                       batch_.indices.data(), static_cast<int>(batch_.indices.size()));
+    SDL_RenderGeometry(renderer_, texture, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()), batch_.indices.data(),
+                       static_cast<int>(batch_.indices.size()));
     stats_.triangles += static_cast<int>(batch_.indices.size() / 3);
+    if (direct_) {
+        // Later pictures are blitted straight onto the surface: the triangles go first.
+        SDL_Rect clip;
+        SDL_GetClipRect(target_, &clip);
+        SDL_RenderFlush(renderer_);
+        SDL_SetClipRect(target_, &clip);
+    }
+}
+
+void Renderer::FreePicture(Picture& picture) {
+    if (picture.texture) SDL_DestroyTexture(picture.texture);
+    if (picture.surface) SDL_FreeSurface(picture.surface);
+    pictureBytes_ -= picture.bytes;
+    picture = {};
+}
+
+void Renderer::EndFramePictures() {
+    // A picture made last frame and not drawn again this frame is a moving item's: gone at once.
+    for (const PictureKey& key : madeLastFrame_) {
+        auto it = pictures_.find(key);
+        if (it != pictures_.end() && it->second.lastUsed != frame_) {
+            FreePicture(it->second);
+            pictures_.erase(it);
+        }
+    }
+    madeLastFrame_.swap(madeThisFrame_);
+    madeThisFrame_.clear();
+    if (frame_ % kSweepEveryFrames == 0 || pictureBytes_ > kPictureBudgetBytes) {
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
+            if (it->second.lastUsed + kKeepPictureFrames < frame_) {
+                FreePicture(it->second);
+                it = pictures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (pictureBytes_ > kPictureBudgetBytes) {
+            std::vector<std::pair<uint64_t, PictureKey>> byAge;
+            for (auto& [key, p] : pictures_)
+                if (p.lastUsed != frame_) byAge.emplace_back(p.lastUsed, key);
+            std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& [used, key] : byAge) {
+                if (pictureBytes_ <= kPictureBudgetBytes) break;
+                auto it = pictures_.find(key);
+                FreePicture(it->second);
+                pictures_.erase(it);
+            }
+        }
+    }
+    ++frame_;
 }
 
 } // namespace cp::sdl

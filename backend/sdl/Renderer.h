@@ -1,14 +1,27 @@
 #pragma once
 // Draws what one frame shows (the runtime's draw list) with an SDL renderer: black bars around
 // the letterboxed view, the view's background, world items, then UI items.
+//
+// Two ways of drawing an item:
+// - triangles (SDL_RenderGeometry), tinted by vertex colour: what a GPU renderer does best;
+// - composed pictures (software renderer): the item is drawn once on the CPU, turned, scaled and
+//   tinted, into a picture of exactly the pixels it covers (SpriteComposer), kept while it is
+//   drawn the same way and copied 1:1 every frame. Given the ARGB8888 surface the software
+//   renderer draws into, the pictures are kept premultiplied with their runs of transparent,
+//   translucent and opaque pixels and drawn straight onto it (SpriteComposer::BlitOver).
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "backend/sdl/SpriteComposer.h"
 #include "backend/sdl/SpriteGeometry.h"
 #include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
 #include "platform/DrawList.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace cp {
 class Runtime;
@@ -18,31 +31,81 @@ namespace cp::sdl {
 
 struct RenderStats {
     int sprites = 0, texts = 0, skipped = 0, triangles = 0;
+    int pictures = 0, picturesMade = 0; // composed items drawn, and made anew, this frame
+};
+
+enum class DrawPath : int {
+    Automatic,      // composed pictures on the software renderer (blitted onto its surface when
+                    // known, copied as textures otherwise), triangles on any other
+    PictureTextures, // composed pictures copied as textures by the software renderer
+    Triangles,      // triangles whatever the renderer
 };
 
 class Renderer {
 public:
-    explicit Renderer(SDL_Renderer* renderer);
+    // `softwareTarget`: the surface the (software) renderer draws into, when the caller has it.
+    explicit Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws into the renderer's current target; does not present.
     void Draw(const DrawList& list);
     void Draw(Runtime& rt);
+    void SetDrawPath(DrawPath path) { path_ = path; }
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }
     SDL_Renderer* sdl() const { return renderer_; }
+    std::size_t pictureCount() const { return pictures_.size(); }
 
 private:
+    // What a composed picture shows; equal keys give the same pixels.
+    struct PictureKey {
+        uint64_t source;
+        int32_t a, b, c, d, w, h, ox, oy; // pixel map, item size and texture offset, finely quantised
+        uint32_t colour;
+        bool sliced;
+        bool premultiplied = false; // made for BlitOver
+        bool operator==(const PictureKey&) const = default;
+    };
+    struct PictureHash {
+        std::size_t operator()(const PictureKey& k) const;
+    };
+    struct Picture {
+        SDL_Surface* surface = nullptr;
+        SDL_Texture* texture = nullptr; // when copied through the renderer
+        int dx = 0, dy = 0;
+        uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
+        std::vector<int> runs; // when blitted straight onto the target (premultiplied)
+    };
+
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
     void DrawText(const DrawItem& item, const ViewMapping& view);
-    void Submit(SDL_Texture* texture);
+    // Draws `patches_` of `item` composed from `source` (premultiplied) (the key's source, size and offset filled
+    // in by the caller); false when too big to compose.
+    bool DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view);
+    void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
+    void Blit(Picture& picture, int x, int y);
+    void FreePicture(Picture& picture);
+    void EndFramePictures();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* target_;
+    bool software_ = false;
+    DrawPath path_ = DrawPath::Automatic;
+    bool composing_ = false, direct_ = false;
+    SDL_Rect clip_{};
     TextureCache textures_;
     TextCache texts_;
+    SpriteComposer composer_;
+    std::vector<Patch> patches_;
     Triangles batch_;
+    std::unordered_map<PictureKey, Picture, PictureHash> pictures_;
+    std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
+    std::size_t pictureBytes_ = 0;
+    uint64_t frame_ = 0;
     RenderStats stats_;
 };
 

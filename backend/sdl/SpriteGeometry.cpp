@@ -29,9 +29,15 @@ int OffsetSpans(float offset, Span out[2]) {
 } // namespace
 
 std::vector<Patch> SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borders[4]) {
+    std::vector<Patch> patches;
+    SpritePatches(item, spriteWorldSize, borders, patches);
+    return patches;
+}
+
+void SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borders[4], std::vector<Patch>& patches) {
     const float w = item.size.x, h = item.size.y;
     const float x0 = -w / 2, y0 = -h / 2;
-    std::vector<Patch> patches;
+    patches.clear();
 
     const bool sliced = item.sliced && spriteWorldSize.x > 0 && spriteWorldSize.y > 0 &&
                         (borders[0] > 0 || borders[1] > 0 || borders[2] > 0 || borders[3] > 0);
@@ -50,7 +56,7 @@ std::vector<Patch> SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, con
                 if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
                 patches.push_back({xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]});
             }
-        return patches;
+        return;
     }
 
     Span sx[2], sy[2];
@@ -62,7 +68,6 @@ std::vector<Patch> SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, con
             patches.push_back({x0 + sx[i].a * w, y0 + sy[j].a * h, x0 + sx[i].b * w, y0 + sy[j].b * h,
                                sx[i].ta, 1 - sy[j].ta, sx[i].tb, 1 - sy[j].tb});
         }
-    return patches;
 }
 
 Vec2 ItemPointToTarget(const DrawItem& item, Vec2 local, const ViewMapping& view) {

@@ -29,6 +29,7 @@ struct Patch {
 // four when a texture offset makes the texture wrap. `spriteWorldSize` is the sprite's own
 // size in world units; borders are in world units (left, top, right, bottom).
 std::vector<Patch> SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borders[4]);
+void SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borders[4], std::vector<Patch>& out); // replaces out
 
 // Appends the patches, transformed by the item's matrix and flips into target pixels.
 void AppendPatches(const DrawItem& item, const std::vector<Patch>& patches, const ViewMapping& view, Triangles& out);

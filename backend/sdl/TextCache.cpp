@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/sdl/SpriteComposer.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -43,7 +44,10 @@ TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 TextCache::~TextCache() {
-    for (auto& [key, e] : textures_) SDL_DestroyTexture(e.tex.texture);
+    for (auto& [key, e] : textures_) {
+        SDL_DestroyTexture(e.tex.texture);
+        SDL_FreeSurface(e.tex.premultiplied);
+    }
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ttfReady_) TTF_Quit();
 }
@@ -101,9 +105,19 @@ TextTexture TextCache::Get(const std::string& text, int lineHeightPx, bool bold,
         surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
     }
     if (!surface) return {};
-    TextTexture t{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = argb;
+        if (!surface) return {};
+    }
+    TextTexture t{SDL_CreateTextureFromSurface(renderer_, surface), SpriteComposer::Premultiplied(surface), surface->w, surface->h, nextId_++};
     SDL_FreeSurface(surface);
-    if (!t.texture) return {};
+    if (!t.texture || !t.premultiplied) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.premultiplied) SDL_FreeSurface(t.premultiplied);
+        return {};
+    }
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     textures_[key] = {t, frame_};
@@ -116,6 +130,7 @@ void TextCache::EndFrame() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             SDL_DestroyTexture(it->second.tex.texture);
+            SDL_FreeSurface(it->second.tex.premultiplied);
             it = textures_.erase(it);
         } else {
             ++it;

@@ -1,6 +1,6 @@
 #pragma once
 // Text for one SDL renderer, rendered with SDL2_ttf in white at the pixel size needed (colour
-// comes from the vertices), cached by string, size, weight, wrap width and alignment.
+// is applied when drawing), cached by string, size, weight, wrap width and alignment.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,6 +11,7 @@
 #include "platform/Ui.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -18,7 +19,9 @@ namespace cp::sdl {
 
 struct TextTexture {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0; // pixels
+    SDL_Surface* premultiplied = nullptr; // the same pixels, ARGB8888, colour multiplied by alpha
+    int width = 0, height = 0;      // pixels
+    uint64_t id = 0;                // never reused
 };
 
 class TextCache {
@@ -53,6 +56,7 @@ private:
     std::map<Key, Entry> textures_;
     bool reportedNoFont_ = false;
     uint64_t frame_ = 0;
+    uint64_t nextId_ = 1;
 };
 
 } // namespace cp::sdl

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/sdl/SpriteComposer.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
 
@@ -45,9 +46,15 @@ int MaxIndexFor(float widthUnits, float heightUnits) {
 
 TextureCache::~TextureCache() { Clear(); }
 
+void TextureCache::Free(Entry& e) {
+    if (e.raster.texture) SDL_DestroyTexture(e.raster.texture);
+    if (e.raster.surface) SDL_FreeSurface(e.raster.surface);
+    if (e.raster.premultiplied) SDL_FreeSurface(e.raster.premultiplied);
+    e.raster = {};
+}
+
 void TextureCache::Clear() {
-    for (auto& [key, e] : textures_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : textures_) Free(e);
     textures_.clear();
     bytes_ = 0;
 }
@@ -56,7 +63,7 @@ float TextureCache::Bucket(float pixelsPerSpriteUnit, float widthUnits, float he
     return BucketScale(std::min(BucketIndex(pixelsPerSpriteUnit), MaxIndexFor(widthUnits, heightUnits)));
 }
 
-SDL_Texture* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit) {
+SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit) {
     const std::string& path = sprite.path;
     if (failed_.count(path)) return nullptr;
     const bool svg = IsSvg(sprite.file);
@@ -67,26 +74,37 @@ SDL_Texture* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUn
         auto it = textures_.lower_bound({path, k});
         if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) {
             it->second.lastUsed = frame_;
-            return it->second.texture;
+            return &it->second.raster;
         }
     } else if (auto it = textures_.find({path, 0}); it != textures_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return &it->second.raster;
     }
-    SDL_Texture* texture = Load(sprite, svg ? BucketScale(k) : 1.0f);
-    if (!texture) {
+    SDL_Surface* surface = Load(sprite, svg ? BucketScale(k) : 1.0f);
+    if (!surface) {
         failed_[path] = true;
         return nullptr;
     }
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    Entry e{texture, static_cast<std::size_t>(w) * h * 4, frame_};
+    Entry& e = textures_[{path, k}];
+    e = Entry{SpriteRaster{surface, SpriteComposer::Premultiplied(surface), nullptr, nextId_++},
+              static_cast<std::size_t>(surface->w) * surface->h * 8, frame_};
     bytes_ += e.bytes;
-    textures_[{path, k}] = e;
-    return texture;
+    return &e.raster;
 }
 
-SDL_Texture* TextureCache::Load(const SpriteInfo& sprite, float bucket) {
+SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
+    if (raster.texture || !raster.surface) return raster.texture;
+    raster.texture = SDL_CreateTextureFromSurface(renderer_, raster.surface);
+    if (!raster.texture) {
+        LogWarning(std::string("sprite texture could not be made: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(raster.texture, SDL_ScaleModeLinear);
+    return raster.texture;
+}
+
+SDL_Surface* TextureCache::Load(const SpriteInfo& sprite, float bucket) {
     SDL_Surface* surface = nullptr;
     if (IsSvg(sprite.file)) {
         auto& text = svgText_[sprite.path];
@@ -107,15 +125,13 @@ SDL_Texture* TextureCache::Load(const SpriteInfo& sprite, float bucket) {
         LogWarning("sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError());
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        LogWarning("sprite '" + sprite.path + "': no texture: " + SDL_GetError());
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != surface) SDL_FreeSurface(surface);
+    if (!argb) {
+        LogWarning("sprite '" + sprite.path + "': no picture: " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    return argb;
 }
 
 void TextureCache::EndFrame() {
@@ -129,7 +145,7 @@ void TextureCache::EndFrame() {
         if (bytes_ <= kBudgetBytes) break;
         auto it = textures_.find(key);
         bytes_ -= it->second.bytes;
-        SDL_DestroyTexture(it->second.texture);
+        Free(it->second);
         textures_.erase(it);
     }
 }

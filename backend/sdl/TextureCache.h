@@ -1,7 +1,9 @@
 #pragma once
 // Sprite textures for one SDL renderer. SVGs are rasterised at the pixel size the window needs,
 // rounded up to a size bucket (half an octave apart), so that they stay crisp at any window size
-// without being rasterised again for every small change of scale; PNGs are loaded once.
+// without being rasterised again for every small change of scale; PNGs are loaded once. Each
+// raster is kept as an ARGB8888 surface (what the software compositor reads) and, on demand, as
+// a texture of the renderer, and premultiplied for the software compositor.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -9,6 +11,7 @@
 #include <utility>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace cp {
@@ -17,6 +20,14 @@ struct SpriteInfo;
 
 namespace cp::sdl {
 
+// One raster of a sprite. `id` is never reused, so that drawings made from it can name it.
+struct SpriteRaster {
+    SDL_Surface* surface = nullptr;       // ARGB8888
+    SDL_Surface* premultiplied = nullptr; // the same, colour multiplied by alpha (SpriteComposer)
+    SDL_Texture* texture = nullptr;       // made by TextureCache::Texture
+    uint64_t id = 0;
+};
+
 class TextureCache {
 public:
     explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -24,9 +35,12 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The texture of `sprite` for drawing at `pixelsPerSpriteUnit` target pixels per SVG unit;
-    // nullptr (reported once per sprite) when the file cannot be read.
-    SDL_Texture* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit);
+    // The raster of `sprite` for drawing at `pixelsPerSpriteUnit` target pixels per SVG unit;
+    // nullptr (reported once per sprite) when the file cannot be read. The pointer stays valid
+    // until EndFrame.
+    SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit);
+    // The raster as a texture of the renderer (made the first time it is asked for).
+    SDL_Texture* Texture(SpriteRaster& raster);
 
     // The raster scale actually used for a needed scale: the next bucket up, capped so that no
     // texture side exceeds kMaxTextureSide.
@@ -43,11 +57,12 @@ public:
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        SpriteRaster raster;
         std::size_t bytes = 0;
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* Load(const SpriteInfo& sprite, float bucket);
+    SDL_Surface* Load(const SpriteInfo& sprite, float bucket);
+    static void Free(Entry& e);
 
     SDL_Renderer* renderer_;
     // (resource path, bucket index) -> texture; PNGs use bucket index 0.
@@ -56,6 +71,7 @@ private:
     std::map<std::string, bool> failed_;
     std::size_t bytes_ = 0;
     uint64_t frame_ = 0;
+    uint64_t nextId_ = 1;
 };
 
 } // namespace cp::sdl

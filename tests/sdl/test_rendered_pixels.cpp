@@ -1,9 +1,13 @@
 // Small fixture scenes drawn off-screen with the software renderer, and a few pixels read back:
-// what the player would see of each kind of drawable.
+// what the player would see of each kind of drawable, whichever way the renderer draws it
+// (composed pictures blitted or copied as textures, or triangles), in the frame that makes the
+// pictures and in the next one that reuses them.
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace cp::sdl::test {
@@ -54,6 +58,9 @@ const std::vector<PixelCase>& Cases() {
         {"a rotated sprite's corners turn with it",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 45, "scale": 2)"),
          {{{1.3f, 0}, kGreen}, {{0.85f, 0.85f}, kWhite}}},
+        {"a turned sprite keeps its tint and translucency",
+         Sprite("S", "solid", R"(, "color": [1, 0, 0, 0.5])", R"(, "rotation": 30, "scale": 2)"),
+         {{{0, 0}, {255, 128, 128, 255}}, {{0.9f, 0}, {255, 128, 128, 255}}, {{1.25f, 1.25f}, kWhite}}},
         {"non-uniform scale after rotation",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 90, "scale": [3, 1])"),
          {{{0, 1.3f}, kGreen}, {{1.3f, 0}, kWhite}}},
@@ -90,28 +97,43 @@ const std::vector<PixelCase>& Cases() {
     return cases;
 }
 
-class RenderedPixels : public ::testing::TestWithParam<PixelCase> {};
+struct Path {
+    const char* name;
+    DrawPath path;
+};
+
+class RenderedPixels : public ::testing::TestWithParam<std::tuple<PixelCase, Path>> {};
 
 TEST_P(RenderedPixels, ShowWhatTheSceneSays) {
-    const PixelCase& c = GetParam();
+    const auto& [c, path] = GetParam();
     auto rt = MakeScene(c.objects, c.width, c.height);
     if (c.setup) c.setup(*rt);
     OffscreenRenderer off;
+    off.SetDrawPath(path.path);
     std::string error;
-    ASSERT_TRUE(off.Render(*rt, error)) << error;
-    ASSERT_EQ(off.width(), c.width);
-    for (const Probe& p : c.probes) {
-        int x = static_cast<int>(p.at.x), y = static_cast<int>(p.at.y);
-        if (!p.pixel) WorldToPixel(*rt, p.at, x, y);
-        EXPECT_TRUE(ColourNear(off.Pixel(x, y), p.want)) << "at (" << p.at.x << ", " << p.at.y << ") -> pixel " << x << ", " << y;
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(off.Render(*rt, error)) << error;
+        ASSERT_EQ(off.width(), c.width);
+        for (const Probe& p : c.probes) {
+            int x = static_cast<int>(p.at.x), y = static_cast<int>(p.at.y);
+            if (!p.pixel) WorldToPixel(*rt, p.at, x, y);
+            EXPECT_TRUE(ColourNear(off.Pixel(x, y), p.want))
+                << "frame " << frame << " at (" << p.at.x << ", " << p.at.y << ") -> pixel " << x << ", " << y;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, RenderedPixels, ::testing::ValuesIn(Cases()), [](const auto& info) {
-    std::string n;
-    for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderedPixels,
+                         ::testing::Combine(::testing::ValuesIn(Cases()),
+                                            ::testing::Values(Path{"blitted", DrawPath::Automatic},
+                                                              Path{"picture_textures", DrawPath::PictureTextures},
+                                                              Path{"triangles", DrawPath::Triangles})),
+                         [](const auto& info) {
+                             std::string n;
+                             for (char ch : std::string(std::get<0>(info.param).name))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(RenderedPixels, MissingSpriteIsNamedInOneWarning) {
     ClearLog();

@@ -1,0 +1,306 @@
+#include "backend/sdl/SpriteComposer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace cp::sdl {
+namespace {
+
+int Round(float v) { return static_cast<int>(std::lround(v)); }
+
+// The texel rectangle a patch shows, and the range its sample points are kept in so that a
+// slice never picks up its neighbour's pixels.
+struct TexelSpan {
+    float s0, s1; // patch edges in texels (s0 at the patch's x0 or y0 edge)
+    float lo, hi; // sample positions (texel centres are whole numbers)
+    int last;     // last texel index
+};
+
+TexelSpan Span(float t0, float t1, int size) {
+    TexelSpan s{t0 * size, t1 * size, 0, 0, size - 1};
+    s.lo = std::clamp(std::min(s.s0, s.s1), 0.0f, static_cast<float>(size - 1));
+    s.hi = std::clamp(std::max(s.s0, s.s1) - 1, s.lo, static_cast<float>(size - 1));
+    return s;
+}
+
+// Tint factors in 256ths, for premultiplied colour: the colour channels carry the alpha too.
+struct Tint {
+    Uint32 r, g, b, a;
+};
+
+// Four 8-bit channels spread over 16-bit lanes, so that one multiply weighs all of them.
+inline uint64_t Expand(Uint32 p) {
+    const uint64_t v = p;
+    return (v & 0xffu) | (v & 0xff00u) << 8 | (v & 0xff0000u) << 16 | (v & 0xff000000u) << 24;
+}
+inline uint64_t Lerp(uint64_t a, uint64_t b, Uint32 f) { // f in 256ths
+    return ((a * (256 - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00ff00ff00ff00ffull;
+}
+inline Uint32 Weight(float f) { return static_cast<Uint32>(f * 256.0f + 0.5f); }
+
+// Bilinear sample of premultiplied ARGB texels, tinted; premultiplied ARGB out.
+inline Uint32 Sample(const Uint8* base, int pitch, int x0, int x1, Uint32 fx, int y0, int y1, Uint32 fy, const Tint& t) {
+    const Uint32* r0 = reinterpret_cast<const Uint32*>(base + y0 * pitch);
+    const Uint32* r1 = reinterpret_cast<const Uint32*>(base + y1 * pitch);
+    const Uint32 p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
+    if ((p00 | p01 | p10 | p11) == 0) return 0;
+    const uint64_t v = Lerp(Lerp(Expand(p00), Expand(p01), fx), Lerp(Expand(p10), Expand(p11), fx), fy);
+    const Uint32 a = (static_cast<Uint32>(v >> 48) * t.a + 128) >> 8;
+    auto channel = [a](Uint32 c, Uint32 f) { return std::min((c * f + 128) >> 8, a); };
+    return a << 24 | channel(static_cast<Uint32>(v >> 32) & 255, t.r) << 16 | channel(static_cast<Uint32>(v >> 16) & 255, t.g) << 8 |
+           channel(static_cast<Uint32>(v) & 255, t.b);
+}
+
+} // namespace
+
+bool PixelMap::upright() const {
+    const float scale = std::fabs(a) + std::fabs(d);
+    return std::fabs(b) <= 1e-5f * scale && std::fabs(c) <= 1e-5f * scale;
+}
+
+void SpriteComposer::Box(const std::vector<Patch>& patches, PixelMap m, int& x0, int& y0, int& x1, int& y1) {
+    x0 = y0 = INT32_MAX;
+    x1 = y1 = INT32_MIN;
+    const bool upright = m.upright();
+    for (const Patch& p : patches) {
+        if (upright) {
+            const int ex0 = Round(m.a * p.x0), ex1 = Round(m.a * p.x1), ey0 = Round(m.d * p.y0), ey1 = Round(m.d * p.y1);
+            x0 = std::min({x0, ex0, ex1});
+            x1 = std::max({x1, ex0, ex1});
+            y0 = std::min({y0, ey0, ey1});
+            y1 = std::max({y1, ey0, ey1});
+            continue;
+        }
+        const float xs[2] = {p.x0, p.x1}, ys[2] = {p.y0, p.y1};
+        for (float x : xs)
+            for (float y : ys) {
+                const float px = m.a * x + m.b * y, py = m.c * x + m.d * y;
+                x0 = std::min(x0, static_cast<int>(std::floor(px)));
+                x1 = std::max(x1, static_cast<int>(std::ceil(px)));
+                y0 = std::min(y0, static_cast<int>(std::floor(py)));
+                y1 = std::max(y1, static_cast<int>(std::ceil(py)));
+            }
+    }
+    if (x1 < x0 || y1 < y0) x0 = y0 = x1 = y1 = 0;
+}
+
+ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap m, SDL_Color tint,
+                                        bool premultiplied) {
+    if (!source || source->format->format != SDL_PIXELFORMAT_ARGB8888 || source->w <= 0 || source->h <= 0) return {};
+    int bx0, by0, bx1, by1;
+    Box(patches, m, bx0, by0, bx1, by1);
+    const int w = bx1 - bx0, h = by1 - by0;
+    if (w <= 0 || h <= 0) return {};
+    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+    const float ta = tint.a / 255.0f;
+    const Tint t{Weight(tint.r / 255.0f * ta), Weight(tint.g / 255.0f * ta), Weight(tint.b / 255.0f * ta), Weight(ta)};
+    const Uint8* base = static_cast<const Uint8*>(source->pixels);
+    const int pitch = source->pitch;
+    const bool upright = m.upright();
+
+    for (const Patch& p : patches) {
+        const TexelSpan su = Span(p.u0, p.u1, source->w), sv = Span(p.v0, p.v1, source->h);
+        if (upright) {
+            // Whole-pixel edges, shared exactly by neighbouring slices; a patch as wide in pixels
+            // as in texels is copied texel for texel.
+            const int ex0 = Round(m.a * p.x0), ex1 = Round(m.a * p.x1), ey0 = Round(m.d * p.y0), ey1 = Round(m.d * p.y1);
+            if (ex0 == ex1 || ey0 == ey1) continue;
+            const int cx0 = std::min(ex0, ex1), cx1 = std::max(ex0, ex1), cy0 = std::min(ey0, ey1), cy1 = std::max(ey0, ey1);
+            ix_.resize(cx1 - cx0);
+            fx_.resize(cx1 - cx0);
+            for (int x = cx0; x < cx1; ++x) {
+                const float f = (x + 0.5f - ex0) / static_cast<float>(ex1 - ex0);
+                const float s = std::clamp(su.s0 + f * (su.s1 - su.s0) - 0.5f, su.lo, su.hi);
+                const int i = static_cast<int>(s);
+                ix_[x - cx0] = i;
+                fx_[x - cx0] = Weight(s - i);
+            }
+            iy_.resize(cy1 - cy0);
+            fy_.resize(cy1 - cy0);
+            for (int y = cy0; y < cy1; ++y) {
+                const float g = (y + 0.5f - ey0) / static_cast<float>(ey1 - ey0);
+                const float s = std::clamp(sv.s0 + g * (sv.s1 - sv.s0) - 0.5f, sv.lo, sv.hi);
+                const int i = static_cast<int>(s);
+                iy_[y - cy0] = i;
+                fy_[y - cy0] = Weight(s - i);
+            }
+            for (int y = cy0; y < cy1; ++y) {
+                const int ty = iy_[y - cy0], ty1 = std::min(ty + 1, sv.last);
+                const Uint32 fy = fy_[y - cy0];
+                Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w + (cx0 - bx0);
+                for (int x = cx0; x < cx1; ++x) {
+                    const int tx = ix_[x - cx0];
+                    row[x - cx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), fx_[x - cx0], ty, ty1, fy, t);
+                }
+            }
+            continue;
+        }
+        const float det = m.a * m.d - m.b * m.c;
+        if (std::fabs(det) < 1e-12f || p.x1 <= p.x0 || p.y1 <= p.y0) continue;
+        const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det; // pixels to local
+        int px0 = INT32_MAX, py0 = INT32_MAX, px1 = INT32_MIN, py1 = INT32_MIN;
+        for (float x : {p.x0, p.x1})
+            for (float y : {p.y0, p.y1}) {
+                const float px = m.a * x + m.b * y, py = m.c * x + m.d * y;
+                px0 = std::min(px0, static_cast<int>(std::floor(px)));
+                px1 = std::max(px1, static_cast<int>(std::ceil(px)));
+                py0 = std::min(py0, static_cast<int>(std::floor(py)));
+                py1 = std::max(py1, static_cast<int>(std::ceil(py)));
+            }
+        const float kx = (su.s1 - su.s0) / (p.x1 - p.x0), ky = (sv.s1 - sv.s0) / (p.y1 - p.y0);
+        for (int y = py0; y < py1; ++y) {
+            Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w; // row[x - bx0] is pixel x
+            const float cy = y + 0.5f;
+            // The pixel centres of this row inside the patch: local x and y are linear in the
+            // pixel's x, each bounds an interval.
+            float from = static_cast<float>(px0), to = static_cast<float>(px1);
+            auto narrow = [&](float slope, float at0, float lo, float hi) { // value = at0 + slope * cx
+                if (std::fabs(slope) < 1e-12f) {
+                    if (at0 < lo || at0 >= hi) to = from;
+                    return;
+                }
+                float e0 = (lo - at0) / slope - 0.5f, e1 = (hi - at0) / slope - 0.5f;
+                if (e0 > e1) std::swap(e0, e1);
+                from = std::max(from, std::floor(e0) - 1);
+                to = std::min(to, std::ceil(e1) + 2);
+            };
+            narrow(ia, ib * cy, p.x0, p.x1);
+            narrow(ic, id * cy, p.y0, p.y1);
+            const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+            float lx = ia * (xs + 0.5f) + ib * cy, ly = ic * (xs + 0.5f) + id * cy;
+            for (int x = xs; x < xe; ++x, lx += ia, ly += ic) {
+                if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
+                const float s = std::clamp(su.s0 + (lx - p.x0) * kx - 0.5f, su.lo, su.hi);
+                const float r = std::clamp(sv.s0 + (ly - p.y0) * ky - 0.5f, sv.lo, sv.hi);
+                const int tx = static_cast<int>(s), ty = static_cast<int>(r);
+                row[x - bx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), Weight(s - tx), ty, std::min(ty + 1, sv.last), Weight(r - ty), t);
+            }
+        }
+    }
+
+    // Trim the transparent margin (a turned sprite's corners, an SVG's empty border).
+    int tx0 = w, ty0 = h, tx1 = -1, ty1 = -1;
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            const Uint32 a = row[x] >> 24;
+            if (a != 255) opaque = false;
+            if (a) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        tx0 = std::min(tx0, first);
+        tx1 = std::max(tx1, last);
+        ty0 = std::min(ty0, y);
+        ty1 = y;
+    }
+    if (tx1 < 0) return {};
+    if (!premultiplied && !opaque)
+        for (int y = ty0; y <= ty1; ++y) {
+            Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+            for (int x = tx0; x <= tx1; ++x) {
+                const Uint32 v = row[x], a = v >> 24;
+                if (a == 255 || a == 0) continue;
+                auto straight = [a](Uint32 c) { return std::min((c * 255 + a / 2) / a, 255u); };
+                row[x] = a << 24 | straight((v >> 16) & 255) << 16 | straight((v >> 8) & 255) << 8 | straight(v & 255);
+            }
+        }
+    const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return {};
+    for (int y = 0; y < oh; ++y)
+        std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, pixels_.data() + static_cast<std::size_t>(y + ty0) * w + tx0,
+                    static_cast<std::size_t>(ow) * 4);
+    return {out, bx0 + tx0, by0 + ty0, opaque};
+}
+
+SDL_Surface* SpriteComposer::Premultiplied(const SDL_Surface* straight) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, straight->w, straight->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int y = 0; y < straight->h; ++y) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(straight->pixels) + y * straight->pitch);
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < straight->w; ++x) {
+            const Uint32 v = in[x], a = v >> 24;
+            auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
+            row[x] = a == 255 ? v : a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
+        }
+    }
+    return out;
+}
+
+void SpriteComposer::Runs(const SDL_Surface* picture, std::vector<int>& runs) {
+    runs.clear();
+    for (int y = 0; y < picture->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
+        const std::size_t countAt = runs.size();
+        runs.push_back(0);
+        for (int x = 0; x < picture->w;) {
+            const Uint32 a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = a == 255;
+            int end = x + 1;
+            while (end < picture->w && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque) ++end;
+            runs.push_back(x);
+            runs.push_back(end - x);
+            runs.push_back(opaque ? 1 : 0);
+            ++runs[countAt];
+            x = end;
+        }
+    }
+}
+
+void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y,
+                              const SDL_Rect& clip) {
+    const int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
+    const int cx1 = std::min(clip.x + clip.w, target->w), cy1 = std::min(clip.y + clip.h, target->h);
+    std::size_t at = 0;
+    for (int row = 0; row < picture->h; ++row) {
+        const int n = runs[at++];
+        const int ty = y + row;
+        if (ty < cy0 || ty >= cy1) {
+            at += static_cast<std::size_t>(n) * 3;
+            continue;
+        }
+        const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + row * picture->pitch);
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+        // The target's rows are far apart: ask for the next few rows' pixels ahead of time.
+        if (ty + 2 < cy1) {
+            const Uint8* ahead = static_cast<const Uint8*>(target->pixels) + (ty + 2) * target->pitch + std::max(x, cx0) * 4;
+            const int bytes = std::min(picture->w, cx1 - std::max(x, cx0)) * 4;
+            for (int b = 0; b < bytes + 63; b += 64) __builtin_prefetch(ahead + b, 1);
+        }
+        for (int r = 0; r < n; ++r, at += 3) {
+            int s0 = runs[at], s1 = s0 + runs[at + 1];
+            s0 = std::max(s0, cx0 - x);
+            s1 = std::min(s1, cx1 - x);
+            if (s0 >= s1) continue;
+            if (runs[at + 2]) {
+                std::memcpy(dst + x + s0, src + s0, static_cast<std::size_t>(s1 - s0) * 4);
+                continue;
+            }
+            Uint32* d = dst + x + s0; // d[i - s0] lies under src[i]
+            for (int i = s0; i < s1; ++i) {
+                // "Over" on premultiplied colour, all four channels: d = s + d * (255 - a) / 255.
+                const Uint32 sv = src[i], dv = d[i - s0], ia = 255 - (sv >> 24);
+                Uint32 rb = (dv & 0x00ff00ffu) * ia + 0x00800080u;
+                rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+                Uint32 ag = ((dv >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
+                ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+                d[i - s0] = sv + rb + ag;
+            }
+        }
+    }
+}
+
+} // namespace cp::sdl
