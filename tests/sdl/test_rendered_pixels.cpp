@@ -55,6 +55,11 @@ const std::vector<PixelCase>& Cases() {
          "",
          {{{50, 360}, kBlack, true}, {{1450, 360}, kBlack, true}, {{750, 360}, kWhite, true}},
          1500, 723},
+        // At 1280 x 723 the view is 722.8 pixels high, so the first and last rows are only
+        // partly inside it; the rows next to them are covered.
+        {"a sprite exactly the size of the view fills it",
+         Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "scale": [17.708334, 10, 1])"),
+         {{{0, 1}, kGreen, true}, {{1279, 1}, kGreen, true}, {{0, 721}, kGreen, true}, {{1279, 721}, kGreen, true}}},
         {"a rotated sprite's corners turn with it",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 45, "scale": 2)"),
          {{{1.3f, 0}, kGreen}, {{0.85f, 0.85f}, kWhite}}},
