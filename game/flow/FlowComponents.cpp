@@ -4,6 +4,7 @@
 #include "game/flow/Final.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/RateUs.h"
+#include "game/flow/SceneLink.h"
 #include "game/flow/SelectionS.h"
 #include "platform/ClassInfo.h"
 
@@ -12,6 +13,7 @@ namespace cp {
 void RegisterFlowComponents() {
     auto& registry = ClassRegistry::Get();
     registry.Add(MainMenu::Info());
+    registry.Add(SceneLink::Info());
     registry.Add(SelectionS::Info());
     registry.Add(Final::Info());
     registry.Add(RateUs::Info());
