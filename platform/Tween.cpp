@@ -55,12 +55,12 @@ float TweenService::AdjustRotationTarget(float current, float target) {
     return target;
 }
 
-uint64_t TweenService::Start(SceneObject& target, TweenSpec spec) {
+uint64_t TweenService::Start(SceneObject& target, TweenSpec request) {
     auto t = std::make_unique<Tween>();
     t->id = nextId_++;
     t->target = target.weak_from_this();
     t->key = &target;
-    t->spec = std::move(spec);
+    t->request = std::move(request);
     t->created = t->cycleStart = rt_.time();
     tweens_.push_back(std::move(t));
     return tweens_.back()->id;
@@ -72,7 +72,7 @@ void TweenService::Kill(Tween& t) {
     if (t.started) {
         auto it = running_.find(t.key);
         if (it != running_.end()) {
-            auto& slot = it->second[static_cast<int>(t.spec.kind)];
+            auto& slot = it->second[static_cast<int>(t.request.kind)];
             if (slot == &t) slot = nullptr;
             if (std::all_of(it->second.begin(), it->second.end(), [](Tween* p) { return !p; })) running_.erase(it);
         }
@@ -94,17 +94,17 @@ bool TweenService::IsRunning(uint64_t id) const {
 
 bool TweenService::Begin(Tween& t, SceneObject& obj) {
     auto& slots = running_[&obj];
-    Tween*& slot = slots[static_cast<int>(t.spec.kind)];
+    Tween*& slot = slots[static_cast<int>(t.request.kind)];
     if (slot && slot != &t && !slot->dead) {
-        if (slot->spec.SameArguments(t.spec)) {
+        if (slot->request.SameArguments(t.request)) {
             Kill(t); // the same tween is already running: this one is dropped
             return false;
         }
         Kill(*slot);
     }
-    running_[&obj][static_cast<int>(t.spec.kind)] = &t;
+    running_[&obj][static_cast<int>(t.request.kind)] = &t;
     t.started = true;
-    const TweenSpec& s = t.spec;
+    const TweenSpec& s = t.request;
     Transform& tr = obj.transform();
     float distance = 0;
     switch (s.kind) {
@@ -137,7 +137,7 @@ bool TweenService::Begin(Tween& t, SceneObject& obj) {
 }
 
 void TweenService::Apply(Tween& t, SceneObject& obj, float e) {
-    const TweenSpec& s = t.spec;
+    const TweenSpec& s = t.request;
     Transform& tr = obj.transform();
     switch (s.kind) {
     case TweenKind::Move: {
@@ -173,26 +173,26 @@ void TweenService::Step(double now) {
         if (t.dead) continue;
         auto obj = t.target.lock();
         if (!obj || obj->destroyed()) { Kill(t); continue; }
-        const double begin = t.cycleStart + t.spec.delay;
+        const double begin = t.cycleStart + t.request.delay;
         if (now + kTimeSlack < begin) continue;
         if (!t.started && !Begin(t, *obj)) continue;
 
         double elapsed = now - begin;
         if (t.duration > 0 && elapsed + kTimeSlack < t.duration) {
             float p = static_cast<float>(elapsed / t.duration);
-            Apply(t, *obj, Evaluate(t.spec.ease, t.forward ? p : 1.0f - p));
+            Apply(t, *obj, Evaluate(t.request.ease, t.forward ? p : 1.0f - p));
             continue;
         }
         // The cycle is over: its end value exactly.
         Apply(t, *obj, t.forward ? 1.0f : 0.0f);
-        if (t.spec.loop == LoopType::None || t.duration <= 0) {
+        if (t.request.loop == LoopType::None || t.duration <= 0) {
             Kill(t);
         } else {
             t.cycleStart = begin + t.duration;
-            if (t.spec.loop == LoopType::PingPong) t.forward = !t.forward;
+            if (t.request.loop == LoopType::PingPong) t.forward = !t.forward;
         }
-        if (!t.spec.callback.empty())
-            if (auto* cb = t.spec.callbackObject.get()) cb->CallMethod(t.spec.callback);
+        if (!t.request.callback.empty())
+            if (auto* cb = t.request.callbackObject.get()) cb->CallMethod(t.request.callback);
     }
     std::erase_if(tweens_, [](auto& t) { return t->dead; });
 }

@@ -74,7 +74,7 @@ class TweenService {
 public:
     explicit TweenService(Runtime& rt) : rt_(rt) {}
     // Starts a tween on `target`; returns its id.
-    uint64_t Start(SceneObject& target, TweenSpec spec);
+    uint64_t Start(SceneObject& target, TweenSpec request);
     // Stops every tween of the object (pending ones too) where it is, with no callback.
     void StopAll(SceneObject& target);
     // Advances every tween to game time `now`.
@@ -92,7 +92,7 @@ private:
         uint64_t id;
         std::weak_ptr<SceneObject> target;
         const SceneObject* key = nullptr; // for the running-tween table, valid or not
-        TweenSpec spec;
+        TweenSpec request;
         double created;        // game time of the call
         double cycleStart;     // when the current cycle's delay began
         bool started = false;  // start values read

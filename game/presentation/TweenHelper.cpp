@@ -28,12 +28,12 @@ SceneObject* TweenHelper::Target(const std::string& name, const char* operation)
     return o;
 }
 
-void TweenHelper::Start(const std::string& name, const char* operation, TweenSpec spec, const std::string& complete, SceneObject* obj) {
+void TweenHelper::Start(const std::string& name, const char* operation, TweenSpec request, const std::string& complete, SceneObject* obj) {
     SceneObject* o = Target(name, operation);
     if (!o) return;
-    spec.callback = complete;
-    spec.callbackObject = obj;
-    Rt().tweens().Start(*o, std::move(spec));
+    request.callback = complete;
+    request.callbackObject = obj;
+    Rt().tweens().Start(*o, std::move(request));
 }
 
 void TweenHelper::Moves(const std::string& name, float x, float y, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {

@@ -53,7 +53,7 @@ public:
 
 private:
     SceneObject* Target(const std::string& name, const char* operation) const;
-    void Start(const std::string& name, const char* operation, TweenSpec spec, const std::string& complete, SceneObject* obj);
+    void Start(const std::string& name, const char* operation, TweenSpec request, const std::string& complete, SceneObject* obj);
 };
 
 } // namespace cp
