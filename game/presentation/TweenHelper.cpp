@@ -6,7 +6,7 @@
 
 namespace cp {
 namespace {
-TweenSpec Spec(TweenKind kind, TweenSpace space, Vec3 to, float timeOrSpeed, bool bySpeed, float delay, Ease ease,
+TweenSpec MakeRequest(TweenKind kind, TweenSpace space, Vec3 to, float timeOrSpeed, bool bySpeed, float delay, Ease ease,
                LoopType loop = LoopType::None) {
     TweenSpec s;
     s.kind = kind;
@@ -37,40 +37,40 @@ void TweenHelper::Start(const std::string& name, const char* operation, TweenSpe
 }
 
 void TweenHelper::Moves(const std::string& name, float x, float y, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Moves", Spec(TweenKind::Move, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
+    Start(name, "Moves", MakeRequest(TweenKind::Move, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
 }
 void TweenHelper::MovesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "MovesSpeed", Spec(TweenKind::Move, TweenSpace::World, {x, y, 0}, speed, true, delay, e), cb, obj);
+    Start(name, "MovesSpeed", MakeRequest(TweenKind::Move, TweenSpace::World, {x, y, 0}, speed, true, delay, e), cb, obj);
 }
 void TweenHelper::MovesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "MovesLoop", Spec(TweenKind::Move, TweenSpace::World, {x, y, 0}, time, false, delay, e, l), cb, obj);
+    Start(name, "MovesLoop", MakeRequest(TweenKind::Move, TweenSpace::World, {x, y, 0}, time, false, delay, e, l), cb, obj);
 }
 void TweenHelper::Rotations(const std::string& name, float z, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Rotations", Spec(TweenKind::Rotate, TweenSpace::World, {0, 0, z}, time, false, delay, e), cb, obj);
+    Start(name, "Rotations", MakeRequest(TweenKind::Rotate, TweenSpace::World, {0, 0, z}, time, false, delay, e), cb, obj);
 }
 void TweenHelper::RotationsSpeed(const std::string& name, float z, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "RotationsSpeed", Spec(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e), cb, obj);
+    Start(name, "RotationsSpeed", MakeRequest(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e), cb, obj);
 }
 void TweenHelper::RotationsLoop(const std::string& name, float z, float speed, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "RotationsLoop", Spec(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e, l), cb, obj);
+    Start(name, "RotationsLoop", MakeRequest(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e, l), cb, obj);
 }
 void TweenHelper::Scales(const std::string& name, float x, float y, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Scales", Spec(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
+    Start(name, "Scales", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
 }
 void TweenHelper::ScalesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "ScalesSpeed", Spec(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, speed, true, delay, e), cb, obj);
+    Start(name, "ScalesSpeed", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, speed, true, delay, e), cb, obj);
 }
 void TweenHelper::ScalesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "ScalesLoop", Spec(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e, l), cb, obj);
+    Start(name, "ScalesLoop", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e, l), cb, obj);
 }
 void TweenHelper::FadeSlow(const std::string& name, float alpha, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    TweenSpec s = Spec(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
+    TweenSpec s = MakeRequest(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
     s.toColor = {1, 1, 1, alpha};
     s.alphaOnly = true;
     Start(name, "FadeSlow", std::move(s), cb, obj);
 }
 void TweenHelper::ClrSlow(const std::string& name, float r, float g, float b, float a, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    TweenSpec s = Spec(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
+    TweenSpec s = MakeRequest(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
     s.toColor = {r, g, b, a};
     Start(name, "ClrSlow", std::move(s), cb, obj);
 }
