@@ -1,5 +1,7 @@
 // Start-up to the first presented frame: the game beside a bare SDL2 program that only opens a
 // window and presents one cleared frame, so the game's own share of the wait can be read off.
+// The game runs without a raster cache, with an empty one (a first start) and with the one a
+// previous run filled (every later start), in a folder of its own under the temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -18,6 +20,16 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 723;
+
+// The raster cache a run starts with: none at all, an empty folder, or one a previous run filled.
+enum class Cache { None, Cold, Warm };
+
+std::filesystem::path BenchCacheDir() { return std::filesystem::temp_directory_path() / "chillypops-bench-raster"; }
+
+void EmptyCache() {
+    std::error_code ec;
+    std::filesystem::remove_all(BenchCacheDir(), ec);
+}
 
 void BareSdlFirstFrame(benchmark::State& state) {
     cp::bench::HeadlessEnvironment();
@@ -42,57 +54,91 @@ void BareSdlFirstFrame(benchmark::State& state) {
 
 // In-process: window, renderer, sound, the runtime, the scene read and started, one frame drawn
 // and presented. `scene` empty means build index 0.
-void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene) {
+bool RunGameOnce(const std::filesystem::path& scene, Cache cache, std::string& error) {
+    cp::sdl::SdlAppOptions options;
+    options.rasterCacheDir = cache == Cache::None ? std::filesystem::path() : BenchCacheDir();
+    options.contentDir = CHILLY_SOURCE_CONTENT;
+    options.offscreen = !std::getenv("DISPLAY");
+    cp::sdl::SdlApp app(options);
+    if (!app.Init(error)) return false;
+    cp::RuntimeConfig config;
+    config.contentDir = CHILLY_SOURCE_CONTENT;
+    cp::Runtime rt(config);
+    app.Attach(rt);
+    bool loaded = false;
+    if (scene.empty()) {
+        loaded = rt.LoadSceneNow(0);
+    } else if (auto read = cp::ReadSceneFile(scene); read.data) {
+        rt.ReplaceScene(*read.data, 0);
+        loaded = true;
+    }
+    if (!loaded) {
+        error = "the scene could not be loaded";
+        return false;
+    }
+    rt.Frame(1.0 / 60, {});
+    app.Render(rt);
+    return true;
+}
+
+void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene, Cache cache) {
     cp::bench::HeadlessEnvironment();
     static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
     (void)registered;
+    std::string error;
+    EmptyCache();
+    if (cache == Cache::Warm && !RunGameOnce(scene, cache, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     for (auto _ : state) {
-        cp::sdl::SdlAppOptions options;
-        options.contentDir = CHILLY_SOURCE_CONTENT;
-        options.offscreen = !std::getenv("DISPLAY");
-        cp::sdl::SdlApp app(options);
-        std::string error;
-        if (!app.Init(error)) {
+        if (cache == Cache::Cold) {
+            state.PauseTiming();
+            EmptyCache();
+            state.ResumeTiming();
+        }
+        if (!RunGameOnce(scene, cache, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        cp::RuntimeConfig config;
-        config.contentDir = CHILLY_SOURCE_CONTENT;
-        cp::Runtime rt(config);
-        app.Attach(rt);
-        bool loaded = false;
-        if (scene.empty()) {
-            loaded = rt.LoadSceneNow(0);
-        } else if (auto read = cp::ReadSceneFile(scene); read.data) {
-            rt.ReplaceScene(*read.data, 0);
-            loaded = true;
-        }
-        if (!loaded) {
-            state.SkipWithError("the scene could not be loaded");
-            return;
-        }
-        rt.Frame(1.0 / 60, {});
-        app.Render(rt);
     }
+    EmptyCache();
 }
 
 // As a player starts it: a new process that exits after presenting its first frame.
-void GameProcessFirstFrame(benchmark::State& state) {
+void GameProcessFirstFrame(benchmark::State& state, Cache cache) {
     cp::bench::HeadlessEnvironment();
-    const std::string command = std::string("'") + CHILLY_GAME_EXE + "' --offscreen-first-frame >/dev/null 2>&1";
+    const std::string dir = cache == Cache::None ? std::string() : BenchCacheDir().string();
+    const std::string command = "CHILLY_RASTER_CACHE='" + dir + "' '" + CHILLY_GAME_EXE + "' --offscreen-first-frame >/dev/null 2>&1";
+    EmptyCache();
+    if (cache == Cache::Warm && std::system(command.c_str()) != 0) {
+        state.SkipWithError("chillypops --offscreen-first-frame failed");
+        return;
+    }
     for (auto _ : state) {
+        if (cache == Cache::Cold) {
+            state.PauseTiming();
+            EmptyCache();
+            state.ResumeTiming();
+        }
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("chillypops --offscreen-first-frame failed");
             return;
         }
     }
+    EmptyCache();
 }
 
 BENCHMARK(BareSdlFirstFrame)->Name("StartUp/BareSdlWindowOneClearedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(GameFirstFrame, scene0, std::filesystem::path())
-    ->Name("StartUp/GameInProcessScene0")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(GameFirstFrame, demo, std::filesystem::path(CHILLY_SOURCE_CONTENT) / "demo" / "demo.json")
-    ->Name("StartUp/GameInProcessDemoScene")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(GameProcessFirstFrame)->Name("StartUp/GameProcessFirstFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
+#define CP_STARTUP_CASES(cache, suffix)                                                                                        \
+    BENCHMARK_CAPTURE(GameFirstFrame, scene0##suffix, std::filesystem::path(), cache)                                          \
+        ->Name("StartUp/GameInProcessScene0/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                          \
+    BENCHMARK_CAPTURE(GameFirstFrame, demo##suffix, std::filesystem::path(CHILLY_SOURCE_CONTENT) / "demo" / "demo.json", cache) \
+        ->Name("StartUp/GameInProcessDemoScene/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                       \
+    BENCHMARK_CAPTURE(GameProcessFirstFrame, suffix, cache)                                                                    \
+        ->Name("StartUp/GameProcessFirstFrame/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();
+CP_STARTUP_CASES(Cache::None, NoRasterCache)
+CP_STARTUP_CASES(Cache::Cold, ColdRasterCache)
+CP_STARTUP_CASES(Cache::Warm, WarmRasterCache)
 
 } // namespace

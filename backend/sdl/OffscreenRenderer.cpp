@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "platform/Runtime.h"
 
@@ -35,7 +36,8 @@ bool OffscreenRenderer::Resize(int width, int height, std::string& error) {
         surface_ = nullptr;
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_,
+                                           rasterCacheDir_.empty() ? nullptr : std::make_shared<RasterDiskCache>(rasterCacheDir_));
     renderer_->SetDrawPath(path_);
     return true;
 }
@@ -43,6 +45,14 @@ bool OffscreenRenderer::Resize(int width, int height, std::string& error) {
 void OffscreenRenderer::SetDrawPath(DrawPath path) {
     path_ = path;
     if (renderer_) renderer_->SetDrawPath(path);
+}
+
+void OffscreenRenderer::SetRasterCacheDir(const std::filesystem::path& dir) {
+    rasterCacheDir_ = dir;
+    if (renderer_ && renderer_->textures().textureCount() == 0) {
+        renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_, dir.empty() ? nullptr : std::make_shared<RasterDiskCache>(dir));
+        renderer_->SetDrawPath(path_);
+    }
 }
 
 bool OffscreenRenderer::Render(const DrawList& list, int width, int height, std::string& error) {

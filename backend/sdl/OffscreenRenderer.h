@@ -42,6 +42,9 @@ public:
     Renderer* renderer() { return renderer_.get(); }
     // How items are drawn (tests compare the ways); kept when the frame size changes.
     void SetDrawPath(DrawPath path);
+    // Keeps rasterised sprites in `dir` between runs (none by default); takes effect at the next
+    // frame size change or at once when no frame was drawn yet.
+    void SetRasterCacheDir(const std::filesystem::path& dir);
 
 private:
     bool Resize(int width, int height, std::string& error);
@@ -49,6 +52,7 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     DrawPath path_{}; // Automatic
+    std::filesystem::path rasterCacheDir_;
 };
 
 } // namespace cp::sdl

@@ -37,8 +37,8 @@ std::size_t Renderer::PictureHash::operator()(const PictureKey& k) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
-    : renderer_(renderer), target_(softwareTarget), textures_(renderer), texts_(renderer) {
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
+    : renderer_(renderer), target_(softwareTarget), textures_(renderer, std::move(disk)), texts_(renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
@@ -53,6 +53,7 @@ void Renderer::Draw(Runtime& rt) { Draw(BuildDrawList(rt)); }
 void Renderer::Draw(const DrawList& list) {
     stats_ = {};
     composing_ = path_ != DrawPath::Triangles && software_;
+    textures_.SetPremultipliedFirst(composing_);
     direct_ = composing_ && path_ == DrawPath::Automatic && target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
     if (direct_) {
@@ -89,8 +90,9 @@ void Renderer::Draw(const DrawList& list) {
     SDL_RenderSetClipRect(renderer_, &view);
 
     const ViewMapping worldView = ViewMapping::For(list, h, false);
-    for (const DrawItem& item : list.world) item.kind == DrawItem::Kind::Text ? DrawText(item, worldView) : DrawSprite(item, worldView);
     const ViewMapping uiView = ViewMapping::For(list, h, true);
+    PrefetchRasters(list, worldView, uiView);
+    for (const DrawItem& item : list.world) item.kind == DrawItem::Kind::Text ? DrawText(item, worldView) : DrawSprite(item, worldView);
     for (const DrawItem& item : list.ui) item.kind == DrawItem::Kind::Text ? DrawText(item, uiView) : DrawSprite(item, uiView);
 
     if (direct_) SDL_SetClipRect(target_, nullptr);
@@ -100,12 +102,9 @@ void Renderer::Draw(const DrawList& list) {
     EndFramePictures();
 }
 
-void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
+float Renderer::NeededScale(const DrawItem& item, const ViewMapping& view) {
     const SpriteInfo* info = item.info;
-    if (!info || item.color.a <= 0 || info->widthUnits <= 0 || info->heightUnits <= 0) {
-        ++stats_.skipped;
-        return;
-    }
+    if (!info || item.color.a <= 0 || info->widthUnits <= 0 || info->heightUnits <= 0) return 0;
     // Pixels per SVG unit the texture needs to look crisp here.
     const Vec2 scale = ItemPixelScale(item, view);
     float needed;
@@ -114,6 +113,22 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
     } else {
         needed = std::max(scale.x * std::fabs(item.size.x) / info->widthUnits, scale.y * std::fabs(item.size.y) / info->heightUnits);
     }
+    return needed > 0 ? needed : 0;
+}
+
+void Renderer::PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
+    needs_.clear();
+    for (const auto* items : {&list.world, &list.ui})
+        for (const DrawItem& item : *items)
+            if (item.kind != DrawItem::Kind::Text)
+                if (const float needed = NeededScale(item, items == &list.ui ? uiView : worldView); needed > 0)
+                    needs_.emplace_back(item.info, needed);
+    textures_.Prefetch(needs_);
+}
+
+void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
+    const SpriteInfo* info = item.info;
+    const float needed = NeededScale(item, view);
     if (!(needed > 0)) {
         ++stats_.skipped;
         return;
@@ -132,7 +147,7 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         const float wrapY = item.textureOffset.y - std::floor(item.textureOffset.y);
         PictureKey key{raster->id,           0, 0, 0, 0, Quantise(item.size.x, 4096), Quantise(item.size.y, 4096),
                        Quantise(wrapX, 65536), Quantise(wrapY, 65536), 0, item.sliced};
-        if (DrawComposed(key, raster->premultiplied, item, view)) return;
+        if (DrawComposed(key, textures_.Premultiplied(*raster), item, view)) return;
     }
     if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
 }

@@ -9,6 +9,8 @@
 //   drawn the same way and copied 1:1 every frame. Given the ARGB8888 surface the software
 //   renderer draws into, the pictures are kept premultiplied with their runs of transparent,
 //   translucent and opaque pixels and drawn straight onto it (SpriteComposer::BlitOver).
+// Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
+// (TextureCache::Prefetch), exactly those that drawing them one by one would have made.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,6 +31,8 @@ class Runtime;
 
 namespace cp::sdl {
 
+class RasterDiskCache;
+
 struct RenderStats {
     int sprites = 0, texts = 0, skipped = 0, triangles = 0;
     int pictures = 0, picturesMade = 0; // composed items drawn, and made anew, this frame
@@ -44,7 +48,8 @@ enum class DrawPath : int {
 class Renderer {
 public:
     // `softwareTarget`: the surface the (software) renderer draws into, when the caller has it.
-    explicit Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr);
+    // `disk`: where rasterised sprites are kept between runs (none when null).
+    explicit Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr, std::shared_ptr<RasterDiskCache> disk = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -81,6 +86,10 @@ private:
         std::vector<int> runs; // when blitted straight onto the target (premultiplied)
     };
 
+    // Pixels per SVG unit the item's raster needs; 0 when it is not drawn.
+    static float NeededScale(const DrawItem& item, const ViewMapping& view);
+    // Makes the rasters of every sprite of `list` that has none yet, all at once.
+    void PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
     void DrawText(const DrawItem& item, const ViewMapping& view);
     // Draws `patches_` of `item` composed from `source` (premultiplied) (the key's source, size and offset filled
@@ -101,6 +110,7 @@ private:
     TextCache texts_;
     SpriteComposer composer_;
     std::vector<Patch> patches_;
+    std::vector<std::pair<const SpriteInfo*, float>> needs_;
     Triangles batch_;
     std::unordered_map<PictureKey, Picture, PictureHash> pictures_;
     std::vector<PictureKey> madeThisFrame_, madeLastFrame_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
@@ -59,7 +60,12 @@ bool SdlApp::Init(std::string& error) {
     // mouse makes no touch events, so each press counts once.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (options_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (options_.offscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Nothing is shown: the software renderer's frame stays in memory rather than going
+        // through an OpenGL texture (which would load and start a GL driver for nothing).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("the video system did not start: ") + SDL_GetError();
@@ -87,7 +93,8 @@ bool SdlApp::Init(std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterDiskCache::DefaultDir();
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir));
     SetIcon();
 
     audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");

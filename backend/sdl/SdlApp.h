@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct SdlAppOptions {
     bool offscreen = false;            // SDL's off-screen video driver and software renderer
     std::string title = "Chilly Pops";
     std::filesystem::path iconFile;    // SVG or PNG; empty: the first of IconCandidates() found
+    // Where rasterised sprites are kept between runs: unset means RasterDiskCache::DefaultDir(),
+    // an empty path means nowhere.
+    std::optional<std::filesystem::path> rasterCacheDir;
 };
 
 class SdlApp {

@@ -14,6 +14,8 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkSamples = 1024;
 constexpr int kMaxChannels = 256;
+// Clips whose file is at least this large are decoded on a worker thread.
+constexpr std::uintmax_t kDecodeAsideBytes = 64 * 1024;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -36,7 +38,19 @@ SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir) : dir_(std::move
     voiceOnChannel_.assign(channels_, 0);
 }
 
+void SdlAudioDevice::WaitForDecoding() {
+    std::vector<std::thread> running;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running.swap(decoders_);
+    }
+    for (auto& t : running) t.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    FlushWarnings();
+}
+
 SdlAudioDevice::~SdlAudioDevice() {
+    WaitForDecoding();
     if (!opened_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -45,12 +59,34 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip) {
+void SdlAudioDevice::FlushWarnings() {
+    for (const auto& w : warnings_) LogWarning(w);
+    warnings_.clear();
+}
+
+Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
+    pending = false;
+    FlushWarnings();
     if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    if (decoding_.count(clip)) {
+        pending = true;
+        return nullptr;
+    }
     if (missing_.count(clip)) return nullptr;
     for (const char* ext : {".ogg", ".wav"}) {
         const auto file = dir_ / (clip + ext);
-        if (!std::filesystem::exists(file)) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) continue;
+        if (std::filesystem::file_size(file, ec) >= kDecodeAsideBytes && !ec) {
+            decoding_.insert(clip);
+            decoders_.emplace_back([this, clip, file] {
+                Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+                const std::string error = chunk ? "" : "sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError();
+                Decoded(clip, chunk, error);
+            });
+            pending = true;
+            return nullptr;
+        }
         if (Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str())) {
             chunks_[clip] = chunk;
             return chunk;
@@ -64,10 +100,25 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip) {
     return nullptr;
 }
 
-int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
-    if (!opened_) return ++nextVoice_;
-    Mix_Chunk* chunk = Chunk(clip);
-    if (!chunk) return 0;
+void SdlAudioDevice::Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    decoding_.erase(clip);
+    if (chunk) chunks_[clip] = chunk;
+    else {
+        missing_.insert(clip);
+        warnings_.push_back(error);
+    }
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->second.clip != clip) {
+            ++it;
+            continue;
+        }
+        if (chunk) StartChannel(chunk, it->second.loop, it->second.volume, it->first);
+        it = waiting_.erase(it);
+    }
+}
+
+int SdlAudioDevice::StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice) {
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 && channels_ < kMaxChannels) {
         channels_ = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
@@ -76,8 +127,21 @@ int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
     }
     if (channel < 0 || channel >= channels_) return 0;
     Mix_Volume(channel, MixVolume(volume));
-    voiceOnChannel_[channel] = ++nextVoice_;
-    return nextVoice_;
+    voiceOnChannel_[channel] = voice;
+    return voice;
+}
+
+int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!opened_) return ++nextVoice_;
+    bool pending = false;
+    Mix_Chunk* chunk = Chunk(clip, pending);
+    if (pending) {
+        waiting_[++nextVoice_] = {clip, loop, volume};
+        return nextVoice_;
+    }
+    if (!chunk) return 0;
+    return StartChannel(chunk, loop, volume, nextVoice_ + 1) ? ++nextVoice_ : 0;
 }
 
 int SdlAudioDevice::ChannelOf(int voice) const {
@@ -87,7 +151,9 @@ int SdlAudioDevice::ChannelOf(int voice) const {
 }
 
 void SdlAudioDevice::Stop(int voice) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!opened_) return;
+    if (waiting_.erase(voice)) return;
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
     Mix_HaltChannel(channel);
@@ -95,22 +161,31 @@ void SdlAudioDevice::Stop(int voice) {
 }
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!opened_) return;
+    if (auto it = waiting_.find(voice); it != waiting_.end()) {
+        it->second.volume = volume;
+        return;
+    }
     if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!opened_) return false;
+    if (waiting_.count(voice)) return true;
     const int channel = ChannelOf(voice);
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
 void SdlAudioDevice::SetMuted(bool muted) {
+    std::lock_guard<std::mutex> lock(mutex_);
     AudioDevice::SetMuted(muted);
     if (opened_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
 void SdlAudioDevice::Pause(bool paused) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!opened_) return;
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);

@@ -2,10 +2,14 @@
 // Sound through SDL_mixer: clips (OGG or WAV under content/sounds) are loaded once and cached
 // by name; each play gets a voice number and a mixer channel, more channels being allocated as
 // needed. Without a sound device it reports that once and plays silently, like a silent device.
+// A long clip (music) is decoded on a worker thread the first time it is played, so that start-up
+// does not wait for it: its voice exists at once and starts sounding when the clip is ready.
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioDevice.h"
@@ -29,14 +33,23 @@ public:
     bool opened() const { return opened_; }
     // True while the voice is still sounding (always false when silent).
     bool IsPlaying(int voice) const;
-    int channelCount() const { return channels_; }
+    int channelCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return channels_;
+    }
+    // Returns once every clip being decoded aside is ready (its waiting voices sounding).
+    void WaitForDecoding();
     // Suspends and resumes all output (the app going to the background and back).
     void Pause(bool paused);
 
     static constexpr int kInitialChannels = 16;
 
 private:
-    Mix_Chunk* Chunk(const std::string& clip);
+    // Callers hold mutex_. nullptr when the clip is missing or still being decoded (`pending`).
+    Mix_Chunk* Chunk(const std::string& clip, bool& pending);
+    int StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice);
+    void Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error);
+    void FlushWarnings();
     int ChannelOf(int voice) const; // -1 when the voice no longer owns a channel
 
     std::filesystem::path dir_;
@@ -46,6 +59,16 @@ private:
     std::vector<int> voiceOnChannel_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> missing_;
+    struct Waiting {
+        std::string clip;
+        bool loop;
+        float volume;
+    };
+    std::map<int, Waiting> waiting_;     // voices whose clip is being decoded
+    std::set<std::string> decoding_;
+    std::vector<std::thread> decoders_;
+    std::vector<std::string> warnings_; // from decoders, logged on the caller's thread
+    mutable std::mutex mutex_;
 };
 
 } // namespace cp::sdl

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace cp::sdl {
 namespace {
@@ -54,7 +57,59 @@ inline Uint32 Sample(const Uint8* base, int pitch, int x0, int x1, Uint32 fx, in
            channel(static_cast<Uint32>(v) & 255, t.b);
 }
 
+// Straight colour from premultiplied: kStraight[a][c] = round(c * 255 / a), at most 255.
+struct StraightTable {
+    uint8_t v[256][256];
+    StraightTable() {
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c) v[a][c] = a ? static_cast<uint8_t>(std::min((c * 255 + a / 2) / a, 255u)) : 0;
+    }
+};
+const StraightTable& Straight() {
+    static const StraightTable table;
+    return table;
+}
+
+// Pictures this large are made by several threads, each a band of rows (thread start-up costs
+// tens of microseconds, so small ones stay on one).
+constexpr long long kParallelPixels = 1 << 17;
+constexpr unsigned kMaxThreads = 8;
+
+// Runs f(from, to) over bands of the rows [y0, y1), in parallel when there are many pixels.
+template <class F>
+void ForRows(int y0, int y1, int rowPixels, const F& f) {
+    const long long pixels = static_cast<long long>(y1 - y0) * std::max(rowPixels, 0);
+    static const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    const unsigned n = pixels < kParallelPixels ? 1 : std::min<unsigned>(hw, static_cast<unsigned>(std::min<long long>(y1 - y0, pixels / (kParallelPixels / 4))));
+    if (n <= 1) {
+        if (y1 > y0) f(y0, y1);
+        return;
+    }
+    const int band = (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n);
+    std::vector<std::thread> threads;
+    threads.reserve(n - 1);
+    for (unsigned i = 1; i < n; ++i) {
+        const int from = y0 + static_cast<int>(i) * band, to = std::min(y1, from + band);
+        if (from < to) threads.emplace_back([&f, from, to] { f(from, to); });
+    }
+    f(y0, std::min(y1, y0 + band));
+    for (auto& t : threads) t.join();
+}
+
 } // namespace
+
+SDL_Surface* NewArgbSurface(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    void* pixels = SDL_malloc(static_cast<std::size_t>(w) * h * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
+    return s;
+}
 
 bool PixelMap::upright() const {
     const float scale = std::fabs(a) + std::fabs(d);
@@ -127,15 +182,17 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
                 iy_[y - cy0] = i;
                 fy_[y - cy0] = Weight(s - i);
             }
-            for (int y = cy0; y < cy1; ++y) {
-                const int ty = iy_[y - cy0], ty1 = std::min(ty + 1, sv.last);
-                const Uint32 fy = fy_[y - cy0];
-                Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w + (cx0 - bx0);
-                for (int x = cx0; x < cx1; ++x) {
-                    const int tx = ix_[x - cx0];
-                    row[x - cx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), fx_[x - cx0], ty, ty1, fy, t);
+            ForRows(cy0, cy1, cx1 - cx0, [&](int from, int to) {
+                for (int y = from; y < to; ++y) {
+                    const int ty = iy_[y - cy0], ty1 = std::min(ty + 1, sv.last);
+                    const Uint32 fy = fy_[y - cy0];
+                    Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w + (cx0 - bx0);
+                    for (int x = cx0; x < cx1; ++x) {
+                        const int tx = ix_[x - cx0];
+                        row[x - cx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), fx_[x - cx0], ty, ty1, fy, t);
+                    }
                 }
-            }
+            });
             continue;
         }
         const float det = m.a * m.d - m.b * m.c;
@@ -151,78 +208,97 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
                 py1 = std::max(py1, static_cast<int>(std::ceil(py)));
             }
         const float kx = (su.s1 - su.s0) / (p.x1 - p.x0), ky = (sv.s1 - sv.s0) / (p.y1 - p.y0);
-        for (int y = py0; y < py1; ++y) {
-            Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w; // row[x - bx0] is pixel x
-            const float cy = y + 0.5f;
-            // The pixel centres of this row inside the patch: local x and y are linear in the
-            // pixel's x, each bounds an interval.
-            float from = static_cast<float>(px0), to = static_cast<float>(px1);
-            auto narrow = [&](float slope, float at0, float lo, float hi) { // value = at0 + slope * cx
-                if (std::fabs(slope) < 1e-12f) {
-                    if (at0 < lo || at0 >= hi) to = from;
-                    return;
+        ForRows(py0, py1, px1 - px0, [&](int rowFrom, int rowTo) {
+            for (int y = rowFrom; y < rowTo; ++y) {
+                Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w; // row[x - bx0] is pixel x
+                const float cy = y + 0.5f;
+                // The pixel centres of this row inside the patch: local x and y are linear in the
+                // pixel's x, each bounds an interval.
+                float from = static_cast<float>(px0), to = static_cast<float>(px1);
+                auto narrow = [&](float slope, float at0, float lo, float hi) { // value = at0 + slope * cx
+                    if (std::fabs(slope) < 1e-12f) {
+                        if (at0 < lo || at0 >= hi) to = from;
+                        return;
+                    }
+                    float e0 = (lo - at0) / slope - 0.5f, e1 = (hi - at0) / slope - 0.5f;
+                    if (e0 > e1) std::swap(e0, e1);
+                    from = std::max(from, std::floor(e0) - 1);
+                    to = std::min(to, std::ceil(e1) + 2);
+                };
+                narrow(ia, ib * cy, p.x0, p.x1);
+                narrow(ic, id * cy, p.y0, p.y1);
+                const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+                float lx = ia * (xs + 0.5f) + ib * cy, ly = ic * (xs + 0.5f) + id * cy;
+                for (int x = xs; x < xe; ++x, lx += ia, ly += ic) {
+                    if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
+                    const float s = std::clamp(su.s0 + (lx - p.x0) * kx - 0.5f, su.lo, su.hi);
+                    const float r = std::clamp(sv.s0 + (ly - p.y0) * ky - 0.5f, sv.lo, sv.hi);
+                    const int tx = static_cast<int>(s), ty = static_cast<int>(r);
+                    row[x - bx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), Weight(s - tx), ty, std::min(ty + 1, sv.last), Weight(r - ty), t);
                 }
-                float e0 = (lo - at0) / slope - 0.5f, e1 = (hi - at0) / slope - 0.5f;
-                if (e0 > e1) std::swap(e0, e1);
-                from = std::max(from, std::floor(e0) - 1);
-                to = std::min(to, std::ceil(e1) + 2);
-            };
-            narrow(ia, ib * cy, p.x0, p.x1);
-            narrow(ic, id * cy, p.y0, p.y1);
-            const int xs = static_cast<int>(from), xe = static_cast<int>(to);
-            float lx = ia * (xs + 0.5f) + ib * cy, ly = ic * (xs + 0.5f) + id * cy;
-            for (int x = xs; x < xe; ++x, lx += ia, ly += ic) {
-                if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
-                const float s = std::clamp(su.s0 + (lx - p.x0) * kx - 0.5f, su.lo, su.hi);
-                const float r = std::clamp(sv.s0 + (ly - p.y0) * ky - 0.5f, sv.lo, sv.hi);
-                const int tx = static_cast<int>(s), ty = static_cast<int>(r);
-                row[x - bx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), Weight(s - tx), ty, std::min(ty + 1, sv.last), Weight(r - ty), t);
             }
-        }
+        });
     }
 
     // Trim the transparent margin (a turned sprite's corners, an SVG's empty border).
-    int tx0 = w, ty0 = h, tx1 = -1, ty1 = -1;
-    bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
-        int first = -1, last = -1;
-        for (int x = 0; x < w; ++x) {
-            const Uint32 a = row[x] >> 24;
-            if (a != 255) opaque = false;
-            if (a) {
-                if (first < 0) first = x;
-                last = x;
+    rowFirst_.resize(h);
+    rowLast_.resize(h);
+    std::atomic<bool> allOpaque{true};
+    ForRows(0, h, w, [&](int from, int to) {
+        bool opaqueRows = true;
+        for (int y = from; y < to; ++y) {
+            const Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+            int first = -1, last = -1;
+            for (int x = 0; x < w; ++x) {
+                const Uint32 a = row[x] >> 24;
+                if (a != 255) opaqueRows = false;
+                if (a) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
             }
+            rowFirst_[y] = first;
+            rowLast_[y] = last;
         }
-        if (first < 0) continue;
-        tx0 = std::min(tx0, first);
-        tx1 = std::max(tx1, last);
+        if (!opaqueRows) allOpaque = false;
+    });
+    const bool opaque = allOpaque;
+    int tx0 = w, ty0 = h, tx1 = -1, ty1 = -1;
+    for (int y = 0; y < h; ++y) {
+        if (rowFirst_[y] < 0) continue;
+        tx0 = std::min(tx0, rowFirst_[y]);
+        tx1 = std::max(tx1, rowLast_[y]);
         ty0 = std::min(ty0, y);
         ty1 = y;
     }
     if (tx1 < 0) return {};
-    if (!premultiplied && !opaque)
-        for (int y = ty0; y <= ty1; ++y) {
-            Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
-            for (int x = tx0; x <= tx1; ++x) {
-                const Uint32 v = row[x], a = v >> 24;
-                if (a == 255 || a == 0) continue;
-                auto straight = [a](Uint32 c) { return std::min((c * 255 + a / 2) / a, 255u); };
-                row[x] = a << 24 | straight((v >> 16) & 255) << 16 | straight((v >> 8) & 255) << 8 | straight(v & 255);
+    if (!premultiplied && !opaque) {
+        const StraightTable& table = Straight();
+        ForRows(ty0, ty1 + 1, tx1 - tx0 + 1, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+                for (int x = tx0; x <= tx1; ++x) {
+                    const Uint32 v = row[x], a = v >> 24;
+                    if (a == 255 || a == 0) continue;
+                    const uint8_t* s = table.v[a];
+                    row[x] = a << 24 | Uint32{s[(v >> 16) & 255]} << 16 | Uint32{s[(v >> 8) & 255]} << 8 | s[v & 255];
+                }
             }
-        }
+        });
+    }
     const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = NewArgbSurface(ow, oh);
     if (!out) return {};
-    for (int y = 0; y < oh; ++y)
-        std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, pixels_.data() + static_cast<std::size_t>(y + ty0) * w + tx0,
-                    static_cast<std::size_t>(ow) * 4);
+    ForRows(0, oh, ow, [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, pixels_.data() + static_cast<std::size_t>(y + ty0) * w + tx0,
+                        static_cast<std::size_t>(ow) * 4);
+    });
     return {out, bx0 + tx0, by0 + ty0, opaque};
 }
 
 SDL_Surface* SpriteComposer::Premultiplied(const SDL_Surface* straight) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, straight->w, straight->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out = NewArgbSurface(straight->w, straight->h);
     if (!out) return nullptr;
     for (int y = 0; y < straight->h; ++y) {
         const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(straight->pixels) + y * straight->pitch);

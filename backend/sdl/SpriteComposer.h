@@ -17,6 +17,10 @@ struct SDL_Surface;
 
 namespace cp::sdl {
 
+// An ARGB8888 surface whose pixels are not cleared first (they are about to be overwritten);
+// SDL_FreeSurface frees it.
+SDL_Surface* NewArgbSurface(int w, int h);
+
 // Local units (x right, y up) to target pixels (x right, y down) relative to the item's origin
 // pixel: px = a*x + b*y, py = c*x + d*y. Flips are folded in.
 struct PixelMap {
@@ -56,6 +60,7 @@ private:
     std::vector<Uint32> pixels_; // scratch picture, reused
     std::vector<int> ix_, iy_;
     std::vector<float> fx_, fy_;
+    std::vector<int> rowFirst_, rowLast_; // each row's first and last shown pixel (-1: none)
 };
 
 } // namespace cp::sdl

@@ -4,11 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <vector>
+#include <thread>
 
+#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/SpriteComposer.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
@@ -24,6 +27,7 @@ constexpr int kSmallestBucket = -12; // 1/64 pixel per SVG unit
 constexpr int kReuseBucketsAbove = 2;
 // Textures unused for this many frames may be freed once over budget.
 constexpr uint64_t kKeepFrames = 120;
+constexpr unsigned kMaxWorkers = 8;
 
 int BucketIndex(float scale) {
     const int k = static_cast<int>(std::ceil(std::log2(std::max(scale, 1e-6f)) * kBucketsPerOctave - 1e-4f));
@@ -42,7 +46,61 @@ int MaxIndexFor(float widthUnits, float heightUnits) {
     return static_cast<int>(std::floor(std::log2(TextureCache::kMaxTextureSide / side) * kBucketsPerOctave));
 }
 
+// Any surface as ARGB8888. The SVG loader's RGBA bytes are reordered in place, with no copy.
+SDL_Surface* ToArgb(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) { // fresh from the loader, never blitted: no blit map to redo
+        SDL_PixelFormat* argb = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+        if (argb) {
+            for (int y = 0; y < s->h; ++y) {
+                Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                for (int x = 0; x < s->w; ++x) {
+                    const Uint32 v = row[x];
+                    row[x] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu);
+                }
+            }
+            SDL_FreeFormat(s->format);
+            s->format = argb;
+            return s;
+        }
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
+void PremultiplyInPlace(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 v = row[x], a = v >> 24;
+            if (a == 255) continue;
+            auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
+            row[x] = a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
+        }
+    }
+}
+
+std::size_t SurfaceBytes(const SDL_Surface* s) { return s ? static_cast<std::size_t>(s->pitch) * s->h : 0; }
+
 } // namespace
+
+// One raster to make: inputs filled on the main thread, `surface` and `error` by RunJob.
+struct TextureCache::Job {
+    const SpriteInfo* sprite = nullptr;
+    int k = 0;
+    float scale = 1;
+    bool svg = false;
+    bool premultiplied = false; // made premultiplied
+    const std::string* text = nullptr;
+    uint64_t hash = 0;
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+};
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk)
+    : renderer_(renderer), disk_(std::move(disk)) {}
 
 TextureCache::~TextureCache() { Clear(); }
 
@@ -63,37 +121,165 @@ float TextureCache::Bucket(float pixelsPerSpriteUnit, float widthUnits, float he
     return BucketScale(std::min(BucketIndex(pixelsPerSpriteUnit), MaxIndexFor(widthUnits, heightUnits)));
 }
 
-SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit) {
+bool TextureCache::Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int& k, Entry*& found) {
     const std::string& path = sprite.path;
-    if (failed_.count(path)) return nullptr;
-    const bool svg = IsSvg(sprite.file);
-    int k = 0;
-    if (svg) {
+    found = nullptr;
+    k = 0;
+    if (IsSvg(sprite.file)) {
         k = std::min(BucketIndex(pixelsPerSpriteUnit), MaxIndexFor(sprite.widthUnits, sprite.heightUnits));
         // Reuse a slightly larger texture that already exists.
         auto it = textures_.lower_bound({path, k});
-        if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) {
-            it->second.lastUsed = frame_;
-            return &it->second.raster;
-        }
+        if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) found = &it->second;
     } else if (auto it = textures_.find({path, 0}); it != textures_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second.raster;
+        found = &it->second;
     }
-    SDL_Surface* surface = Load(sprite, svg ? BucketScale(k) : 1.0f);
+    return !found;
+}
+
+bool TextureCache::PrepareJob(const SpriteInfo& sprite, int k, bool premultiplied, Job& job) {
+    job.sprite = &sprite;
+    job.premultiplied = premultiplied;
+    job.k = k;
+    job.svg = IsSvg(sprite.file);
+    job.scale = job.svg ? BucketScale(k) : 1.0f;
+    if (!job.svg) return true;
+    auto& file = svgText_[sprite.path];
+    if (file.text.empty()) {
+        std::ifstream in(sprite.file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        file.text = all.str();
+        file.hash = RasterDiskCache::Hash(file.text);
+    }
+    job.text = &file.text;
+    // The two forms are kept apart on disk.
+    job.hash = premultiplied ? file.hash ^ 0x5052454d554c5431ull : file.hash;
+    job.w = std::max(1, static_cast<int>(std::ceil(sprite.widthUnits * job.scale)));
+    job.h = std::max(1, static_cast<int>(std::ceil(sprite.heightUnits * job.scale)));
+    return true;
+}
+
+// Thread-safe: touches only the job, SDL surfaces and the disk cache.
+void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
+    const SpriteInfo& sprite = *job.sprite;
+    SDL_Surface* surface = nullptr;
+    if (job.svg) {
+        if (disk && (surface = disk->Load(job.hash, job.w, job.h))) {
+            job.surface = surface;
+            return;
+        }
+        if (!job.text->empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(job.text->data(), static_cast<int>(job.text->size()));
+            surface = IMG_LoadSizedSVG_RW(rw, job.w, job.h);
+            SDL_RWclose(rw);
+        }
+    } else {
+        surface = IMG_Load(sprite.file.string().c_str());
+    }
     if (!surface) {
-        failed_[path] = true;
+        job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError();
+        return;
+    }
+    surface = ToArgb(surface);
+    if (!surface) {
+        job.error = "sprite '" + sprite.path + "': no picture: " + SDL_GetError();
+        return;
+    }
+    if (job.premultiplied) PremultiplyInPlace(surface);
+    if (job.svg && disk) disk->Store(job.hash, surface);
+    job.surface = surface;
+}
+
+TextureCache::Entry* TextureCache::Finish(Job& job) {
+    if (!job.error.empty()) LogWarning(job.error);
+    if (disk_)
+        if (std::string w = disk_->TakeWarning(); !w.empty()) LogWarning(w);
+    if (!job.surface) {
+        failed_[job.sprite->path] = true;
         return nullptr;
     }
-    Entry& e = textures_[{path, k}];
-    e = Entry{SpriteRaster{surface, SpriteComposer::Premultiplied(surface), nullptr, nextId_++},
-              static_cast<std::size_t>(surface->w) * surface->h * 8, frame_};
+    Entry& e = textures_[{job.sprite->path, job.k}];
+    Free(e);
+    SpriteRaster raster{nullptr, nullptr, nullptr, nextId_++};
+    (job.premultiplied ? raster.premultiplied : raster.surface) = job.surface;
+    e = Entry{raster, SurfaceBytes(job.surface), frame_, job.sprite, job.k};
     bytes_ += e.bytes;
-    return &e.raster;
+    return &e;
+}
+
+SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit) {
+    if (failed_.count(sprite.path)) return nullptr;
+    int k;
+    Entry* found;
+    if (!Lookup(sprite, pixelsPerSpriteUnit, k, found)) {
+        found->lastUsed = frame_;
+        return &found->raster;
+    }
+    Job job;
+    PrepareJob(sprite, k, premultipliedFirst_, job);
+    RunJob(job, disk_.get());
+    Entry* e = Finish(job);
+    return e ? &e->raster : nullptr;
+}
+
+void TextureCache::Prefetch(const std::vector<std::pair<const SpriteInfo*, float>>& needs) {
+    std::vector<Job> jobs;
+    std::set<std::pair<std::string, int>> pending;
+    for (const auto& [sprite, scale] : needs) {
+        if (!sprite || failed_.count(sprite->path)) continue;
+        int k;
+        Entry* found;
+        if (!Lookup(*sprite, scale, k, found)) continue;
+        // As if the rasters were made one by one in drawing order: a raster made for an earlier
+        // item serves a later one as Get would let it.
+        if (IsSvg(sprite->file)) {
+            auto it = pending.lower_bound({sprite->path, k});
+            if (it != pending.end() && it->first == sprite->path && it->second <= k + kReuseBucketsAbove) continue;
+        } else if (pending.count({sprite->path, 0})) {
+            continue;
+        }
+        pending.insert({sprite->path, k});
+        jobs.emplace_back();
+        PrepareJob(*sprite, k, premultipliedFirst_, jobs.back());
+    }
+    if (jobs.size() < 2) return; // Get makes a single one where it is drawn
+    // The PNG loader starts itself on first use, which is not safe on several threads at once.
+    static const bool pngReady = (IMG_Init(IMG_INIT_PNG), true);
+    (void)pngReady;
+    // Largest first, so that the longest job does not start last.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
+    std::atomic<std::size_t> next{0};
+    RasterDiskCache* disk = disk_.get();
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) RunJob(jobs[i], disk);
+    };
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>({jobs.size(), hw, kMaxWorkers}) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    for (Job& job : jobs) Finish(job);
 }
 
 SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
-    if (raster.texture || !raster.surface) return raster.texture;
+    if (raster.texture) return raster.texture;
+    if (!raster.surface) {
+        // Premultiplied for the compositor: the straight pixels are made again.
+        Entry* owner = nullptr;
+        for (auto& [key, e] : textures_)
+            if (&e.raster == &raster) owner = &e;
+        if (!owner || !owner->sprite) return nullptr;
+        Job job;
+        PrepareJob(*owner->sprite, owner->k, false, job);
+        RunJob(job, disk_.get());
+        if (!job.error.empty()) LogWarning(job.error);
+        if (!job.surface) return nullptr;
+        raster.surface = job.surface;
+        owner->bytes += SurfaceBytes(job.surface);
+        bytes_ += SurfaceBytes(job.surface);
+    }
     raster.texture = SDL_CreateTextureFromSurface(renderer_, raster.surface);
     if (!raster.texture) {
         LogWarning(std::string("sprite texture could not be made: ") + SDL_GetError());
@@ -104,34 +290,19 @@ SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
     return raster.texture;
 }
 
-SDL_Surface* TextureCache::Load(const SpriteInfo& sprite, float bucket) {
-    SDL_Surface* surface = nullptr;
-    if (IsSvg(sprite.file)) {
-        auto& text = svgText_[sprite.path];
-        if (text.empty()) {
-            std::ifstream in(sprite.file, std::ios::binary);
-            std::ostringstream all;
-            all << in.rdbuf();
-            text = all.str();
-        }
-        const int w = std::max(1, static_cast<int>(std::ceil(sprite.widthUnits * bucket)));
-        const int h = std::max(1, static_cast<int>(std::ceil(sprite.heightUnits * bucket)));
-        if (!text.empty())
-            surface = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), w, h);
-    } else {
-        surface = IMG_Load(sprite.file.string().c_str());
+const SDL_Surface* TextureCache::Premultiplied(SpriteRaster& raster) {
+    if (raster.premultiplied || !raster.surface) return raster.premultiplied;
+    if (raster.texture) {
+        // The straight pixels stay for the texture's sake: a copy.
+        raster.premultiplied = SpriteComposer::Premultiplied(raster.surface);
+        bytes_ += SurfaceBytes(raster.premultiplied);
+        for (auto& [key, e] : textures_)
+            if (&e.raster == &raster) e.bytes += SurfaceBytes(raster.premultiplied);
+        return raster.premultiplied;
     }
-    if (!surface) {
-        LogWarning("sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb != surface) SDL_FreeSurface(surface);
-    if (!argb) {
-        LogWarning("sprite '" + sprite.path + "': no picture: " + SDL_GetError());
-        return nullptr;
-    }
-    return argb;
+    PremultiplyInPlace(raster.surface);
+    raster.premultiplied = std::exchange(raster.surface, nullptr);
+    return raster.premultiplied;
 }
 
 void TextureCache::EndFrame() {

@@ -2,13 +2,19 @@
 // Sprite textures for one SDL renderer. SVGs are rasterised at the pixel size the window needs,
 // rounded up to a size bucket (half an octave apart), so that they stay crisp at any window size
 // without being rasterised again for every small change of scale; PNGs are loaded once. Each
-// raster is kept as an ARGB8888 surface (what the software compositor reads) and, on demand, as
-// a texture of the renderer, and premultiplied for the software compositor.
+// raster is kept once: as a straight-alpha ARGB8888 surface (what textures are made from) or,
+// once the software compositor asks for it, premultiplied in place; the other form is made again
+// from the file (or the disk cache) in the rare case that it is needed too.
+//
+// Rasters come from the disk cache (RasterDiskCache) when it has them. Prefetch makes all the
+// rasters a frame needs at once, on worker threads (only surfaces there, never textures).
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -20,17 +26,20 @@ struct SpriteInfo;
 
 namespace cp::sdl {
 
+class RasterDiskCache;
+
 // One raster of a sprite. `id` is never reused, so that drawings made from it can name it.
+// At least one of `surface` and `premultiplied` is set.
 struct SpriteRaster {
-    SDL_Surface* surface = nullptr;       // ARGB8888
-    SDL_Surface* premultiplied = nullptr; // the same, colour multiplied by alpha (SpriteComposer)
+    SDL_Surface* surface = nullptr;       // ARGB8888, straight alpha
+    SDL_Surface* premultiplied = nullptr; // ARGB8888, colour multiplied by alpha (SpriteComposer)
     SDL_Texture* texture = nullptr;       // made by TextureCache::Texture
     uint64_t id = 0;
 };
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit TextureCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -39,8 +48,15 @@ public:
     // nullptr (reported once per sprite) when the file cannot be read. The pointer stays valid
     // until EndFrame.
     SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit);
+    // Makes every raster that Get would make for these (sprite, scale) pairs, in parallel.
+    void Prefetch(const std::vector<std::pair<const SpriteInfo*, float>>& needs);
     // The raster as a texture of the renderer (made the first time it is asked for).
     SDL_Texture* Texture(SpriteRaster& raster);
+    // The raster premultiplied (what SpriteComposer reads).
+    const SDL_Surface* Premultiplied(SpriteRaster& raster);
+    // Whether new rasters are made premultiplied (for the software compositor) or straight (for
+    // textures) first; the other form is made when asked for.
+    void SetPremultipliedFirst(bool premultiplied) { premultipliedFirst_ = premultiplied; }
 
     // The raster scale actually used for a needed scale: the next bucket up, capped so that no
     // texture side exceeds kMaxTextureSide.
@@ -51,6 +67,7 @@ public:
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t bytes() const { return bytes_; }
     void Clear();
+    RasterDiskCache* disk() const { return disk_.get(); }
 
     static constexpr int kMaxTextureSide = 4096;
     static constexpr std::size_t kBudgetBytes = 256u << 20;
@@ -60,16 +77,29 @@ private:
         SpriteRaster raster;
         std::size_t bytes = 0;
         uint64_t lastUsed = 0;
+        const SpriteInfo* sprite = nullptr; // to make the raster again in its other form
+        int k = 0;
     };
-    SDL_Surface* Load(const SpriteInfo& sprite, float bucket);
+    struct Job;
+    // The bucket `sprite` would use, or false when an existing raster serves (then `found`).
+    bool Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int& k, Entry*& found);
+    bool PrepareJob(const SpriteInfo& sprite, int k, bool premultiplied, Job& job);
+    static void RunJob(Job& job, RasterDiskCache* disk);
+    Entry* Finish(Job& job);
     static void Free(Entry& e);
 
     SDL_Renderer* renderer_;
+    std::shared_ptr<RasterDiskCache> disk_;
     // (resource path, bucket index) -> texture; PNGs use bucket index 0.
     std::map<std::pair<std::string, int>, Entry> textures_;
-    std::map<std::string, std::string> svgText_; // file contents, read once
+    struct SvgFile {
+        std::string text;
+        uint64_t hash = 0;
+    };
+    std::map<std::string, SvgFile> svgText_; // file contents, read once
     std::map<std::string, bool> failed_;
     std::size_t bytes_ = 0;
+    bool premultipliedFirst_ = false;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
 };

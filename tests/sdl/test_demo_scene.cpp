@@ -80,6 +80,7 @@ TEST(DemoScene, WindowScreenshotMatchesTheOffscreenFrame) {
     options.width = 1000;
     options.height = 1000;
     options.offscreen = true;
+    options.rasterCacheDir = std::filesystem::path(); // no folder of the user's touched
     SdlApp app(options);
     std::string error;
     ASSERT_TRUE(app.Init(error)) << error;

@@ -22,6 +22,8 @@ TEST(SdlAudioDevice, EveryPlayGetsItsOwnVoiceBeyondTheFirstChannels) {
         }
         EXPECT_TRUE(audio.IsPlaying(voices[i]));
     }
+    audio.WaitForDecoding(); // the music is decoded aside; its voices then take their channels
+    for (int voice : voices) EXPECT_TRUE(audio.IsPlaying(voice));
     EXPECT_GE(audio.channelCount(), static_cast<int>(voices.size()));
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+// Sprite rasters kept on disk between runs, so that a start does not rasterise the SVGs again.
+// One file per raster: a small header, then the ARGB8888 pixels (straight alpha), read with one
+// read. Named by the SVG text's hash and the pixel size; written to a temporary file and renamed
+// into place. A damaged or unreadable entry counts as missing (it is made again and rewritten);
+// a folder that cannot be written only means nothing is kept, with one warning. Entries unused
+// for kMaxAgeDays are removed, and the oldest ones while the folder holds more than kMaxBytes.
+// Safe to use from several threads at once.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+struct SDL_Surface;
+
+namespace cp::sdl {
+
+class RasterDiskCache {
+public:
+    // `dir` empty: nothing is kept.
+    explicit RasterDiskCache(std::filesystem::path dir = {}) : dir_(std::move(dir)) {}
+
+    // $CHILLY_RASTER_CACHE when set (empty or "off": none), else $XDG_CACHE_HOME/chillypops/raster,
+    // else ~/.cache/chillypops/raster; empty when none of these is known.
+    static std::filesystem::path DefaultDir();
+    // The key of an SVG's text (a 64-bit content hash).
+    static uint64_t Hash(std::string_view text);
+
+    bool enabled() const { return !dir_.empty(); }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path EntryPath(uint64_t key, int w, int h) const;
+
+    // The stored raster (ARGB8888, the caller owns it), or nullptr when there is none or it is
+    // damaged.
+    SDL_Surface* Load(uint64_t key, int w, int h);
+    // Keeps an ARGB8888 raster; false when it could not be written.
+    bool Store(uint64_t key, const SDL_Surface* surface);
+    // Removes old entries, then the least recently used ones above `maxBytes`.
+    void Prune(std::size_t maxBytes = kMaxBytes);
+
+    // Warnings gathered since the last call (at most one per cache): log them on the main thread.
+    std::string TakeWarning();
+
+    int hits() const { return hits_; }
+    int misses() const { return misses_; }
+    int warnings() const { return warnings_; }
+
+    static constexpr int kMaxAgeDays = 30;
+    static constexpr std::size_t kMaxBytes = 256u << 20;
+
+private:
+    void Warn(const std::string& text);
+
+    std::filesystem::path dir_;
+    std::atomic<int> hits_{0}, misses_{0}, warnings_{0};
+    std::atomic<bool> writeFailed_{false}, pruned_{false};
+    std::atomic<uint64_t> tempCounter_{0};
+    std::mutex warnMutex_;
+    std::string pendingWarning_;
+};
+
+} // namespace cp::sdl

@@ -1,0 +1,188 @@
+// The disk cache of rasterised sprites: what a start finds in its folder (nothing, a good entry,
+// a damaged one, a folder that cannot be written) and what it then draws, keeps and reports.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/sdl/RasterDiskCache.h"
+#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/TextureCache.h"
+#include "platform/SpriteInfo.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace cp::sdl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kScale = 0.5f; // pixels per SVG unit
+
+struct Folder {
+    fs::path root;
+    fs::path cache;
+};
+
+Folder TempFolder(const std::string& name) {
+    Folder f;
+    f.root = fs::temp_directory_path() / ("cp-raster-cache-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(f.root);
+    fs::create_directories(f.root);
+    f.cache = f.root / "raster";
+    return f;
+}
+
+SpriteInfo Sprite(const std::string& path) {
+    std::string error;
+    auto info = ReadSpriteInfo(FixtureContent() / "sprites", path, error);
+    EXPECT_TRUE(info) << error;
+    return info ? *info : SpriteInfo{};
+}
+
+// The raster's pixels as drawn by a cache over `dir` (none when empty), in the form asked for.
+std::vector<Uint32> Pixels(const SpriteInfo& sprite, const fs::path& dir, bool premultiplied, RasterDiskCache** diskOut = nullptr,
+                           std::shared_ptr<RasterDiskCache>* keep = nullptr) {
+    auto disk = dir.empty() ? nullptr : std::make_shared<RasterDiskCache>(dir);
+    TextureCache cache(nullptr, disk);
+    cache.SetPremultipliedFirst(premultiplied);
+    SpriteRaster* raster = cache.Get(sprite, kScale);
+    if (!raster) return {};
+    const SDL_Surface* s = premultiplied ? cache.Premultiplied(*raster) : raster->surface;
+    if (!s) return {};
+    std::vector<Uint32> out;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    if (keep) *keep = disk;
+    if (diskOut) *diskOut = disk.get();
+    return out;
+}
+
+std::vector<fs::path> Entries(const fs::path& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".argb") files.push_back(e.path());
+    return files;
+}
+
+// What the folder holds before the start under test.
+void FillByOneStart(const Folder& f, bool premultiplied) { Pixels(Sprite("halves"), f.cache, premultiplied); }
+void Truncate(const Folder& f, bool premultiplied) {
+    FillByOneStart(f, premultiplied);
+    for (const auto& e : Entries(f.cache)) fs::resize_file(e, fs::file_size(e) / 2);
+}
+void ScribbleOverPixels(const Folder& f, bool premultiplied) {
+    FillByOneStart(f, premultiplied);
+    for (const auto& e : Entries(f.cache)) {
+        std::fstream io(e, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(static_cast<std::streamoff>(fs::file_size(e) / 2));
+        io.write("scribble", 8);
+    }
+}
+void FolderIsAFile(const Folder& f, bool) { std::ofstream(f.cache) << "not a folder"; }
+
+struct Case {
+    const char* name;
+    std::function<void(const Folder&, bool)> before;
+    int hits, misses, warnings;
+    bool keptAfter; // a later start finds a good entry
+};
+
+const Case kCases[] = {
+    {"EmptyFolderIsAMissAndKeepsTheRaster", [](const Folder&, bool) {}, 0, 1, 0, true},
+    {"KeptRasterIsAHit", FillByOneStart, 1, 0, 0, true},
+    {"TruncatedEntryIsMadeAgainWithOneWarning", Truncate, 0, 1, 1, true},
+    {"ScribbledEntryIsMadeAgainWithOneWarning", ScribbleOverPixels, 0, 1, 1, true},
+    {"UnwritableFolderDrawsAnywayWithOneWarning", FolderIsAFile, 0, 1, 1, false},
+};
+
+class RasterCache : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
+
+TEST_P(RasterCache, DrawsTheSamePixelsAsWithoutIt) {
+    const auto& [c, premultiplied] = GetParam();
+    SetLogEcho(false);
+    const Folder f = TempFolder(std::string(c.name) + (premultiplied ? "-p" : "-s"));
+    const SpriteInfo sprite = Sprite("halves");
+    const std::vector<Uint32> want = Pixels(sprite, {}, premultiplied);
+    ASSERT_FALSE(want.empty());
+    c.before(f, premultiplied);
+
+    ClearLog();
+    std::shared_ptr<RasterDiskCache> disk;
+    RasterDiskCache* d = nullptr;
+    EXPECT_EQ(Pixels(sprite, f.cache, premultiplied, &d, &disk), want);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->hits(), c.hits);
+    EXPECT_EQ(d->misses(), c.misses);
+    int warnings = 0;
+    for (const auto& line : LogLines()) warnings += line.level == LogLevel::Warning && line.text.find("raster cache") != std::string::npos;
+    EXPECT_EQ(warnings, c.warnings);
+    // A second sprite in the same start adds no warning.
+    TextureCache more(nullptr, disk);
+    more.SetPremultipliedFirst(premultiplied);
+    more.Get(Sprite("frame"), kScale);
+    int after = 0;
+    for (const auto& line : LogLines()) after += line.level == LogLevel::Warning && line.text.find("raster cache") != std::string::npos;
+    EXPECT_EQ(after, c.warnings);
+
+    RasterDiskCache* next = nullptr;
+    std::shared_ptr<RasterDiskCache> keepNext;
+    EXPECT_EQ(Pixels(sprite, f.cache, premultiplied, &next, &keepNext), want);
+    EXPECT_EQ(next->hits(), c.keptAfter ? 1 : 0);
+    fs::remove_all(f.root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RasterCache, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Premultiplied" : "Straight");
+                         });
+
+TEST(RasterCachePrune, KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst) {
+    const Folder f = TempFolder("prune");
+    RasterDiskCache disk(f.cache);
+    SDL_Surface* s = NewArgbSurface(16, 16);
+    ASSERT_TRUE(s);
+    std::memset(s->pixels, 0x7f, static_cast<std::size_t>(s->pitch) * s->h);
+    const auto now = fs::file_time_type::clock::now();
+    for (uint64_t key = 1; key <= 3; ++key) {
+        ASSERT_TRUE(disk.Store(key, s));
+        fs::last_write_time(disk.EntryPath(key, 16, 16), now - std::chrono::hours(24 * (4 - key))); // key 1 oldest
+    }
+    // An entry unused for longer than the age limit goes whatever the size.
+    fs::last_write_time(disk.EntryPath(3, 16, 16), now - std::chrono::hours(24 * (RasterDiskCache::kMaxAgeDays + 1)));
+    const std::size_t one = fs::file_size(disk.EntryPath(1, 16, 16));
+    disk.Prune(one); // room for one entry
+    EXPECT_FALSE(fs::exists(disk.EntryPath(1, 16, 16)));
+    EXPECT_TRUE(fs::exists(disk.EntryPath(2, 16, 16)));
+    EXPECT_FALSE(fs::exists(disk.EntryPath(3, 16, 16)));
+    SDL_FreeSurface(s);
+    fs::remove_all(f.root);
+}
+
+TEST(RasterCacheFolder, ComesFromTheEnvironment) {
+    const char* saved = std::getenv("CHILLY_RASTER_CACHE");
+    const std::string keep = saved ? saved : "";
+    setenv("CHILLY_RASTER_CACHE", "/tmp/somewhere", 1);
+    EXPECT_EQ(RasterDiskCache::DefaultDir(), fs::path("/tmp/somewhere"));
+    setenv("CHILLY_RASTER_CACHE", "off", 1);
+    EXPECT_TRUE(RasterDiskCache::DefaultDir().empty());
+    unsetenv("CHILLY_RASTER_CACHE");
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string keepXdg = xdg ? xdg : "";
+    setenv("XDG_CACHE_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(RasterDiskCache::DefaultDir(), fs::path("/tmp/xdg/chillypops/raster"));
+    if (xdg) setenv("XDG_CACHE_HOME", keepXdg.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
+    if (saved) setenv("CHILLY_RASTER_CACHE", keep.c_str(), 1);
+}
+
+} // namespace
+} // namespace cp::sdl::test
