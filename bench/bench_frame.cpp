@@ -1,7 +1,8 @@
 // One drawn frame of the demo scene with 500 extra sprites and a running particle burst: the
 // runtime's frame, the draw list and the drawing itself, with SDL's software renderer (turned and
 // tinted extras, or upright ones: items are composed once into pictures and copied 1:1, the
-// particles' pictures made anew every frame; counters: pictures drawn and made this frame) and,
+// particles sharing pictures by turn and size (fading ones faded as they are copied); counters:
+// pictures drawn and made this frame) and,
 // under an X server, with the window's own renderer.
 #include <benchmark/benchmark.h>
 

@@ -23,6 +23,12 @@ constexpr long long kMaxPictureAreaPerTarget = 4;
 // Text sources live in another range of ids than sprite rasters.
 constexpr uint64_t kTextSource = 1ull << 63;
 
+// Small turned items: at most this many pixels on each side, turned in steps of this many
+// degrees (a 40-pixel item rounded by at most 2.5 degrees moves its tips by under a pixel and a
+// half; a child sees a spinning star, not its steps).
+constexpr float kSnapMaxPixels = 40;
+constexpr float kSnapDegrees = 5;
+
 int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround(std::clamp(v * steps, -2e9f, 2e9f))); }
 
 } // namespace
@@ -33,7 +39,7 @@ std::size_t Renderer::PictureHash::operator()(const PictureKey& k) const {
     mix(k.source);
     for (int32_t v : {k.a, k.b, k.c, k.d, k.w, k.h, k.ox, k.oy}) mix(static_cast<uint32_t>(v));
     mix(k.colour);
-    mix(k.sliced | k.premultiplied << 1);
+    mix(k.sliced | k.premultiplied << 1 | k.snapped << 2);
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
@@ -75,8 +81,13 @@ void Renderer::Draw(const DrawList& list) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (direct_) {
         SDL_SetClipRect(target_, nullptr);
-        const bool bars = view.x > 0 || view.y > 0 || view.x + view.w < w || view.y + view.h < h;
-        if (bars) SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 0, 0, 0));
+        // Only the bars themselves are filled black: each pixel of the target is written once.
+        const Uint32 black = SDL_MapRGB(target_->format, 0, 0, 0);
+        const int vx0 = std::clamp(view.x, 0, w), vx1 = std::clamp(view.x + view.w, vx0, w);
+        const int vy0 = std::clamp(view.y, 0, h), vy1 = std::clamp(view.y + view.h, vy0, h);
+        const SDL_Rect bars[4] = {{0, 0, w, vy0}, {0, vy1, w, h - vy1}, {0, vy0, vx0, vy1 - vy0}, {vx1, vy0, w - vx1, vy1 - vy0}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(target_, &bar, black);
         SDL_FillRect(target_, &view, SDL_MapRGB(target_->format, bg.r, bg.g, bg.b));
         SDL_SetClipRect(target_, &view);
         clip_ = view;
@@ -185,14 +196,34 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
 bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view) {
     const Vec2 o = ItemPointToTarget(item, {0, 0}, view);
     const Vec2 ax = ItemPointToTarget(item, {1, 0}, view) - o, ay = ItemPointToTarget(item, {0, 1}, view) - o;
-    const PixelMap map{ax.x, ay.x, ax.y, ay.y};
+    PixelMap map{ax.x, ay.x, ax.y, ay.y};
     const SDL_Color colour = ToSdlColor(item.color);
+    if (!item.sliced && key.ox == 0 && key.oy == 0 && SnapSmallTurned(map)) {
+        const Patch& p = patches_[0];
+        key.snapped = true;
+        key.w = Quantise(p.x0, 64);
+        key.h = Quantise(p.y0, 64);
+        key.ox = Quantise(p.x1, 64);
+        key.oy = Quantise(p.y1, 64);
+    }
     key.a = Quantise(map.a, 1024);
     key.b = Quantise(map.b, 1024);
     key.c = Quantise(map.c, 1024);
     key.d = Quantise(map.d, 1024);
-    key.colour = static_cast<uint32_t>(colour.r) << 24 | static_cast<uint32_t>(colour.g) << 16 | static_cast<uint32_t>(colour.b) << 8 | colour.a;
     key.premultiplied = direct_;
+    key.colour = static_cast<uint32_t>(colour.r) << 24 | static_cast<uint32_t>(colour.g) << 16 | static_cast<uint32_t>(colour.b) << 8 | colour.a;
+    // A translucent small turned item whose picture was not asked for last frame (a fading
+    // particle: a new alpha every frame) shares the picture of its opaque self, faded as it is
+    // blitted; asked for again the next frame (it keeps its alpha), it gets its own picture.
+    Uint8 fade = 255;
+    SDL_Color tint = colour;
+    if (key.snapped && direct_ && colour.a < 255 && !pictures_.contains(key)) {
+        fadedThisFrame_.push_back(key);
+        if (std::find(fadedLastFrame_.begin(), fadedLastFrame_.end(), key) == fadedLastFrame_.end()) {
+            std::swap(fade, tint.a);
+            key.colour |= 0xffu;
+        }
+    }
     const int ox = static_cast<int>(std::lround(o.x)), oy = static_cast<int>(std::lround(o.y));
 
     auto it = pictures_.find(key);
@@ -212,7 +243,7 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             return false;
         // Wholly outside the target: nothing to make or draw this frame.
         if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
-        const ComposedPicture made = composer_.Compose(source, patches_, map, colour, direct_);
+        const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
         Picture p;
         p.lastUsed = frame_;
         p.surface = made.surface;
@@ -225,20 +256,42 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
         }
         pictureBytes_ += p.bytes;
         it = pictures_.emplace(key, p).first;
-        madeThisFrame_.push_back(key);
+        if (!key.snapped) madeThisFrame_.push_back(key); // shared pictures stay until the sweep
         ++stats_.picturesMade;
     }
     Picture& picture = it->second;
     picture.lastUsed = frame_;
-    if (picture.surface) Blit(picture, ox + picture.dx, oy + picture.dy);
+    if (picture.surface) Blit(picture, ox + picture.dx, oy + picture.dy, fade);
     ++stats_.pictures;
     return true;
 }
 
-void Renderer::Blit(Picture& picture, int x, int y) {
+bool Renderer::SnapSmallTurned(PixelMap& map) {
+    if (patches_.size() != 1 || map.upright()) return false;
+    Patch& p = patches_[0];
+    // Only turns and uniform scales, mirrored or not: the y axis square to the x axis.
+    const float sx = std::sqrt(map.a * map.a + map.c * map.c), sy = std::sqrt(map.b * map.b + map.d * map.d);
+    if (!(sx > 0) || !(sy > 0) || std::fabs(sx - sy) > 1e-3f * sx || std::fabs(map.a * map.b + map.c * map.d) > 1e-3f * sx * sy) return false;
+    const float width = (p.x1 - p.x0) * sx, height = (p.y1 - p.y0) * sy;
+    if (!(width > 0) || !(height > 0) || width > kSnapMaxPixels || height > kSnapMaxPixels) return false;
+    const float q = std::max(1.0f, std::round(height)) / height; // whole pixels high, same shape
+    constexpr float kPi = 3.14159265358979f;
+    const float turn = std::atan2(map.c, map.a) * 180 / kPi;
+    const float snapped = std::round(turn / kSnapDegrees) * kSnapDegrees * kPi / 180;
+    const float mirror = map.a * map.d - map.b * map.c < 0 ? -1.0f : 1.0f; // y axis: x axis turned by +-90 degrees
+    const float cs = std::cos(snapped), sn = std::sin(snapped);
+    map = PixelMap{cs, -mirror * sn, sn, mirror * cs};
+    p.x0 *= sx * q;
+    p.x1 *= sx * q;
+    p.y0 *= sy * q;
+    p.y1 *= sy * q;
+    return true;
+}
+
+void Renderer::Blit(Picture& picture, int x, int y, Uint8 fade) {
     SDL_Rect at{x, y, picture.surface->w, picture.surface->h};
     if (direct_) {
-        SpriteComposer::BlitOver(picture.surface, picture.runs, target_, x, y, clip_);
+        SpriteComposer::BlitOver(picture.surface, picture.runs, target_, x, y, clip_, fade);
         return;
     }
     if (!picture.texture) {
@@ -285,6 +338,8 @@ void Renderer::EndFramePictures() {
     }
     madeLastFrame_.swap(madeThisFrame_);
     madeThisFrame_.clear();
+    fadedLastFrame_.swap(fadedThisFrame_);
+    fadedThisFrame_.clear();
     if (frame_ % kSweepEveryFrames == 0 || pictureBytes_ > kPictureBudgetBytes) {
         for (auto it = pictures_.begin(); it != pictures_.end();) {
             if (it->second.lastUsed + kKeepPictureFrames < frame_) {

@@ -72,6 +72,7 @@ private:
         uint32_t colour;
         bool sliced;
         bool premultiplied = false; // made for BlitOver
+        bool snapped = false;       // a small turned item: turn and size rounded (SnapSmallTurned)
         bool operator==(const PictureKey&) const = default;
     };
     struct PictureHash {
@@ -95,8 +96,13 @@ private:
     // Draws `patches_` of `item` composed from `source` (premultiplied) (the key's source, size and offset filled
     // in by the caller); false when too big to compose.
     bool DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view);
+    // A small turned item (a particle, typically: a new turn every frame) is drawn with its turn
+    // rounded to kSnapDegrees and its height to whole pixels, so that its pictures are shared
+    // between items and frames; rewrites `map` and `patches_` to pixel units; false when the item
+    // is not such an item.
+    bool SnapSmallTurned(PixelMap& map);
     void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
-    void Blit(Picture& picture, int x, int y);
+    void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see SpriteComposer::BlitOver
     void FreePicture(Picture& picture);
     void EndFramePictures();
 
@@ -114,6 +120,7 @@ private:
     Triangles batch_;
     std::unordered_map<PictureKey, Picture, PictureHash> pictures_;
     std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
+    std::vector<PictureKey> fadedThisFrame_, fadedLastFrame_; // translucent snapped items drawn faded
     std::size_t pictureBytes_ = 0;
     uint64_t frame_ = 0;
     RenderStats stats_;

@@ -9,6 +9,14 @@
 #include <thread>
 #include <vector>
 
+// x86-64 always has SSE2; other processors (Android's ARM among them) take the plain loop.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CP_SSE2 1
+#include <emmintrin.h>
+#else
+#define CP_SSE2 0
+#endif
+
 namespace cp::sdl {
 namespace {
 
@@ -50,11 +58,27 @@ inline Uint32 Sample(const Uint8* base, int pitch, int x0, int x1, Uint32 fx, in
     const Uint32* r1 = reinterpret_cast<const Uint32*>(base + y1 * pitch);
     const Uint32 p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
     if ((p00 | p01 | p10 | p11) == 0) return 0;
+#if CP_SSE2
+    // The same sums in 16-bit lanes (a * (256 - f) + b * f + 128 is at most 65408): both rows
+    // across at once, then down, then the tint.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p10))), zero);
+    const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+    const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                                                                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx)))), half), 8);
+    const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                                                                    _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(fy)))), half), 8);
+    const __m128i factors = _mm_setr_epi16(static_cast<short>(t.b), static_cast<short>(t.g), static_cast<short>(t.r), static_cast<short>(t.a), 0, 0, 0, 0);
+    const __m128i tinted = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(down, factors), half), 8);
+    const __m128i capped = _mm_min_epi16(tinted, _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3))); // colour at most alpha
+    return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
+#else
     const uint64_t v = Lerp(Lerp(Expand(p00), Expand(p01), fx), Lerp(Expand(p10), Expand(p11), fx), fy);
     const Uint32 a = (static_cast<Uint32>(v >> 48) * t.a + 128) >> 8;
     auto channel = [a](Uint32 c, Uint32 f) { return std::min((c * f + 128) >> 8, a); };
     return a << 24 | channel(static_cast<Uint32>(v >> 32) & 255, t.r) << 16 | channel(static_cast<Uint32>(v >> 16) & 255, t.g) << 8 |
            channel(static_cast<Uint32>(v) & 255, t.b);
+#endif
 }
 
 // Straight colour from premultiplied: kStraight[a][c] = round(c * 255 / a), at most 255.
@@ -69,6 +93,9 @@ const StraightTable& Straight() {
     static const StraightTable table;
     return table;
 }
+
+// BlitOver asks for the target's pixels this many rows ahead of the row it draws.
+constexpr int kPrefetchRowsAhead = 2;
 
 // Pictures this large are made by several threads, each a band of rows (thread start-up costs
 // tens of microseconds, so small ones stay on one).
@@ -94,6 +121,79 @@ void ForRows(int y0, int y1, int rowPixels, const F& f) {
     }
     f(y0, std::min(y1, y0 + band));
     for (auto& t : threads) t.join();
+}
+
+// "Over" on premultiplied colour, all four channels: d = s + d * (255 - a) / 255, for n pixels.
+inline void BlendOverPlain(const Uint32* src, Uint32* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Uint32 sv = src[i], dv = dst[i], ia = 255 - (sv >> 24);
+        Uint32 rb = (dv & 0x00ff00ffu) * ia + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        Uint32 ag = ((dv >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        dst[i] = sv + rb + ag;
+    }
+}
+
+#if CP_SSE2
+// The same arithmetic four pixels at a time, each channel in a 16-bit lane (c * ia + 128 is at
+// most 65153, and adding its high byte stays below 65536): the same bits as the plain loop.
+inline __m128i BlendFour(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));   // each pixel's factor in both its 16-bit halves
+    const __m128i ia01 = _mm_unpacklo_epi32(ia, ia); // pixels 0 and 1, four lanes each
+    const __m128i ia23 = _mm_unpackhi_epi32(ia, ia);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia01), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia23), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    return _mm_add_epi32(s, _mm_packus_epi16(lo, hi));
+}
+#endif
+
+// Premultiplied colour times f/255, all four channels, rounded as BlendOverPlain rounds.
+inline Uint32 Fade(Uint32 v, Uint32 f) {
+    Uint32 rb = (v & 0x00ff00ffu) * f + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    Uint32 ag = ((v >> 8) & 0x00ff00ffu) * f + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// The same, n pixels of the picture faded by f/255 first.
+inline void BlendOverFaded(const Uint32* src, Uint32* dst, int n, Uint32 f) {
+    int i = 0;
+#if CP_SSE2
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), factor = _mm_set1_epi16(static_cast<short>(f));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), factor), half);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), factor), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendFour(_mm_packus_epi16(lo, hi), d));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Uint32 faded = Fade(src[i], f);
+        BlendOverPlain(&faded, dst + i, 1);
+    }
+}
+
+inline void BlendOver(const Uint32* src, Uint32* dst, int n) {
+#if CP_SSE2
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendFour(s, d));
+    }
+    BlendOverPlain(src + i, dst + i, n - i);
+#else
+    BlendOverPlain(src, dst, n);
+#endif
 }
 
 } // namespace
@@ -337,9 +437,17 @@ void SpriteComposer::Runs(const SDL_Surface* picture, std::vector<int>& runs) {
 }
 
 void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y,
-                              const SDL_Rect& clip) {
+                              const SDL_Rect& clip, Uint8 fade) {
     const int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
     const int cx1 = std::min(clip.x + clip.w, target->w), cy1 = std::min(clip.y + clip.h, target->h);
+    // The first rows, which the look-ahead below never reaches.
+    if (x < cx1 && x + picture->w > cx0) {
+        const int bytes = (std::min(x + picture->w, cx1) - std::max(x, cx0)) * 4;
+        for (int ty = std::max(y, cy0); ty < std::min(y + kPrefetchRowsAhead, cy1); ++ty) {
+            const Uint8* first = static_cast<const Uint8*>(target->pixels) + ty * target->pitch + std::max(x, cx0) * 4;
+            for (int b = 0; b < bytes + 63; b += 64) __builtin_prefetch(first + b, 1);
+        }
+    }
     std::size_t at = 0;
     for (int row = 0; row < picture->h; ++row) {
         const int n = runs[at++];
@@ -351,8 +459,8 @@ void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>
         const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + row * picture->pitch);
         Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
         // The target's rows are far apart: ask for the next few rows' pixels ahead of time.
-        if (ty + 2 < cy1) {
-            const Uint8* ahead = static_cast<const Uint8*>(target->pixels) + (ty + 2) * target->pitch + std::max(x, cx0) * 4;
+        if (ty + kPrefetchRowsAhead < cy1) {
+            const Uint8* ahead = static_cast<const Uint8*>(target->pixels) + (ty + kPrefetchRowsAhead) * target->pitch + std::max(x, cx0) * 4;
             const int bytes = std::min(picture->w, cx1 - std::max(x, cx0)) * 4;
             for (int b = 0; b < bytes + 63; b += 64) __builtin_prefetch(ahead + b, 1);
         }
@@ -361,20 +469,15 @@ void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>
             s0 = std::max(s0, cx0 - x);
             s1 = std::min(s1, cx1 - x);
             if (s0 >= s1) continue;
+            if (fade != 255) {
+                BlendOverFaded(src + s0, dst + x + s0, s1 - s0, fade);
+                continue;
+            }
             if (runs[at + 2]) {
                 std::memcpy(dst + x + s0, src + s0, static_cast<std::size_t>(s1 - s0) * 4);
                 continue;
             }
-            Uint32* d = dst + x + s0; // d[i - s0] lies under src[i]
-            for (int i = s0; i < s1; ++i) {
-                // "Over" on premultiplied colour, all four channels: d = s + d * (255 - a) / 255.
-                const Uint32 sv = src[i], dv = d[i - s0], ia = 255 - (sv >> 24);
-                Uint32 rb = (dv & 0x00ff00ffu) * ia + 0x00800080u;
-                rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-                Uint32 ag = ((dv >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
-                ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-                d[i - s0] = sv + rb + ag;
-            }
+            BlendOver(src + s0, dst + x + s0, s1 - s0);
         }
     }
 }

@@ -53,8 +53,10 @@ public:
     // start, length and kind (opaque or translucent) of each; transparent pixels are in none.
     static void Runs(const SDL_Surface* picture, std::vector<int>& runs);
     // Draws a premultiplied picture over an ARGB8888 surface at (x, y), inside `clip`: transparent
-    // runs skipped, opaque ones copied, translucent ones blended.
-    static void BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip);
+    // runs skipped, opaque ones copied, translucent ones blended; the whole picture faded by
+    // fade/255 first when `fade` is below 255.
+    static void BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip,
+                         Uint8 fade = 255);
 
 private:
     std::vector<Uint32> pixels_; // scratch picture, reused

@@ -66,6 +66,14 @@ const std::vector<PixelCase>& Cases() {
         {"a turned sprite keeps its tint and translucency",
          Sprite("S", "solid", R"(, "color": [1, 0, 0, 0.5])", R"(, "rotation": 30, "scale": 2)"),
          {{{0, 0}, {255, 128, 128, 255}}, {{0.9f, 0}, {255, 128, 128, 255}}, {{1.25f, 1.25f}, kWhite}}},
+        // Under 40 pixels: drawn with its turn rounded to 5 degrees and its height to whole pixels.
+        {"a small turned sprite keeps its place, size and colour",
+         Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 33, "scale": 0.4)"),
+         {{{0, 0}, kGreen}, {{0.1f, 0.1f}, kGreen}, {{0.3f, 0.3f}, kWhite}, {{0, 0.4f}, kWhite}}},
+        // Faded as it is blitted in its first frame, its own translucent picture in the next.
+        {"a small turned translucent sprite blends like a large one",
+         Sprite("S", "solid", R"(, "color": [1, 0, 0, 0.5])", R"(, "rotation": 33, "scale": 0.4)"),
+         {{{0, 0}, {255, 128, 128, 255}}, {{0.1f, -0.1f}, {255, 128, 128, 255}}, {{0.3f, 0.3f}, kWhite}}},
         {"non-uniform scale after rotation",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 90, "scale": [3, 1])"),
          {{{0, 1.3f}, kGreen}, {{1.3f, 0}, kWhite}}},
