@@ -81,13 +81,12 @@ bool RunGameOnce(const std::filesystem::path& scene, Cache cache, std::string& e
     return true;
 }
 
-void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene, Cache cache) {
-    cp::bench::HeadlessEnvironment();
-    static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
-    (void)registered;
+// Times `runOnce` from an empty cache each time (cold), after one run that filled it (warm), or
+// with no cache; `runOnce` returns false with `error` set when the game could not start.
+template <class Run> void TimeStarts(benchmark::State& state, Cache cache, Run runOnce) {
     std::string error;
     EmptyCache();
-    if (cache == Cache::Warm && !RunGameOnce(scene, cache, error)) {
+    if (cache == Cache::Warm && !runOnce(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -97,7 +96,7 @@ void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene,
             EmptyCache();
             state.ResumeTiming();
         }
-        if (!RunGameOnce(scene, cache, error)) {
+        if (!runOnce(error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -105,28 +104,23 @@ void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene,
     EmptyCache();
 }
 
+void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene, Cache cache) {
+    cp::bench::HeadlessEnvironment();
+    static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
+    (void)registered;
+    TimeStarts(state, cache, [&](std::string& error) { return RunGameOnce(scene, cache, error); });
+}
+
 // As a player starts it: a new process that exits after presenting its first frame.
 void GameProcessFirstFrame(benchmark::State& state, Cache cache) {
     cp::bench::HeadlessEnvironment();
     const std::string dir = cache == Cache::None ? std::string() : BenchCacheDir().string();
     const std::string command = "CHILLY_RASTER_CACHE='" + dir + "' '" + CHILLY_GAME_EXE + "' --offscreen-first-frame >/dev/null 2>&1";
-    EmptyCache();
-    if (cache == Cache::Warm && std::system(command.c_str()) != 0) {
-        state.SkipWithError("chillypops --offscreen-first-frame failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (cache == Cache::Cold) {
-            state.PauseTiming();
-            EmptyCache();
-            state.ResumeTiming();
-        }
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("chillypops --offscreen-first-frame failed");
-            return;
-        }
-    }
-    EmptyCache();
+    TimeStarts(state, cache, [&](std::string& error) {
+        if (std::system(command.c_str()) == 0) return true;
+        error = "chillypops --offscreen-first-frame failed";
+        return false;
+    });
 }
 
 BENCHMARK(BareSdlFirstFrame)->Name("StartUp/BareSdlWindowOneClearedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
