@@ -114,7 +114,6 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
-    so.offscreen = o.firstFrameOnly;
     sdl::SdlApp app(so);
     if (!app.Init(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
@@ -126,6 +125,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     if (o.firstFrameOnly) { // start-up measurement: one frame presented, then out
         rt.Frame(1.0 / 60, {});
         app.Render(rt);
+        std::puts("first frame presented");
+        std::fflush(stdout);
         return 0;
     }
     return app.Run(rt, [&] { rt.settings().Save(); });

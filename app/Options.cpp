@@ -20,7 +20,8 @@ const char* Usage() {
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
-           "  --offscreen-first-frame  present the first frame off-screen and exit (start-up timing)\n"
+           "  --first-frame          present the first frame, say so on standard output and exit\n"
+           "                         (start-up timing)\n"
            "  --headless --script FILE\n"
            "                         play the walkthrough FILE without a window on a fixed frame\n"
            "                         time; exits 1 at the first failed expectation\n"
@@ -49,7 +50,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--offscreen-first-frame") o.firstFrameOnly = true;
+        else if (a == "--first-frame") o.firstFrameOnly = true;
         else if (a == "--online") o.online = true;
         else if (a == "--offline") o.online = false;
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }

@@ -22,7 +22,7 @@ struct Options {
     std::optional<bool> online;
     int width = 1280, height = 723;
     bool fullscreen = false;
-    bool firstFrameOnly = false;        // present one frame off-screen and exit (start-up benchmark)
+    bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
 };
 
 // Reads argv; false with `error` set on a bad option.

@@ -6,9 +6,17 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend/sdl/SdlApp.h"
 #include "bench/BenchSupport.h"
@@ -111,26 +119,83 @@ void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene,
     TimeStarts(state, cache, [&](std::string& error) { return RunGameOnce(scene, cache, error); });
 }
 
-// As a player starts it: a new process that exits after presenting its first frame.
-void GameProcessFirstFrame(benchmark::State& state, Cache cache) {
-    cp::bench::HeadlessEnvironment();
-    const std::string dir = cache == Cache::None ? std::string() : BenchCacheDir().string();
-    const std::string command = "CHILLY_RASTER_CACHE='" + dir + "' '" + CHILLY_GAME_EXE + "' --offscreen-first-frame >/dev/null 2>&1";
-    TimeStarts(state, cache, [&](std::string& error) {
-        if (std::system(command.c_str()) == 0) return true;
-        error = "chillypops --offscreen-first-frame failed";
+// As a player starts it: a new process, timed from its launch to the line it writes once its
+// first frame is presented (its exit is not part of start-up and is left out).
+bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double& seconds,
+                             std::string& error) {
+    int out[2];
+    if (pipe(out) != 0) {
+        error = "no pipe";
         return false;
+    }
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    for (const std::string& e : extraEnv) envText.push_back(e);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        error = "could not start " + args[0];
+        return false;
+    }
+    std::string seen;
+    bool presented = false;
+    char buffer[512];
+    for (ssize_t n; !presented && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, static_cast<std::size_t>(n));
+        presented = seen.find("first frame presented") != std::string::npos;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!presented || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = args[0] + " did not present a frame";
+        return false;
+    }
+    return true;
+}
+
+void TimeProcess(benchmark::State& state, Cache cache, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    cp::bench::HeadlessEnvironment();
+    bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
+    TimeStarts(state, cache, [&](std::string& error) {
+        double seconds = 0;
+        if (!TimeProcessToFirstFrame(args, env, seconds, error)) return false;
+        if (!std::exchange(warmingUp, false)) state.SetIterationTime(seconds);
+        return true;
     });
 }
 
-BENCHMARK(BareSdlFirstFrame)->Name("StartUp/BareSdlWindowOneClearedFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
+void BareProcessFirstFrame(benchmark::State& state) { TimeProcess(state, Cache::None, {CHILLY_BARE_EXE}, {}); }
+
+void GameProcessFirstFrame(benchmark::State& state, Cache cache) {
+    const std::string dir = cache == Cache::None ? std::string() : BenchCacheDir().string();
+    TimeProcess(state, cache, {CHILLY_GAME_EXE, "--first-frame"}, {"CHILLY_RASTER_CACHE=" + dir});
+}
+
+BENCHMARK(BareSdlFirstFrame)->Name("StartUp/BareSdlInProcess")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BareProcessFirstFrame)->Name("StartUp/BareSdlProcess")->Unit(benchmark::kMillisecond)->UseManualTime();
 #define CP_STARTUP_CASES(cache, suffix)                                                                                        \
     BENCHMARK_CAPTURE(GameFirstFrame, scene0##suffix, std::filesystem::path(), cache)                                          \
         ->Name("StartUp/GameInProcessScene0/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                          \
     BENCHMARK_CAPTURE(GameFirstFrame, demo##suffix, std::filesystem::path(CHILLY_SOURCE_CONTENT) / "demo" / "demo.json", cache) \
         ->Name("StartUp/GameInProcessDemoScene/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                       \
     BENCHMARK_CAPTURE(GameProcessFirstFrame, suffix, cache)                                                                    \
-        ->Name("StartUp/GameProcessFirstFrame/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Name("StartUp/GameProcess/" #suffix)->Unit(benchmark::kMillisecond)->UseManualTime();
 CP_STARTUP_CASES(Cache::None, NoRasterCache)
 CP_STARTUP_CASES(Cache::Cold, ColdRasterCache)
 CP_STARTUP_CASES(Cache::Warm, WarmRasterCache)
