@@ -20,10 +20,13 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
     for (auto& c : o.components()) {
         if (c->removed() || !c->enabled()) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) {
-            if (img->sprite.empty()) continue;
             DrawItem d;
-            d.sprite = img->sprite;
-            d.info = rt.sprites().Find(img->sprite);
+            if (img->sprite.empty()) {
+                d.kind = DrawItem::Kind::Rect;
+            } else {
+                d.sprite = img->sprite;
+                d.info = rt.sprites().Find(img->sprite);
+            }
             d.world = o.transform().localToWorld();
             d.size = img->size;
             d.sliced = img->sliced && d.info && d.info->sliced();

@@ -15,7 +15,8 @@ class Runtime;
 struct SpriteInfo;
 
 struct DrawItem {
-    enum class Kind { Sprite, Text } kind = Kind::Sprite;
+    // Rect: a plain rectangle of `color` (a UI image with no sprite, such as a dimming veil).
+    enum class Kind { Sprite, Text, Rect } kind = Kind::Sprite;
     std::string sprite;               // resource path (sprites)
     const SpriteInfo* info = nullptr; // nullptr when the sprite is missing
     // World (or canvas) transform of the unit rectangle centred on the origin: the rectangle's

@@ -27,7 +27,7 @@ struct UiRect {
 class Image : public Component {
     CP_COMPONENT(Image)
 public:
-    std::string sprite;
+    std::string sprite; // none: a plain rectangle of `color`
     Color color{1, 1, 1, 1};
     Vec2 size{1, 1};
     bool raycastTarget = true; // blocks presses to what lies below

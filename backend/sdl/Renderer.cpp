@@ -103,8 +103,8 @@ void Renderer::Draw(const DrawList& list) {
     const ViewMapping worldView = ViewMapping::For(list, h, false);
     const ViewMapping uiView = ViewMapping::For(list, h, true);
     PrefetchRasters(list, worldView, uiView);
-    for (const DrawItem& item : list.world) item.kind == DrawItem::Kind::Text ? DrawText(item, worldView) : DrawSprite(item, worldView);
-    for (const DrawItem& item : list.ui) item.kind == DrawItem::Kind::Text ? DrawText(item, uiView) : DrawSprite(item, uiView);
+    for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+    for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
 
     if (direct_) SDL_SetClipRect(target_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -161,6 +161,34 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         if (DrawComposed(key, textures_.Premultiplied(*raster), item, view)) return;
     }
     if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
+}
+
+void Renderer::DrawItemOf(const DrawItem& item, const ViewMapping& view) {
+    switch (item.kind) {
+    case DrawItem::Kind::Sprite: DrawSprite(item, view); break;
+    case DrawItem::Kind::Text: DrawText(item, view); break;
+    case DrawItem::Kind::Rect: DrawRect(item, view); break;
+    }
+}
+
+void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
+    if (item.color.a <= 0) return;
+    const float hw = item.size.x / 2, hh = item.size.y / 2;
+    patches_.assign(1, Patch{-hw, -hh, hw, hh, 0, 1, 1, 0});
+    ++stats_.rects;
+    if (direct_) {
+        // Upright: blended straight onto the surface, each pixel once.
+        const Vec2 a = ItemPointToTarget(item, {-hw, -hh}, view), b = ItemPointToTarget(item, {hw, hh}, view);
+        const Vec2 c = ItemPointToTarget(item, {-hw, hh}, view);
+        if (std::fabs(a.x - c.x) < 1e-3f || std::fabs(a.y - c.y) < 1e-3f) {
+            const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x))), x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+            const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y))), y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+            SpriteComposer::FillOver(target_, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, clip_, ToSdlColor(item.color));
+            return;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND); // what untextured triangles blend with
+    DrawTriangles(item, view, nullptr);
 }
 
 void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {

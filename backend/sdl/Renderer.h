@@ -34,7 +34,7 @@ namespace cp::sdl {
 class RasterDiskCache;
 
 struct RenderStats {
-    int sprites = 0, texts = 0, skipped = 0, triangles = 0;
+    int sprites = 0, texts = 0, rects = 0, skipped = 0, triangles = 0;
     int pictures = 0, picturesMade = 0; // composed items drawn, and made anew, this frame
 };
 
@@ -91,7 +91,9 @@ private:
     static float NeededScale(const DrawItem& item, const ViewMapping& view);
     // Makes the rasters of every sprite of `list` that has none yet, all at once.
     void PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
+    void DrawItemOf(const DrawItem& item, const ViewMapping& view);
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
+    void DrawRect(const DrawItem& item, const ViewMapping& view);
     void DrawText(const DrawItem& item, const ViewMapping& view);
     // Draws `patches_` of `item` composed from `source` (premultiplied) (the key's source, size and offset filled
     // in by the caller); false when too big to compose.

@@ -482,4 +482,21 @@ void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>
     }
 }
 
+void SpriteComposer::FillOver(SDL_Surface* target, SDL_Rect rect, const SDL_Rect& clip, SDL_Color colour) {
+    const int x0 = std::max({rect.x, clip.x, 0}), y0 = std::max({rect.y, clip.y, 0});
+    const int x1 = std::min({rect.x + rect.w, clip.x + clip.w, target->w}), y1 = std::min({rect.y + rect.h, clip.y + clip.h, target->h});
+    if (x0 >= x1 || y0 >= y1 || colour.a == 0) return;
+    const Uint32 a = colour.a;
+    auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
+    const Uint32 pixel = a << 24 | mul(colour.r) << 16 | mul(colour.g) << 8 | mul(colour.b);
+    const std::vector<Uint32> row(static_cast<std::size_t>(x1 - x0), pixel);
+    for (int y = y0; y < y1; ++y) {
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + x0;
+        if (a == 255)
+            std::memcpy(dst, row.data(), row.size() * 4);
+        else
+            BlendOver(row.data(), dst, x1 - x0);
+    }
+}
+
 } // namespace cp::sdl

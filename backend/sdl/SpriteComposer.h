@@ -58,6 +58,9 @@ public:
     static void BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip,
                          Uint8 fade = 255);
 
+    // Blends `colour` (straight alpha) over the pixels of `rect` inside `clip` of an ARGB8888 surface.
+    static void FillOver(SDL_Surface* target, SDL_Rect rect, const SDL_Rect& clip, SDL_Color colour);
+
 private:
     std::vector<Uint32> pixels_; // scratch picture, reused
     std::vector<int> ix_, iy_;

@@ -103,6 +103,18 @@ const std::vector<PixelCase>& Cases() {
          {{{640, 361}, kRed, true}, {{640 + 50, 361}, kGreen, true}},
          1280, 723,
          [](Runtime& rt) { rt.mainCamera()->transform().SetPosition({5, 0, -10}); }},
+        // 1 unit is 72.3 pixels at this size: the 2-unit veil covers pixels 568 to 712 across.
+        {"a UI image with no sprite is a plain veil blended over what lies below",
+         Sprite("World", "solid", R"(, "color": [0, 0, 1, 1], "size": [1, 1])") +
+             R"(, { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+                  { "name": "Veil", "components": [ { "type": "Image", "size": [2, 2], "color": [1, 0, 0, 0.5] } ] } ] })",
+         {{{640, 361}, {128, 0, 127, 255}, true}, {{640 + 60, 361}, {255, 128, 128, 255}, true}, {{640 + 80, 361}, kWhite, true},
+          {{640, 361 + 80}, kWhite, true}}},
+        {"a turned veil turns with its object",
+         R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+                  { "name": "Veil", "rotation": 45,
+                    "components": [ { "type": "Image", "size": [2, 2], "color": [0, 1, 0, 1] } ] } ] })",
+         {{{640, 361}, kGreen, true}, {{640, 361 - 95}, kGreen, true}, {{640 + 65, 361 - 65}, kWhite, true}}},
         {"a missing sprite draws nothing",
          Sprite("S", "no-such-sprite"),
          {{{0, 0}, kWhite}}},

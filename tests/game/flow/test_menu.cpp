@@ -109,8 +109,9 @@ TEST_F(MenuTest, PolicyButtonsSetWhetherTheBackKeyMayOpenTheExitBox) {
         EXPECT_EQ(MainMenu::ExitIsOk, c.exitOk);
         EXPECT_EQ(Shown("PolicyBox"), c.boxShown);
         EXPECT_EQ(Shown("ExitPopBg"), c.exitOk);
-        if (c.press != &MainMenu::OkBtn)
+        if (c.press != &MainMenu::OkBtn) {
             EXPECT_EQ(t->Find("PlayBtn")->GetComponent<Animator>()->enabled(), c.playAnimating);
+        }
         if (Shown("ExitPopBg")) Exit()->NoButton();
     }
 }
