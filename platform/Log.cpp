@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace cp {
 namespace {
@@ -8,9 +9,11 @@ namespace {
 constexpr std::size_t kMaxKeptLines = 100000;
 std::vector<LogLine> gLines;
 bool gEcho = true;
+std::mutex gMutex; // worker threads (rasters, texts, sounds) may write too
 } // namespace
 
 void LogAt(LogLevel level, std::string_view text) {
+    std::lock_guard<std::mutex> lock(gMutex);
     if (gLines.size() >= kMaxKeptLines) gLines.erase(gLines.begin(), gLines.begin() + kMaxKeptLines / 2);
     gLines.push_back({level, std::string(text)});
     if (gEcho) {
@@ -24,8 +27,12 @@ void LogWarning(std::string_view text) { LogAt(LogLevel::Warning, text); }
 void LogError(std::string_view text) { LogAt(LogLevel::Error, text); }
 
 const std::vector<LogLine>& LogLines() { return gLines; }
-void ClearLog() { gLines.clear(); }
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLines.clear();
+}
 bool LogContains(std::string_view text) {
+    std::lock_guard<std::mutex> lock(gMutex);
     for (const auto& l : gLines)
         if (l.text.find(text) != std::string::npos) return true;
     return false;

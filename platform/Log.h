@@ -1,6 +1,6 @@
 #pragma once
 // Debug log lines: printed to stderr and kept in memory so that tests and
-// walkthroughs can read what the game wrote.
+// walkthroughs can read what the game wrote. Any thread may write.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
@@ -60,6 +61,7 @@ void Renderer::Draw(const DrawList& list) {
     stats_ = {};
     composing_ = path_ != DrawPath::Triangles && software_;
     textures_.SetPremultipliedFirst(composing_);
+    texts_.SetTexturesWanted(!composing_);
     direct_ = composing_ && path_ == DrawPath::Automatic && target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
     if (direct_) {
@@ -127,13 +129,39 @@ float Renderer::NeededScale(const DrawItem& item, const ViewMapping& view) {
     return needed > 0 ? needed : 0;
 }
 
+bool Renderer::TextRequestFor(const DrawItem& item, const ViewMapping& view, TextRequest& request) {
+    if (item.text.empty() || item.color.a <= 0) return false;
+    const Vec2 scale = ItemPixelScale(item, view);
+    if (!(scale.x > 0) || !(scale.y > 0)) return false;
+    request.text = item.text;
+    request.lineHeightPx = static_cast<int>(std::lround(item.fontSize * scale.y));
+    request.bold = item.bold;
+    request.wrapWidthPx = static_cast<int>(std::floor(std::fabs(item.size.x) * scale.x));
+    request.align = item.align;
+    return true;
+}
+
 void Renderer::PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
     needs_.clear();
-    for (const auto* items : {&list.world, &list.ui})
-        for (const DrawItem& item : *items)
-            if (item.kind != DrawItem::Kind::Text)
-                if (const float needed = NeededScale(item, items == &list.ui ? uiView : worldView); needed > 0)
-                    needs_.emplace_back(item.info, needed);
+    textNeeds_.clear();
+    for (const auto* items : {&list.world, &list.ui}) {
+        const ViewMapping& view = items == &list.ui ? uiView : worldView;
+        for (const DrawItem& item : *items) {
+            if (item.kind == DrawItem::Kind::Sprite) {
+                if (const float needed = NeededScale(item, view); needed > 0) needs_.emplace_back(item.info, needed);
+            } else if (item.kind == DrawItem::Kind::Text) {
+                TextRequest r;
+                if (TextRequestFor(item, view, r)) textNeeds_.push_back(std::move(r));
+            }
+        }
+    }
+    // New texts (a whole screen of them when a scene starts) are rendered beside the rasters.
+    if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) {
+        std::thread texts([this] { texts_.Prepare(textNeeds_); });
+        textures_.Prefetch(needs_);
+        texts.join();
+        return;
+    }
     textures_.Prefetch(needs_);
 }
 
@@ -192,13 +220,11 @@ void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
 }
 
 void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
-    if (item.text.empty() || item.color.a <= 0) return;
+    TextRequest request;
+    if (!TextRequestFor(item, view, request)) return;
     const Vec2 scale = ItemPixelScale(item, view);
-    if (!(scale.x > 0) || !(scale.y > 0)) return;
-    const int lineHeight = static_cast<int>(std::lround(item.fontSize * scale.y));
-    const int wrapWidth = static_cast<int>(std::floor(std::fabs(item.size.x) * scale.x));
-    TextTexture t = texts_.Get(item.text, lineHeight, item.bold, wrapWidth, item.align);
-    if (!t.texture) {
+    TextTexture t = texts_.Get(request);
+    if (!t.premultiplied) {
         ++stats_.skipped;
         return;
     }
@@ -218,7 +244,7 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
         PictureKey key{kTextSource | t.id, 0, 0, 0, 0, static_cast<int32_t>(leftPx), static_cast<int32_t>(bottomPx), 0, 0, 0, false};
         if (DrawComposed(key, t.premultiplied, placed, view)) return;
     }
-    DrawTriangles(placed, view, t.texture);
+    if (SDL_Texture* texture = texts_.Texture(t)) DrawTriangles(placed, view, texture);
 }
 
 bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view) {

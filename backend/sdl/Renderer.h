@@ -10,7 +10,8 @@
 //   renderer draws into, the pictures are kept premultiplied with their runs of transparent,
 //   translucent and opaque pixels and drawn straight onto it (SpriteComposer::BlitOver).
 // Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
-// (TextureCache::Prefetch), exactly those that drawing them one by one would have made.
+// (TextureCache::Prefetch), exactly those that drawing them one by one would have made; the
+// new texts are rendered meanwhile on a thread of their own (TextCache::Prepare).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -91,6 +92,8 @@ private:
     static float NeededScale(const DrawItem& item, const ViewMapping& view);
     // Makes the rasters of every sprite of `list` that has none yet, all at once.
     void PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
+    // How a text item is to be rendered here; false when it shows nothing.
+    static bool TextRequestFor(const DrawItem& item, const ViewMapping& view, TextRequest& request);
     void DrawItemOf(const DrawItem& item, const ViewMapping& view);
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
     void DrawRect(const DrawItem& item, const ViewMapping& view);
@@ -119,6 +122,7 @@ private:
     SpriteComposer composer_;
     std::vector<Patch> patches_;
     std::vector<std::pair<const SpriteInfo*, float>> needs_;
+    std::vector<TextRequest> textNeeds_;
     Triangles batch_;
     std::unordered_map<PictureKey, Picture, PictureHash> pictures_;
     std::vector<PictureKey> madeThisFrame_, madeLastFrame_;

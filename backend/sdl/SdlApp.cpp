@@ -98,6 +98,7 @@ bool SdlApp::Init(std::string& error) {
     SetIcon();
 
     audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");
+    audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
     services_ = std::make_shared<SdlAppServices>();
     return true;
 }
@@ -201,6 +202,10 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
         }
         Render(rt);
+        if (audio_ && !decodingReleased_) {
+            audio_->HoldDecoding(false);
+            decodingReleased_ = true;
+        }
         if (!vsync_) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
             if (spent < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - spent) * 1000));

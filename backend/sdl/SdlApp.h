@@ -77,6 +77,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
+    bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SdlInput> input_;
     std::shared_ptr<SdlAudioDevice> audio_;

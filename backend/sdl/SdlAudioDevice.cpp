@@ -42,6 +42,8 @@ void SdlAudioDevice::WaitForDecoding() {
     std::vector<std::thread> running;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [clip, file] : held_) StartDecoding(clip, file);
+        held_.clear();
         running.swap(decoders_);
     }
     for (auto& t : running) t.join();
@@ -50,6 +52,10 @@ void SdlAudioDevice::WaitForDecoding() {
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_.clear(); // never started: nothing to wait for
+    }
     WaitForDecoding();
     if (!opened_) return;
     Mix_HaltChannel(-1);
@@ -79,11 +85,8 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
         if (!std::filesystem::exists(file, ec)) continue;
         if (std::filesystem::file_size(file, ec) >= kDecodeAsideBytes && !ec) {
             decoding_.insert(clip);
-            decoders_.emplace_back([this, clip, file] {
-                Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-                const std::string error = chunk ? "" : "sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError();
-                Decoded(clip, chunk, error);
-            });
+            if (holding_) held_.emplace_back(clip, file);
+            else StartDecoding(clip, file);
             pending = true;
             return nullptr;
         }
@@ -98,6 +101,22 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
     LogWarning("sound '" + clip + "' not found in " + dir_.string());
     missing_.insert(clip);
     return nullptr;
+}
+
+void SdlAudioDevice::StartDecoding(const std::string& clip, const std::filesystem::path& file) {
+    decoders_.emplace_back([this, clip, file] {
+        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        const std::string error = chunk ? "" : "sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError();
+        Decoded(clip, chunk, error);
+    });
+}
+
+void SdlAudioDevice::HoldDecoding(bool hold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = hold;
+    if (hold) return;
+    for (const auto& [clip, file] : held_) StartDecoding(clip, file);
+    held_.clear();
 }
 
 void SdlAudioDevice::Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error) {

@@ -39,6 +39,9 @@ public:
     }
     // Returns once every clip being decoded aside is ready (its waiting voices sounding).
     void WaitForDecoding();
+    // While held, long clips asked for wait to be decoded (their voices wait too) until the hold
+    // is lifted: the app holds them until its first frame is on screen.
+    void HoldDecoding(bool hold);
     // Suspends and resumes all output (the app going to the background and back).
     void Pause(bool paused);
 
@@ -49,6 +52,7 @@ private:
     Mix_Chunk* Chunk(const std::string& clip, bool& pending);
     int StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice);
     void Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error);
+    void StartDecoding(const std::string& clip, const std::filesystem::path& file); // callers hold mutex_
     void FlushWarnings();
     int ChannelOf(int voice) const; // -1 when the voice no longer owns a channel
 
@@ -67,6 +71,8 @@ private:
     std::map<int, Waiting> waiting_;     // voices whose clip is being decoded
     std::set<std::string> decoding_;
     std::vector<std::thread> decoders_;
+    bool holding_ = false;
+    std::vector<std::pair<std::string, std::filesystem::path>> held_; // clips to decode once the hold is lifted
     std::vector<std::string> warnings_; // from decoders, logged on the caller's thread
     mutable std::mutex mutex_;
 };

@@ -18,10 +18,19 @@ typedef struct _TTF_Font TTF_Font;
 namespace cp::sdl {
 
 struct TextTexture {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;       // made only when textures are wanted (see SetTexturesWanted)
     SDL_Surface* premultiplied = nullptr; // the same pixels, ARGB8888, colour multiplied by alpha
     int width = 0, height = 0;      // pixels
     uint64_t id = 0;                // never reused
+};
+
+// One text as it is to be drawn.
+struct TextRequest {
+    std::string text;
+    int lineHeightPx = 0;
+    bool bold = true;
+    int wrapWidthPx = 0;
+    TextAlign align = TextAlign::Center;
 };
 
 class TextCache {
@@ -33,7 +42,17 @@ public:
 
     // `lineHeightPx`: the font's line height in pixels; lines wrap at `wrapWidthPx` (0: never).
     // An empty texture when no font could be opened (reported once) or the text is empty.
-    TextTexture Get(const std::string& text, int lineHeightPx, bool bold, int wrapWidthPx, TextAlign align);
+    TextTexture Get(const TextRequest& request);
+    // The texture of a text Get returned, made now if it was not wanted then; nullptr on failure.
+    SDL_Texture* Texture(const TextTexture& text);
+    // Whether Get makes renderer textures (drawing that only composes pictures needs none).
+    void SetTexturesWanted(bool wanted) { texturesWanted_ = wanted; }
+
+    // Renders the texts of `requests` that are not cached yet, for later Gets. Touches no
+    // renderer, so it may run on another thread while the caller does something else, as long
+    // as nothing else uses this cache meanwhile.
+    void Prepare(const std::vector<TextRequest>& requests);
+    bool AnyMissing(const std::vector<TextRequest>& requests) const; // not cached yet
 
     // The fonts tried, in order, for bold and regular text.
     static const std::vector<std::filesystem::path>& FontCandidates(bool bold);
@@ -42,18 +61,25 @@ public:
     std::size_t textureCount() const { return textures_.size(); }
 
 private:
-    TTF_Font* Font(int lineHeightPx, bool bold);
     using Key = std::tuple<std::string, int, bool, int, int>;
     struct Entry {
         TextTexture tex;
+        SDL_Surface* straight = nullptr; // kept for a texture made later
         uint64_t lastUsed = 0;
     };
+    static Key KeyOf(const TextRequest& r);
+    TTF_Font* Font(int lineHeightPx, bool bold);
+    // The text in white, ARGB8888 with straight alpha; nullptr when it cannot be drawn.
+    SDL_Surface* Render(const TextRequest& r);
+    static void Free(Entry& e);
     SDL_Renderer* renderer_;
     bool ttfReady_ = false;
+    bool texturesWanted_ = true;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<bool, std::filesystem::path> fontFile_;
     std::map<bool, float> heightPerPoint_; // line height in pixels per point of size
     std::map<Key, Entry> textures_;
+    std::map<Key, Entry> prepared_; // rendered by Prepare, not asked for yet
     bool reportedNoFont_ = false;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;

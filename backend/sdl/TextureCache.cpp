@@ -19,12 +19,16 @@
 namespace cp::sdl {
 namespace {
 
-// Buckets are 2^(k/2): a texture is at most about 41% larger than needed.
-constexpr float kBucketsPerOctave = 2;
-constexpr int kSmallestBucket = -12; // 1/64 pixel per SVG unit
-// A texture this many buckets above the needed one is still used rather than rasterising
-// again (a scale tween then does not rasterise the sprite at every step).
-constexpr int kReuseBucketsAbove = 2;
+// Buckets are 2^(k/8). A small raster takes every fourth (half an octave apart: at most about
+// 41% larger than needed); a large one, whose every extra pixel costs time to make, load and
+// draw, takes the next bucket up (at most 9% larger).
+constexpr float kBucketsPerOctave = 8;
+constexpr int kCoarseStep = 4;
+constexpr int kFineFromSide = 512; // pixels of the raster's longer side
+constexpr int kSmallestBucket = -48; // 1/64 pixel per SVG unit
+// A texture up to twice the needed size is still used rather than rasterising again (a scale
+// tween then does not rasterise the sprite at every step).
+constexpr int kReuseBucketsAbove = 8;
 // Textures unused for this many frames may be freed once over budget.
 constexpr uint64_t kKeepFrames = 120;
 constexpr unsigned kMaxWorkers = 8;
@@ -44,6 +48,15 @@ bool IsSvg(const std::filesystem::path& file) {
 int MaxIndexFor(float widthUnits, float heightUnits) {
     const float side = std::max({widthUnits, heightUnits, 1.0f});
     return static_cast<int>(std::floor(std::log2(TextureCache::kMaxTextureSide / side) * kBucketsPerOctave));
+}
+
+// The bucket a raster of a sprite needing `scale` pixels per unit is made in.
+int ChosenIndex(float scale, float widthUnits, float heightUnits) {
+    const int maxIndex = MaxIndexFor(widthUnits, heightUnits);
+    const int fine = std::min(BucketIndex(scale), maxIndex);
+    if (std::max(widthUnits, heightUnits) * BucketScale(fine) >= kFineFromSide) return fine;
+    const int coarse = static_cast<int>(std::ceil(static_cast<float>(fine) / kCoarseStep)) * kCoarseStep;
+    return std::min(coarse, maxIndex);
 }
 
 // Any surface as ARGB8888. The SVG loader's RGBA bytes are reordered in place, with no copy.
@@ -118,7 +131,7 @@ void TextureCache::Clear() {
 }
 
 float TextureCache::Bucket(float pixelsPerSpriteUnit, float widthUnits, float heightUnits) {
-    return BucketScale(std::min(BucketIndex(pixelsPerSpriteUnit), MaxIndexFor(widthUnits, heightUnits)));
+    return BucketScale(ChosenIndex(pixelsPerSpriteUnit, widthUnits, heightUnits));
 }
 
 bool TextureCache::Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int& k, Entry*& found) {
@@ -126,7 +139,7 @@ bool TextureCache::Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, i
     found = nullptr;
     k = 0;
     if (IsSvg(sprite.file)) {
-        k = std::min(BucketIndex(pixelsPerSpriteUnit), MaxIndexFor(sprite.widthUnits, sprite.heightUnits));
+        k = ChosenIndex(pixelsPerSpriteUnit, sprite.widthUnits, sprite.heightUnits);
         // Reuse a slightly larger texture that already exists.
         auto it = textures_.lower_bound({path, k});
         if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) found = &it->second;

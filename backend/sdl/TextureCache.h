@@ -1,7 +1,8 @@
 #pragma once
 // Sprite textures for one SDL renderer. SVGs are rasterised at the pixel size the window needs,
-// rounded up to a size bucket (half an octave apart), so that they stay crisp at any window size
-// without being rasterised again for every small change of scale; PNGs are loaded once. Each
+// rounded up to a size bucket (half an octave apart for small rasters, an eighth for large ones),
+// so that they stay crisp at any window size without being rasterised again for every small
+// change of scale; PNGs are loaded once. Each
 // raster is kept once: as a straight-alpha ARGB8888 surface (what textures are made from) or,
 // once the software compositor asks for it, premultiplied in place; the other form is made again
 // from the file (or the disk cache) in the rare case that it is needed too.

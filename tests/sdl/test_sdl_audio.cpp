@@ -1,6 +1,7 @@
 // Sound through SDL_mixer on the dummy audio driver: voices, channels, and silence when there
 // is no device.
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include "backend/sdl/SdlAudioDevice.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -25,6 +26,30 @@ TEST(SdlAudioDevice, EveryPlayGetsItsOwnVoiceBeyondTheFirstChannels) {
     audio.WaitForDecoding(); // the music is decoded aside; its voices then take their channels
     for (int voice : voices) EXPECT_TRUE(audio.IsPlaying(voice));
     EXPECT_GE(audio.channelCount(), static_cast<int>(voices.size()));
+}
+
+TEST(SdlAudioDevice, HeldMusicWaitsWithItsVoicesUntilTheHoldIsLifted) {
+    SdlAudioDevice audio(Sounds());
+    ASSERT_TRUE(audio.opened());
+    audio.HoldDecoding(true);
+    const int stopped = audio.Play("music-loop", true, 1);
+    const int kept = audio.Play("music-loop", true, 1);
+    EXPECT_TRUE(audio.IsPlaying(stopped));
+    audio.Stop(stopped);
+    EXPECT_FALSE(audio.IsPlaying(stopped));
+    EXPECT_TRUE(audio.IsPlaying(kept));
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    audio.HoldDecoding(false);
+    audio.WaitForDecoding();
+    EXPECT_TRUE(audio.IsPlaying(kept));
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST(SdlAudioDevice, ADeviceGoneWhileItsMusicIsHeldDecodesNothing) {
+    SdlAudioDevice audio(Sounds());
+    ASSERT_TRUE(audio.opened());
+    audio.HoldDecoding(true);
+    EXPECT_GT(audio.Play("music-loop", true, 1), 0);
 }
 
 TEST(SdlAudioDevice, StoppingAVoiceLeavesTheOthersAndAStaleVoiceStopsNothing) {
