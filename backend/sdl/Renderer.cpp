@@ -62,7 +62,10 @@ void Renderer::Draw(const DrawList& list) {
     composing_ = path_ != DrawPath::Triangles && software_;
     textures_.SetPremultipliedFirst(composing_);
     texts_.SetTexturesWanted(!composing_);
-    direct_ = composing_ && path_ == DrawPath::Automatic && target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_GetRenderTarget(renderer_);
+    // A window's surface may have no alpha (XRGB): the same layout, its fourth byte unused.
+    direct_ = composing_ && path_ == DrawPath::Automatic && target_ &&
+              (target_->format->format == SDL_PIXELFORMAT_ARGB8888 || target_->format->format == SDL_PIXELFORMAT_RGB888) &&
+              !SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
     if (direct_) {
         SDL_RenderFlush(renderer_);

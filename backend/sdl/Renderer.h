@@ -59,6 +59,9 @@ public:
     void Draw(const DrawList& list);
     void Draw(Runtime& rt);
     void SetDrawPath(DrawPath path) { path_ = path; }
+    // The surface a software renderer draws into (a window's surface changes with its size).
+    void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
+    bool software() const { return software_; }
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }

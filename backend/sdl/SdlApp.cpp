@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +38,20 @@ SDL_Surface* LoadIcon(const std::filesystem::path& file) {
 }
 
 } // namespace
+
+std::string SdlApp::CpuOpenGlName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (text.find(cpu) != std::string::npos) return text;
+    return {};
+}
 
 SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {}
 
@@ -85,7 +100,19 @@ bool SdlApp::Init(std::string& error) {
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
     if (!options_.offscreen)
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
+        // than the game's own compositor on SDL's software renderer.
+        if (const std::string gl = CpuOpenGlName(sdlRenderer_); !gl.empty()) {
+            Log("the graphics driver (" + gl + ") draws on the CPU: drawing with the software renderer instead");
+            SDL_DestroyRenderer(sdlRenderer_);
+            sdlRenderer_ = nullptr;
+        }
+    }
+    if (!sdlRenderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the window's own surface, no GL behind it
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdlRenderer_) {
         error = std::string("no renderer: ") + SDL_GetError();
         return false;
@@ -215,9 +242,16 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
     return 0;
 }
 
+void SdlApp::Draw(Runtime& rt) {
+    // The software renderer draws into the window's surface, which is made anew when the
+    // window's size changes: the pictures are blitted straight onto the current one.
+    if (renderer_->software()) renderer_->SetSoftwareTarget(SDL_GetWindowSurface(window_));
+    renderer_->Draw(rt);
+}
+
 void SdlApp::Render(Runtime& rt) {
     if (!renderer_) return;
-    renderer_->Draw(rt);
+    Draw(rt);
     SDL_RenderPresent(sdlRenderer_);
 }
 
@@ -227,7 +261,7 @@ bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::
         return false;
     }
     UpdateSizes(rt);
-    renderer_->Draw(rt);
+    Draw(rt);
     int w = 0, h = 0;
     DrawableSize(w, h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

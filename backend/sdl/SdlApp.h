@@ -65,12 +65,17 @@ public:
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
     Renderer* renderer() const { return renderer_.get(); }
 
+    // The GL_RENDERER of `renderer` when it is an OpenGL one that draws on the CPU (Mesa's
+    // llvmpipe, say); empty otherwise.
+    static std::string CpuOpenGlName(SDL_Renderer* renderer);
+
     // Where the window icon is looked for under a content folder (installed, then source tree).
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
 
 private:
     void UpdateSizes(Runtime& rt);
     void SetIcon();
+    void Draw(Runtime& rt); // does not present
 
     SdlAppOptions options_;
     bool videoStarted_ = false;

@@ -73,45 +73,70 @@ TEST(DemoScene, LoadsWithoutWarningsAndDrawsEveryKind) {
     }
 }
 
-TEST(DemoScene, WindowScreenshotMatchesTheOffscreenFrame) {
-    auto rt = DemoAfter(0.3, 1000, 1000);
-    SdlAppOptions options;
-    options.contentDir = GameContent();
-    options.width = 1000;
-    options.height = 1000;
-    options.offscreen = true;
-    options.rasterCacheDir = std::filesystem::path(); // no folder of the user's touched
-    SdlApp app(options);
+// How many of the sampled pixels (one in 49) of the window's screenshot differ from the
+// off-screen frame.
+long DifferingPixels(SdlApp& app, Runtime& rt, OffscreenRenderer& off, const std::filesystem::path& file) {
     std::string error;
-    ASSERT_TRUE(app.Init(error)) << error;
     int w = 0, h = 0;
     app.DrawableSize(w, h);
-    ASSERT_GT(w, 0);
-    rt->SetScreenSize(w, h);
-    const auto file = ShotDir() / "demo-window.png";
-    ASSERT_TRUE(app.SaveScreenshot(*rt, file, error)) << error;
-    OffscreenRenderer off;
-    ASSERT_TRUE(off.Render(*rt, error)) << error;
-
+    rt.SetScreenSize(w, h);
+    EXPECT_TRUE(app.SaveScreenshot(rt, file, error)) << error;
+    EXPECT_TRUE(off.Render(rt, error)) << error;
     SDL_Surface* shot = IMG_Load(file.string().c_str());
-    ASSERT_NE(shot, nullptr);
+    if (!shot) return -1;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(shot);
-    ASSERT_EQ(rgba->w, w);
-    ASSERT_EQ(rgba->h, h);
+    EXPECT_EQ(rgba->w, w);
+    EXPECT_EQ(rgba->h, h);
     long differing = 0;
-    for (int y = 0; y < h; y += 7)
-        for (int x = 0; x < w; x += 7) {
+    for (int y = 0; y < std::min(h, rgba->h); y += 7)
+        for (int x = 0; x < std::min(w, rgba->w); x += 7) {
             SDL_Color a;
             SDL_GetRGBA(reinterpret_cast<Uint32*>(static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch)[x], rgba->format, &a.r, &a.g,
                         &a.b, &a.a);
             differing += !ColourNear(a, off.Pixel(x, y), 8);
         }
     SDL_FreeSurface(rgba);
-    EXPECT_EQ(differing, 0);
     // The letterbox bars of a square window.
-    EXPECT_TRUE(ColourNear(off.Pixel(w / 2, 3), {0, 0, 0, 255}));
+    if (w == h) {
+        EXPECT_TRUE(ColourNear(off.Pixel(w / 2, 3), {0, 0, 0, 255}));
+    }
+    return differing;
 }
+
+// Off-screen, and as a window opens where there is a display (here SDL's off-screen driver,
+// whose OpenGL draws on the CPU, so the window falls back on the software renderer), before and
+// after the window changes size.
+class WindowScreenshot : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
+    auto rt = DemoAfter(0.3, 1000, 1000);
+    SdlAppOptions options;
+    options.contentDir = GameContent();
+    options.width = 1000;
+    options.height = 1000;
+    options.offscreen = GetParam();
+    options.rasterCacheDir = std::filesystem::path(); // no folder of the user's touched
+    SdlApp app(options);
+    std::string error;
+    ASSERT_TRUE(app.Init(error)) << error;
+    const std::string tag = GetParam() ? "offscreen" : "window";
+    OffscreenRenderer off;
+    EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / ("demo-" + tag + ".png")), 0);
+    // A new surface behind the window. The window keeps the rasters it made for the smaller size
+    // where they are large enough, while the off-screen frame makes new ones: a few edges of
+    // small sprites are resampled differently.
+    SDL_SetWindowSize(app.window(), 1280, 723);
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    app.DrawableSize(w, h);
+    EXPECT_EQ(w, 1280);
+    const long samples = ((1280 + 6) / 7) * ((723 + 6) / 7);
+    EXPECT_LT(DifferingPixels(app, *rt, off, ShotDir() / ("demo-" + tag + "-resized.png")), samples / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WindowScreenshot, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "offscreen" : "window"); });
 
 } // namespace
 } // namespace cp::sdl::test
