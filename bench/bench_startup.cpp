@@ -1,12 +1,16 @@
 // Start-up to the first presented frame: the game beside a bare SDL2 program that only opens a
 // window and presents one cleared frame, so the game's own share of the wait can be read off.
-// The game runs without a raster cache, with an empty one (a first start) and with the one a
-// previous run filled (every later start), in a folder of its own under the temporary folder.
+// Both are launched as processes in turns (StartUp/SideBySide), off-screen and in a window on a
+// display (an Xvfb of the benchmark's own when there is none); the in-process cases show the
+// game's part alone. The game runs without a raster cache, with an empty one (a first start)
+// and with the one a previous run filled (every later start), in a folder of its own under the
+// temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,8 +124,9 @@ void GameFirstFrame(benchmark::State& state, const std::filesystem::path& scene,
 }
 
 // As a player starts it: a new process, timed from its launch to the line it writes once its
-// first frame is presented (its exit is not part of start-up and is left out).
-bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, double& seconds,
+// first frame is presented (its exit is not part of start-up and is left out). `env` entries
+// ("NAME=value", or "NAME=" to remove NAME) change the benchmark's own environment.
+bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::vector<std::string>& env, double& seconds,
                              std::string& error) {
     int out[2];
     if (pipe(out) != 0) {
@@ -129,8 +134,15 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
         return false;
     }
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    for (const std::string& e : extraEnv) envText.push_back(e);
+    auto overridden = [&](const std::string& entry) {
+        for (const std::string& e : env)
+            if (entry.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e)) envText.emplace_back(*e);
+    for (const std::string& e : env)
+        if (e.back() != '=') envText.push_back(e);
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -169,33 +181,101 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
     return true;
 }
 
-void TimeProcess(benchmark::State& state, Cache cache, const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    cp::bench::HeadlessEnvironment();
-    bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
-    TimeStarts(state, cache, [&](std::string& error) {
-        double seconds = 0;
-        if (!TimeProcessToFirstFrame(args, env, seconds, error)) return false;
-        if (!std::exchange(warmingUp, false)) state.SetIterationTime(seconds);
-        return true;
+// An X server of the benchmark's own (Xvfb), for windows as a desktop shows them; its display
+// name, or empty when Xvfb is not installed. Stopped when the benchmark ends.
+std::string OwnDisplay() {
+    static std::string display;
+    static pid_t server = 0;
+    static bool tried = false;
+    if (tried) return display;
+    tried = true;
+    int ready[2];
+    if (pipe(ready) != 0) return display;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
+    const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (spawned == 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (spawned != 0 || number.empty()) return display;
+    display = ":" + number;
+    std::atexit([] {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
     });
+    return display;
 }
 
-void BareProcessFirstFrame(benchmark::State& state) { TimeProcess(state, Cache::None, {CHILLY_BARE_EXE}, {}); }
+enum class Screen { Offscreen, Window };
 
-void GameProcessFirstFrame(benchmark::State& state, Cache cache) {
-    const std::string dir = cache == Cache::None ? std::string() : BenchCacheDir().string();
-    TimeProcess(state, cache, {CHILLY_GAME_EXE, "--first-frame"}, {"CHILLY_RASTER_CACHE=" + dir});
+// The environment the programs start in: SDL's off-screen driver, or a window on a display
+// (the benchmark's own when it has none).
+bool ScreenEnvironment(Screen screen, std::vector<std::string>& env, std::string& error) {
+    if (screen == Screen::Offscreen) {
+        env = {"SDL_VIDEODRIVER=offscreen", "DISPLAY=", "WAYLAND_DISPLAY="};
+        return true;
+    }
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (display.empty()) display = OwnDisplay();
+    if (display.empty()) {
+        error = "no display and no Xvfb to make one";
+        return false;
+    }
+    env = {"SDL_VIDEODRIVER=", "DISPLAY=" + display};
+    return true;
+}
+
+// The bare program and the game started in turns, so that both meet the same machine; the time
+// reported is the game's, with the bare program's beside it and the game's as a multiple of it.
+void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
+    cp::bench::HeadlessEnvironment();
+    std::vector<std::string> env;
+    std::string error;
+    if (!ScreenEnvironment(screen, env, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto dataDir = std::filesystem::temp_directory_path() / "chillypops-bench-data"; // not the player's settings
+    std::vector<std::string> gameEnv = env;
+    gameEnv.push_back("CHILLY_RASTER_CACHE=" + (cache == Cache::None ? std::string("off") : BenchCacheDir().string()));
+    const std::vector<std::string> game = {CHILLY_GAME_EXE, "--first-frame", "--data-dir", dataDir.string()};
+    double bareTotal = 0, gameTotal = 0;
+    bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
+    TimeStarts(state, cache, [&](std::string& why) {
+        double bare = 0, seconds = 0;
+        if (!TimeProcessToFirstFrame(game, gameEnv, seconds, why)) return false;
+        if (std::exchange(warmingUp, false)) return true;
+        if (!TimeProcessToFirstFrame({CHILLY_BARE_EXE}, env, bare, why)) return false;
+        state.SetIterationTime(seconds);
+        bareTotal += bare;
+        gameTotal += seconds;
+        return true;
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+    if (state.iterations() > 0 && bareTotal > 0) {
+        state.counters["bare_ms"] = bareTotal * 1000 / static_cast<double>(state.iterations());
+        state.counters["game_over_bare"] = gameTotal / bareTotal;
+    }
 }
 
 BENCHMARK(BareSdlFirstFrame)->Name("StartUp/BareSdlInProcess")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BareProcessFirstFrame)->Name("StartUp/BareSdlProcess")->Unit(benchmark::kMillisecond)->UseManualTime();
 #define CP_STARTUP_CASES(cache, suffix)                                                                                        \
     BENCHMARK_CAPTURE(GameFirstFrame, scene0##suffix, std::filesystem::path(), cache)                                          \
         ->Name("StartUp/GameInProcessScene0/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                          \
     BENCHMARK_CAPTURE(GameFirstFrame, demo##suffix, std::filesystem::path(CHILLY_SOURCE_CONTENT) / "demo" / "demo.json", cache) \
         ->Name("StartUp/GameInProcessDemoScene/" #suffix)->Unit(benchmark::kMillisecond)->UseRealTime();                       \
-    BENCHMARK_CAPTURE(GameProcessFirstFrame, suffix, cache)                                                                    \
-        ->Name("StartUp/GameProcess/" #suffix)->Unit(benchmark::kMillisecond)->UseManualTime();
+    BENCHMARK_CAPTURE(SideBySide, offscreen##suffix, Screen::Offscreen, cache)                                                 \
+        ->Name("StartUp/SideBySide/Offscreen/" #suffix)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);         \
+    BENCHMARK_CAPTURE(SideBySide, window##suffix, Screen::Window, cache)                                                       \
+        ->Name("StartUp/SideBySide/Window/" #suffix)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 CP_STARTUP_CASES(Cache::None, NoRasterCache)
 CP_STARTUP_CASES(Cache::Cold, ColdRasterCache)
 CP_STARTUP_CASES(Cache::Warm, WarmRasterCache)

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,37 @@ std::string SdlApp::CpuOpenGlName(SDL_Renderer* renderer) {
     return {};
 }
 
+namespace {
+constexpr const char* kGraphicsNote = "graphics-cpu-opengl";
+constexpr auto kGraphicsNoteLasts = std::chrono::hours(24 * 7);
+} // namespace
+
+bool SdlApp::CpuOpenGlNoted(const std::filesystem::path& dir, const std::string& videoDriver) {
+    if (dir.empty()) return false;
+    const std::filesystem::path file = dir / kGraphicsNote;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (ec) return false;
+    const auto age = std::filesystem::file_time_type::clock::now() - written;
+    if (age > kGraphicsNoteLasts || age < -std::chrono::hours(1)) return false;
+    std::ifstream in(file);
+    std::string driver;
+    return std::getline(in, driver) && !driver.empty() && driver == videoDriver;
+}
+
+void SdlApp::NoteCpuOpenGl(const std::filesystem::path& dir, const std::string& videoDriver, const std::string& glRenderer) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path file = dir / kGraphicsNote;
+    if (glRenderer.empty()) {
+        std::filesystem::remove(file, ec);
+        return;
+    }
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream out(file, std::ios::trunc);
+    out << videoDriver << "\n" << glRenderer << "\n"; // a note only: unwritable means probing again next time
+}
+
 SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {}
 
 SdlApp::~SdlApp() {
@@ -98,17 +130,26 @@ bool SdlApp::Init(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
-    if (!options_.offscreen)
+    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterDiskCache::DefaultDir();
+    // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
+    // than the game's own compositor on SDL's software renderer. Finding out costs as much as
+    // starting OpenGL, so what an earlier start found is used for a while.
+    const bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const char* videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool knownCpuGl = !chosenByUser && CpuOpenGlNoted(cacheDir, videoDriver);
+    if (!options_.offscreen && !knownCpuGl)
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-        // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
-        // than the game's own compositor on SDL's software renderer.
+    if (sdlRenderer_ && !chosenByUser) {
         if (const std::string gl = CpuOpenGlName(sdlRenderer_); !gl.empty()) {
             Log("the graphics driver (" + gl + ") draws on the CPU: drawing with the software renderer instead");
+            NoteCpuOpenGl(cacheDir, videoDriver, gl);
             SDL_DestroyRenderer(sdlRenderer_);
             sdlRenderer_ = nullptr;
+        } else {
+            NoteCpuOpenGl(cacheDir, videoDriver, {}); // a graphics driver now: forget the note
         }
     }
+    if (knownCpuGl) Log("drawing with the software renderer: this machine's OpenGL draws on the CPU (found at an earlier start)");
     if (!sdlRenderer_) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the window's own surface, no GL behind it
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -120,7 +161,6 @@ bool SdlApp::Init(std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterDiskCache::DefaultDir();
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir));
     SetIcon();
 

@@ -68,6 +68,11 @@ public:
     // The GL_RENDERER of `renderer` when it is an OpenGL one that draws on the CPU (Mesa's
     // llvmpipe, say); empty otherwise.
     static std::string CpuOpenGlName(SDL_Renderer* renderer);
+    // A note in the cache folder `dir` that OpenGL draws on the CPU under `videoDriver`, so that
+    // later starts (within a week) go straight to the software renderer; an empty `glRenderer`
+    // removes it.
+    static bool CpuOpenGlNoted(const std::filesystem::path& dir, const std::string& videoDriver);
+    static void NoteCpuOpenGl(const std::filesystem::path& dir, const std::string& videoDriver, const std::string& glRenderer);
 
     // Where the window icon is looked for under a content folder (installed, then source tree).
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
