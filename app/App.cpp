@@ -115,13 +115,17 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.height = o.height;
     so.fullscreen = o.fullscreen;
     sdl::SdlApp app(so);
-    if (!app.Init(error)) {
+    if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
         return 1;
     }
     app.Attach(rt);
     if (o.online) rt.app().SetOnline(*o.online);
     if (!StartScene(rt, o)) return 1;
+    if (!app.StartRenderer(&rt, error)) { // the scene's pictures are made while it starts
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 1;
+    }
     if (o.firstFrameOnly) { // start-up measurement: one frame presented, then out
         rt.Frame(1.0 / 60, {});
         app.Render(rt);

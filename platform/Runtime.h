@@ -60,6 +60,9 @@ public:
 
     // One frame of `dt` game seconds.
     void Frame(double dt, const InputState& input);
+    // The next frame's start step run ahead: the components not started yet start now (a window
+    // does this before its first frame, so that it can prepare what that frame will show).
+    void StartPendingComponents() { StartNewComponents(); }
 
     // --- objects ---
     SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);

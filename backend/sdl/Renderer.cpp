@@ -107,7 +107,7 @@ void Renderer::Draw(const DrawList& list) {
 
     const ViewMapping worldView = ViewMapping::For(list, h, false);
     const ViewMapping uiView = ViewMapping::For(list, h, true);
-    PrefetchRasters(list, worldView, uiView);
+    PrefetchRasters(list, h);
     for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
     for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
 
@@ -144,20 +144,32 @@ bool Renderer::TextRequestFor(const DrawItem& item, const ViewMapping& view, Tex
     return true;
 }
 
-void Renderer::PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
-    needs_.clear();
-    textNeeds_.clear();
+void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
+                     std::vector<TextRequest>& texts) {
+    sprites.clear();
+    texts.clear();
+    const ViewMapping worldView = ViewMapping::For(list, outputHeight, false);
+    const ViewMapping uiView = ViewMapping::For(list, outputHeight, true);
     for (const auto* items : {&list.world, &list.ui}) {
         const ViewMapping& view = items == &list.ui ? uiView : worldView;
         for (const DrawItem& item : *items) {
             if (item.kind == DrawItem::Kind::Sprite) {
-                if (const float needed = NeededScale(item, view); needed > 0) needs_.emplace_back(item.info, needed);
+                if (const float needed = NeededScale(item, view); needed > 0) sprites.emplace_back(item.info, needed);
             } else if (item.kind == DrawItem::Kind::Text) {
                 TextRequest r;
-                if (TextRequestFor(item, view, r)) textNeeds_.push_back(std::move(r));
+                if (TextRequestFor(item, view, r)) texts.push_back(std::move(r));
             }
         }
     }
+}
+
+void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
+    textures_.Adopt(rasters);
+    texts_.Adopt(texts);
+}
+
+void Renderer::PrefetchRasters(const DrawList& list, int outputHeight) {
+    Needs(list, outputHeight, needs_, textNeeds_);
     // New texts (a whole screen of them when a scene starts) are rendered beside the rasters.
     if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) {
         std::thread texts([this] { texts_.Prepare(textNeeds_); });

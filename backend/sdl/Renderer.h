@@ -59,6 +59,12 @@ public:
     void Draw(const DrawList& list);
     void Draw(Runtime& rt);
     void SetDrawPath(DrawPath path) { path_ = path; }
+    // What drawing `list` on a target `outputHeight` pixels high takes: sprite rasters (each
+    // sprite with the pixels per unit it needs) and texts.
+    static void Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
+                      std::vector<TextRequest>& texts);
+    // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).
+    void Adopt(TextureCache& rasters, TextCache& texts);
     // The surface a software renderer draws into (a window's surface changes with its size).
     void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
     bool software() const { return software_; }
@@ -94,7 +100,7 @@ private:
     // Pixels per SVG unit the item's raster needs; 0 when it is not drawn.
     static float NeededScale(const DrawItem& item, const ViewMapping& view);
     // Makes the rasters of every sprite of `list` that has none yet, all at once.
-    void PrefetchRasters(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
+    void PrefetchRasters(const DrawList& list, int outputHeight);
     // How a text item is to be rendered here; false when it shows nothing.
     static bool TextRequestFor(const DrawItem& item, const ViewMapping& view, TextRequest& request);
     void DrawItemOf(const DrawItem& item, const ViewMapping& view);

@@ -8,12 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SdlInput.h"
+#include "backend/sdl/TextCache.h"
+#include "backend/sdl/TextureCache.h"
+#include "platform/DrawList.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 
@@ -99,7 +103,44 @@ std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem:
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
-bool SdlApp::Init(std::string& error) {
+namespace {
+
+// The first frame's rasters and texts, made on other threads while the renderer starts (which
+// takes tens of milliseconds when OpenGL has to be loaded), then handed to the renderer.
+struct FirstFrameAhead {
+    std::unique_ptr<TextureCache> rasters;
+    std::unique_ptr<TextCache> texts;
+    std::vector<std::pair<const SpriteInfo*, float>> sprites;
+    std::vector<TextRequest> textNeeds;
+    std::thread worker;
+
+    void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
+        if (height <= 0) return;
+        Renderer::Needs(BuildDrawList(rt), height, sprites, textNeeds);
+        rasters = std::make_unique<TextureCache>(nullptr, std::move(disk));
+        rasters->SetPremultipliedFirst(premultiplied);
+        texts = std::make_unique<TextCache>(nullptr);
+        worker = std::thread([this] {
+            std::thread textWorker([this] { texts->Prepare(textNeeds); });
+            rasters->Prefetch(sprites);
+            textWorker.join();
+        });
+    }
+    void HandTo(Renderer& renderer) {
+        if (!worker.joinable()) return;
+        worker.join();
+        renderer.Adopt(*rasters, *texts);
+    }
+    ~FirstFrameAhead() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+} // namespace
+
+bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
+
+bool SdlApp::OpenWindow(std::string& error) {
     // Hints that must be in place before the window exists.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -130,6 +171,18 @@ bool SdlApp::Init(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+    SetIcon();
+    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");
+    audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
+    services_ = std::make_shared<SdlAppServices>();
+    return true;
+}
+
+bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
+    if (!window_) {
+        error = "no window";
+        return false;
+    }
     const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterDiskCache::DefaultDir();
     // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
     // than the game's own compositor on SDL's software renderer. Finding out costs as much as
@@ -137,6 +190,14 @@ bool SdlApp::Init(std::string& error) {
     const bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     const char* videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool knownCpuGl = !chosenByUser && CpuOpenGlNoted(cacheDir, videoDriver);
+    auto disk = cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir);
+    FirstFrameAhead ahead;
+    if (firstScene) {
+        int w = 0, h = 0;
+        DrawableSize(w, h);
+        firstScene->StartPendingComponents(); // what they show at the start is then in the frame
+        ahead.Start(*firstScene, h, disk, options_.offscreen || knownCpuGl);
+    }
     if (!options_.offscreen && !knownCpuGl)
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdlRenderer_ && !chosenByUser) {
@@ -161,12 +222,8 @@ bool SdlApp::Init(std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir));
-    SetIcon();
-
-    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");
-    audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
-    services_ = std::make_shared<SdlAppServices>();
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk);
+    ahead.HandTo(*renderer_);
     return true;
 }
 
@@ -188,6 +245,7 @@ void SdlApp::SetIcon() {
 void SdlApp::DrawableSize(int& w, int& h) const {
     w = h = 0;
     if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    else if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h); // before the renderer exists
 }
 
 void SdlApp::UpdateSizes(Runtime& rt) {

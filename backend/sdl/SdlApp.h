@@ -44,6 +44,11 @@ public:
     // Opens the window, renderer and sound. False, with `error` set, when no window can be made;
     // a missing sound device only means silence.
     bool Init(std::string& error);
+    // Init in two steps, so that the first scene can be loaded in between: the window and sound,
+    // then the renderer, which makes `firstScene`'s rasters and texts on other threads while it
+    // starts (nullptr: none ahead).
+    bool OpenWindow(std::string& error);
+    bool StartRenderer(Runtime* firstScene, std::string& error);
 
     std::shared_ptr<SdlAudioDevice> audio() const { return audio_; }
     std::shared_ptr<SdlAppServices> services() const { return services_; }

@@ -182,6 +182,14 @@ bool TextCache::AnyMissing(const std::vector<TextRequest>& requests) const {
     return false;
 }
 
+void TextCache::Adopt(TextCache& early) {
+    for (auto& [key, e] : early.prepared_) {
+        if (textures_.count(key) || prepared_.count(key)) Free(e);
+        else prepared_[key] = e;
+    }
+    early.prepared_.clear();
+}
+
 void TextCache::EndFrame() {
     ++frame_;
     for (auto& [key, e] : prepared_) Free(e); // asked for in the frame they were made for, or not at all

@@ -53,6 +53,8 @@ public:
     // as nothing else uses this cache meanwhile.
     void Prepare(const std::vector<TextRequest>& requests);
     bool AnyMissing(const std::vector<TextRequest>& requests) const; // not cached yet
+    // Takes over the texts `early` prepared (see TextureCache::Adopt), for the next frame.
+    void Adopt(TextCache& early);
 
     // The fonts tried, in order, for bold and regular text.
     static const std::vector<std::filesystem::path>& FontCandidates(bool bold);

@@ -318,6 +318,27 @@ const SDL_Surface* TextureCache::Premultiplied(SpriteRaster& raster) {
     return raster.premultiplied;
 }
 
+void TextureCache::Adopt(TextureCache& early) {
+    for (auto& [key, e] : early.textures_) {
+        if (textures_.count(key) || e.raster.texture) {
+            Free(e);
+            continue;
+        }
+        Entry& mine = textures_[key];
+        mine = e;
+        mine.raster.id = nextId_++;
+        mine.lastUsed = frame_;
+        bytes_ += mine.bytes;
+        e.raster = {};
+    }
+    early.textures_.clear();
+    early.bytes_ = 0;
+    for (auto& [path, file] : early.svgText_) svgText_.try_emplace(path, std::move(file));
+    early.svgText_.clear();
+    for (auto& [path, failed] : early.failed_) failed_.try_emplace(path, failed);
+    early.failed_.clear();
+}
+
 void TextureCache::EndFrame() {
     ++frame_;
     if (bytes_ <= kBudgetBytes) return;

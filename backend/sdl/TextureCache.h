@@ -63,6 +63,10 @@ public:
     // texture side exceeds kMaxTextureSide.
     static float Bucket(float pixelsPerSpriteUnit, float widthUnits, float heightUnits);
 
+    // Takes over the rasters `early` made (a cache with no renderer, filled on another thread
+    // while this one's renderer was being made) that this cache lacks; `early` is left empty.
+    void Adopt(TextureCache& early);
+
     // Frees textures not used for a while once the cache holds more than its budget.
     void EndFrame();
     std::size_t textureCount() const { return textures_.size(); }

@@ -135,6 +135,23 @@ TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
     EXPECT_LT(DifferingPixels(app, *rt, off, ShotDir() / ("demo-" + tag + "-resized.png")), samples / 100);
 }
 
+TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
+    auto rt = DemoAfter(0.3, 1000, 1000);
+    SdlAppOptions options;
+    options.contentDir = GameContent();
+    options.width = 1000;
+    options.height = 1000;
+    options.rasterCacheDir = std::filesystem::path();
+    SdlApp app(options);
+    std::string error;
+    ASSERT_TRUE(app.OpenWindow(error)) << error;
+    app.Attach(*rt);
+    ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
+    EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters handed over before the first frame";
+    OffscreenRenderer off;
+    EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / "demo-ahead.png"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowScreenshot, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "offscreen" : "window"); });
 
