@@ -109,15 +109,19 @@ long DifferingPixels(SdlApp& app, Runtime& rt, OffscreenRenderer& off, const std
 // after the window changes size.
 class WindowScreenshot : public ::testing::TestWithParam<bool> {};
 
-TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
-    auto rt = DemoAfter(0.3, 1000, 1000);
+SdlAppOptions SquareWindow(bool offscreen) {
     SdlAppOptions options;
     options.contentDir = GameContent();
     options.width = 1000;
     options.height = 1000;
-    options.offscreen = GetParam();
+    options.offscreen = offscreen;
     options.rasterCacheDir = std::filesystem::path(); // no folder of the user's touched
-    SdlApp app(options);
+    return options;
+}
+
+TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
+    auto rt = DemoAfter(0.3, 1000, 1000);
+    SdlApp app(SquareWindow(GetParam()));
     std::string error;
     ASSERT_TRUE(app.Init(error)) << error;
     const std::string tag = GetParam() ? "offscreen" : "window";
@@ -137,12 +141,7 @@ TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
 
 TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
     auto rt = DemoAfter(0.3, 1000, 1000);
-    SdlAppOptions options;
-    options.contentDir = GameContent();
-    options.width = 1000;
-    options.height = 1000;
-    options.rasterCacheDir = std::filesystem::path();
-    SdlApp app(options);
+    SdlApp app(SquareWindow(false));
     std::string error;
     ASSERT_TRUE(app.OpenWindow(error)) << error;
     app.Attach(*rt);
