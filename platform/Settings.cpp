@@ -25,7 +25,7 @@ constexpr const char* kTempMark = ".tmp-";
 // Long values in a damage report are cut so that one bad file cannot flood the log.
 constexpr std::size_t kMaxQuotedValue = 40;
 
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const std::filesystem::path& p) { return std::string(1, '\'').append(p.string()).append(1, '\''); }
 
 std::string ShortDump(const Json& value) {
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -109,7 +109,7 @@ bool ParseNumbers(const std::string& text, std::size_t count, std::vector<float>
     return out.size() == count;
 }
 
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const std::filesystem::path& p) { return std::string(1, '\'').append(p.string()).append(1, '\''); }
 
 // Reads up to `limit` bytes; false with errno set when the file cannot be read.
 bool ReadFileStart(const std::filesystem::path& file, std::size_t limit, std::string& out) {

@@ -55,7 +55,10 @@ bool CompareNumbers(const std::vector<float>& actual, const std::vector<std::str
         return false;
     }
     std::string got;
-    for (std::size_t i = 0; i < actual.size(); ++i) got += (i ? " " : "") + Fmt(actual[i]);
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (i) got += ' ';
+        got += Fmt(actual[i]);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         double want;
         if (!ParseNumber(words[from + i], want)) { error = "\"" + words[from + i] + "\" is not a number"; return false; }
