@@ -168,16 +168,18 @@ void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
     texts_.Adopt(texts);
 }
 
+void Renderer::MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
+                            const std::vector<TextRequest>& textNeeds) {
+    std::thread textWorker([&] { texts.Prepare(textNeeds); });
+    rasters.Prefetch(sprites);
+    textWorker.join();
+}
+
 void Renderer::PrefetchRasters(const DrawList& list, int outputHeight) {
     Needs(list, outputHeight, needs_, textNeeds_);
     // New texts (a whole screen of them when a scene starts) are rendered beside the rasters.
-    if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) {
-        std::thread texts([this] { texts_.Prepare(textNeeds_); });
-        textures_.Prefetch(needs_);
-        texts.join();
-        return;
-    }
-    textures_.Prefetch(needs_);
+    if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) MakeTogether(textures_, needs_, texts_, textNeeds_);
+    else textures_.Prefetch(needs_);
 }
 
 void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {

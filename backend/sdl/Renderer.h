@@ -63,6 +63,10 @@ public:
     // sprite with the pixels per unit it needs) and texts.
     static void Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
                       std::vector<TextRequest>& texts);
+    // Makes the missing `sprites` rasters (TextureCache::Prefetch) while another thread renders
+    // the texts (TextCache::Prepare).
+    static void MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
+                             const std::vector<TextRequest>& textNeeds);
     // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).
     void Adopt(TextureCache& rasters, TextCache& texts);
     // The surface a software renderer draws into (a window's surface changes with its size).

@@ -28,6 +28,9 @@ constexpr double kMaxFrameSeconds = 0.1;   // a long stall does not jump the gam
 constexpr double kPacedFrameSeconds = 1.0 / 60; // when the display does not pace frames itself
 constexpr int kIconPixels = 64;
 constexpr int kMinWindowW = 320, kMinWindowH = 181;
+// Where an earlier start found that OpenGL draws on the CPU, and for how long that holds.
+constexpr const char* kGraphicsNote = "graphics-cpu-opengl";
+constexpr auto kGraphicsNoteLasts = std::chrono::hours(24 * 7);
 
 SDL_Surface* LoadIcon(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -57,11 +60,6 @@ std::string SdlApp::CpuOpenGlName(SDL_Renderer* renderer) {
         if (text.find(cpu) != std::string::npos) return text;
     return {};
 }
-
-namespace {
-constexpr const char* kGraphicsNote = "graphics-cpu-opengl";
-constexpr auto kGraphicsNoteLasts = std::chrono::hours(24 * 7);
-} // namespace
 
 bool SdlApp::CpuOpenGlNoted(const std::filesystem::path& dir, const std::string& videoDriver) {
     if (dir.empty()) return false;
@@ -120,11 +118,7 @@ struct FirstFrameAhead {
         rasters = std::make_unique<TextureCache>(nullptr, std::move(disk));
         rasters->SetPremultipliedFirst(premultiplied);
         texts = std::make_unique<TextCache>(nullptr);
-        worker = std::thread([this] {
-            std::thread textWorker([this] { texts->Prepare(textNeeds); });
-            rasters->Prefetch(sprites);
-            textWorker.join();
-        });
+        worker = std::thread([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
     }
     void HandTo(Renderer& renderer) {
         if (!worker.joinable()) return;

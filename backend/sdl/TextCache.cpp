@@ -117,18 +117,22 @@ SDL_Surface* TextCache::Render(const TextRequest& r) {
     return surface;
 }
 
+TextCache::Entry TextCache::Made(const TextRequest& r) {
+    Entry e;
+    e.straight = Render(r);
+    if (!e.straight) return e;
+    e.tex.premultiplied = SpriteComposer::Premultiplied(e.straight);
+    e.tex.width = e.straight->w;
+    e.tex.height = e.straight->h;
+    return e;
+}
+
 void TextCache::Prepare(const std::vector<TextRequest>& requests) {
     for (const TextRequest& r : requests) {
         if (r.text.empty() || r.lineHeightPx <= 0) continue;
         const Key key = KeyOf(r);
         if (textures_.count(key) || prepared_.count(key)) continue;
-        Entry e;
-        e.straight = Render(r);
-        if (!e.straight) continue;
-        e.tex.premultiplied = SpriteComposer::Premultiplied(e.straight);
-        e.tex.width = e.straight->w;
-        e.tex.height = e.straight->h;
-        prepared_[key] = e;
+        if (Entry e = Made(r); e.straight) prepared_[key] = e;
     }
 }
 
@@ -142,11 +146,8 @@ TextTexture TextCache::Get(const TextRequest& request) {
             e = ready->second;
             prepared_.erase(ready);
         } else {
-            e.straight = Render(request);
+            e = Made(request);
             if (!e.straight) return {};
-            e.tex.premultiplied = SpriteComposer::Premultiplied(e.straight);
-            e.tex.width = e.straight->w;
-            e.tex.height = e.straight->h;
         }
         if (!e.tex.premultiplied) {
             Free(e);

@@ -73,6 +73,7 @@ private:
     TTF_Font* Font(int lineHeightPx, bool bold);
     // The text in white, ARGB8888 with straight alpha; nullptr when it cannot be drawn.
     SDL_Surface* Render(const TextRequest& r);
+    Entry Made(const TextRequest& r); // rendered, with its premultiplied copy; no id yet
     static void Free(Entry& e);
     SDL_Renderer* renderer_;
     bool ttfReady_ = false;
