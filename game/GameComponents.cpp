@@ -2,7 +2,7 @@
 
 #include "game/ads/AdsComponents.h"
 #include "game/flow/FlowComponents.h"
-#include "game/presentation/DragComponents.h"
+#include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/ads/MobAdsNetwork.h"
-#include "game/presentation/Celebration.h"
+#include "game/presentation/effects/Celebration.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/Animator.h"

@@ -1,7 +1,7 @@
 #include "game/flow/MainMenu.h"
 
 #include "game/ads/MobAdsNetwork.h"
-#include "game/presentation/ButtonEffect.h"
+#include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/Animator.h"

@@ -4,7 +4,7 @@
 
 #include "game/flow/ExitPopUp.h"
 #include "game/flow/MainMenu.h"
-#include "game/presentation/ButtonEffect.h"
+#include "game/presentation/effects/ButtonEffect.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"

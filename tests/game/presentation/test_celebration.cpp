@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/presentation/Celebration.h"
+#include "game/presentation/effects/Celebration.h"
 #include "game/presentation/CountingAudio.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"

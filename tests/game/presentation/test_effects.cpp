@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/presentation/ButtonEffect.h"
-#include "game/presentation/Done_BGScroller.h"
-#include "game/presentation/DownArrowEffect.h"
-#include "game/presentation/LeftArrowEffect.h"
-#include "game/presentation/ReadyEffect.h"
-#include "game/presentation/RotateAxix.h"
-#include "game/presentation/bgScrollling.h"
+#include "game/presentation/effects/ButtonEffect.h"
+#include "game/presentation/effects/Done_BGScroller.h"
+#include "game/presentation/effects/DownArrowEffect.h"
+#include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/presentation/effects/ReadyEffect.h"
+#include "game/presentation/effects/RotateAxix.h"
+#include "game/presentation/effects/bgScrollling.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"

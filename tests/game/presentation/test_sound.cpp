@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/presentation/BgSoundController.h"
+#include "game/presentation/sound/BgSoundController.h"
 #include "game/presentation/CountingAudio.h"
-#include "game/presentation/SoundController.h"
+#include "game/presentation/sound/SoundController.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
 #include "support/TestRuntime.h"

@@ -1,7 +1,7 @@
-#include "game/presentation/DragComponents.h"
+#include "game/presentation/interaction/DragComponents.h"
 
-#include "game/presentation/DragGesture.h"
-#include "game/presentation/DragHandler.h"
+#include "game/presentation/interaction/DragGesture.h"
+#include "game/presentation/interaction/DragHandler.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {

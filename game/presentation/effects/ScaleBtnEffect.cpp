@@ -1,4 +1,4 @@
-#include "game/presentation/ScaleBtnEffect.h"
+#include "game/presentation/effects/ScaleBtnEffect.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/DragHandler.h"
+#include "game/presentation/interaction/DragHandler.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"

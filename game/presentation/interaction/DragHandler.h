@@ -11,7 +11,7 @@
 //   ReleaseStep() on release: ReturnToRest() for the objects it knows, arrow placement.
 #include <string>
 
-#include "game/presentation/DragGesture.h"
+#include "game/presentation/interaction/DragGesture.h"
 #include "platform/Math.h"
 
 namespace cp {

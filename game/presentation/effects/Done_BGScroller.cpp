@@ -1,4 +1,4 @@
-#include "game/presentation/Done_BGScroller.h"
+#include "game/presentation/effects/Done_BGScroller.h"
 
 #include <cmath>
 

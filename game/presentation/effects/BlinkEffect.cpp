@@ -1,4 +1,4 @@
-#include "game/presentation/BlinkEffect.h"
+#include "game/presentation/effects/BlinkEffect.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"

@@ -2,7 +2,7 @@
 // What every drag component shares, whether it moves its object or turns it: the three
 // callbacks raised at the end of press, drag-frame and release handling, the pointer cursor
 // shown again on every release, and the pointer's point in the world.
-#include "game/presentation/DragEvent.h"
+#include "game/presentation/interaction/DragEvent.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 

@@ -1,4 +1,4 @@
-#include "game/presentation/Rotation.h"
+#include "game/presentation/effects/Rotation.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

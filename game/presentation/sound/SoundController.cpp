@@ -1,4 +1,4 @@
-#include "game/presentation/SoundController.h"
+#include "game/presentation/sound/SoundController.h"
 
 #include "game/presentation/SceneLookup.h"
 #include "platform/AudioSource.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/RotateAxix.h"
+#include "game/presentation/effects/RotateAxix.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A drag component for tests only: one strict drop zone, a fixed drop pose, back to rest on
 // release. Shows the skeleton the stage drag components share.
-#include "game/presentation/DragHandler.h"
+#include "game/presentation/interaction/DragHandler.h"
 
 namespace cp::test {
 

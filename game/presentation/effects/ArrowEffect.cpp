@@ -1,4 +1,4 @@
-#include "game/presentation/ArrowEffect.h"
+#include "game/presentation/effects/ArrowEffect.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

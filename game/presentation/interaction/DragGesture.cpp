@@ -1,4 +1,4 @@
-#include "game/presentation/DragGesture.h"
+#include "game/presentation/interaction/DragGesture.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"

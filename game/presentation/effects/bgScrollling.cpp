@@ -1,4 +1,4 @@
-#include "game/presentation/bgScrollling.h"
+#include "game/presentation/effects/bgScrollling.h"
 
 #include <cmath>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "game/presentation/DragEvent.h"
+#include "game/presentation/interaction/DragEvent.h"
 
 #include <algorithm>
 

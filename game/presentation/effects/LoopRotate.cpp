@@ -1,4 +1,4 @@
-#include "game/presentation/LoopRotate.h"
+#include "game/presentation/effects/LoopRotate.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/ScrollScript.h"
+#include "game/presentation/effects/ScrollScript.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

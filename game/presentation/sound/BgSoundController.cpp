@@ -1,4 +1,4 @@
-#include "game/presentation/BgSoundController.h"
+#include "game/presentation/sound/BgSoundController.h"
 
 #include "platform/ClassBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "game/presentation/Celebration.h"
+#include "game/presentation/effects/Celebration.h"
 
 #include <string>
 

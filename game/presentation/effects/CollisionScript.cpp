@@ -1,4 +1,4 @@
-#include "game/presentation/CollisionScript.h"
+#include "game/presentation/effects/CollisionScript.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
-#include "game/presentation/DownArrowEffect.h"
+#include "game/presentation/effects/DownArrowEffect.h"
 
-#include "game/presentation/ArrowBob.h"
+#include "game/presentation/effects/ArrowBob.h"
 #include "platform/ClassBuilder.h"
 
 namespace cp {

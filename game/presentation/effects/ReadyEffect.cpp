@@ -1,4 +1,4 @@
-#include "game/presentation/ReadyEffect.h"
+#include "game/presentation/effects/ReadyEffect.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"

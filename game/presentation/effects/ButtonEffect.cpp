@@ -1,4 +1,4 @@
-#include "game/presentation/ButtonEffect.h"
+#include "game/presentation/effects/ButtonEffect.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/KeepLeftEdge.h"
+#include "game/presentation/effects/KeepLeftEdge.h"
 
 #include "platform/ClassBuilder.h"
 #include "platform/Rendering.h"
