@@ -83,13 +83,21 @@ Color SpriteRenderer::drawColor() const {
     return color * m.color;
 }
 
+Vec2 SpriteRenderer::pivotOffset() const {
+    const SpriteInfo* info = spriteInfo();
+    if (!info) return {0, 0};
+    Vec2 s = size();
+    return {(0.5f - info->pivotX) * s.x, (0.5f - info->pivotY) * s.y};
+}
+
 Bounds SpriteRenderer::bounds() const {
     Vec2 s = size();
+    Vec2 o = pivotOffset();
     Mat4 m = transform().localToWorld();
-    Vec3 c = m.point({0, 0, 0});
+    Vec3 c = m.point({o.x, o.y, 0});
     Bounds b{c, c};
     for (float sx : {-0.5f, 0.5f})
-        for (float sy : {-0.5f, 0.5f}) b.encapsulate(m.point({sx * s.x, sy * s.y, 0}));
+        for (float sy : {-0.5f, 0.5f}) b.encapsulate(m.point({o.x + sx * s.x, o.y + sy * s.y, 0}));
     return b;
 }
 

@@ -56,6 +56,9 @@ public:
     // Sprite colour times material tint: what is drawn.
     Color drawColor() const;
 
+    // Centre of the drawn rectangle in the object's own units: (0, 0) unless the sprite's pivot
+    // is off its centre.
+    Vec2 pivotOffset() const;
     // World-space box of the drawn rectangle.
     Bounds bounds() const;
 
