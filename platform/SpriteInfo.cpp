@@ -178,15 +178,6 @@ bool ReadSvg(const std::string& text, SpriteInfo& info, std::string& problem) {
         info.borderRight = b[2];
         info.borderBottom = b[3];
     }
-    if (const std::string* pivot = attribute("data-pivot")) {
-        std::vector<float> xy;
-        if (!ParseNumbers(*pivot, 2, xy) || xy[0] < 0 || xy[0] > 1 || xy[1] < 0 || xy[1] > 1) {
-            problem = "has data-pivot=\"" + *pivot + "\", which is not two fractions from 0 to 1 (x y from the bottom-left)";
-            return false;
-        }
-        info.pivotX = xy[0];
-        info.pivotY = xy[1];
-    }
     return true;
 }
 

@@ -16,10 +16,6 @@ struct SpriteInfo {
     std::filesystem::path file;  // the file found
     float widthUnits = 0, heightUnits = 0; // size in SVG units / pixels
     float borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0; // SVG units
-    // Where the object's origin lies in the picture, as fractions of its width and height from the
-    // bottom-left (`data-pivot="X Y"`; the centre when absent). A sliced sprite with its pivot
-    // at the bottom grows upwards when its height is set.
-    float pivotX = 0.5f, pivotY = 0.5f;
     bool sliced() const { return borderLeft > 0 || borderTop > 0 || borderRight > 0 || borderBottom > 0; }
     float worldWidth() const { return widthUnits / kSpriteUnitsPerWorldUnit; }
     float worldHeight() const { return heightUnits / kSpriteUnitsPerWorldUnit; }
@@ -27,7 +23,7 @@ struct SpriteInfo {
 
 // Finds `<spritesDir>/<resourcePath>.svg` (else `.png`) and reads the root <svg> element's
 // width/height (plain numbers or "px"; each missing one falls back to the viewBox, as the SVG
-// loader does), `data-slice="L T R B"` and `data-pivot="X Y"`, or a PNG's IHDR size. On any problem returns
+// loader does) and `data-slice="L T R B"`, or a PNG's IHDR size. On any problem returns
 // std::nullopt and sets `error` to a message naming the file (or path) and what is wrong.
 std::optional<SpriteInfo> ReadSpriteInfo(const std::filesystem::path& spritesDir, const std::string& resourcePath,
                                          std::string& error);

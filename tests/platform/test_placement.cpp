@@ -16,12 +16,13 @@ using cp::test::Probe;
 
 namespace {
 
-// A level with its pivot at the bottom; a button on a world-space canvas beside a sprite, and a
+// A level whose pivot is at its bottom; a button on a world-space canvas beside a sprite, and a
 // button on an ordinary canvas.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
   {"name": "Level", "position": [2, -1, 0], "components": [
-    {"type": "SpriteRenderer", "sprite": "Fixture/level", "drawMode": "sliced", "size": [1, 0.5], "sortingOrder": 3}]},
+    {"type": "SpriteRenderer", "sprite": "Fixture/panel", "drawMode": "sliced", "size": [1, 0.6], "pivot": [0.5, 0],
+     "sortingOrder": 3}]},
   {"name": "Box", "position": [6, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "Fixture/box", "sortingOrder": 4}]},
   {"name": "Target", "components": [{"type": "Probe", "tag": "target"}]},
   {"name": "Scene UI", "components": [{"type": "Canvas", "worldSpace": true, "sortingOrder": 5}], "children": [
@@ -62,7 +63,7 @@ struct Placement : ::testing::Test {
 
 TEST_F(Placement, ASpriteWithItsPivotAtTheBottomGrowsUpwards) {
     auto* level = t->Find("Level")->GetComponent<SpriteRenderer>();
-    for (float height : {0.5f, 1.5f}) {
+    for (float height : {0.6f, 1.5f}) {
         level->SetSize({1, height});
         Bounds b = level->bounds();
         EXPECT_NEAR(b.min.y, -1, 1e-5) << height;
@@ -70,7 +71,7 @@ TEST_F(Placement, ASpriteWithItsPivotAtTheBottomGrowsUpwards) {
         EXPECT_NEAR(b.center().x, 2, 1e-5);
         // Drawn where its bounds say: the rectangle's centre half its height above the object.
         const DrawList list = BuildDrawList(t.rt());
-        const DrawItem* d = Drawn(list, "Fixture/level", 2);
+        const DrawItem* d = Drawn(list, "Fixture/panel", 2);
         ASSERT_NE(d, nullptr);
         EXPECT_NEAR(d->world.translation().y, -1 + height / 2, 1e-5) << height;
     }

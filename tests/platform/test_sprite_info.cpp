@@ -100,19 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
         SvgCase{"SlicedOneSide", R"(<svg width="200" height="100" data-slice="0,0,0,25"/>)", 200, 100, 0, 0, 0, 25}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(SpriteInfoTest, PivotIsTheCentreUnlessTheFileSaysOtherwise) {
-    Write(sprites / "centre.svg", R"(<svg width="100" height="100"/>)");
-    Write(sprites / "bottom.svg", R"(<svg width="100" height="150" data-slice="20 20 20 20" data-pivot="0.5 0"/>)");
-    std::string error;
-    const auto centre = cp::ReadSpriteInfo(sprites, "centre", error);
-    const auto bottom = cp::ReadSpriteInfo(sprites, "bottom", error);
-    ASSERT_TRUE(centre && bottom) << error;
-    EXPECT_FLOAT_EQ(centre->pivotX, 0.5f);
-    EXPECT_FLOAT_EQ(centre->pivotY, 0.5f);
-    EXPECT_FLOAT_EQ(bottom->pivotX, 0.5f);
-    EXPECT_FLOAT_EQ(bottom->pivotY, 0.f);
-}
-
 TEST_F(SpriteInfoTest, WorldSizeIsOneUnitPerHundredSvgUnits) {
     Write(sprites / "truck.svg", R"(<svg width="250" height="100"/>)");
     std::string error;
@@ -156,10 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"ShortSlice", R"(<svg width="10" height="10" data-slice="1 2 3"/>)", "data-slice"},
                       BrokenCase{"NegativeSlice", R"(<svg width="10" height="10" data-slice="-1 0 0 0"/>)", "non-negative"},
                       BrokenCase{"SliceWiderThanSprite", R"(<svg width="100" height="10" data-slice="60 0 60 0"/>)",
-                                 "larger than the sprite"},
-                      BrokenCase{"OnePivotNumber", R"(<svg width="10" height="10" data-pivot="0.5"/>)", "data-pivot"},
-                      BrokenCase{"PivotOutsideTheSprite", R"(<svg width="10" height="10" data-pivot="0.5 1.5"/>)",
-                                 "fractions from 0 to 1"}),
+                                 "larger than the sprite"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SpriteInfoTest, PngSizeComesFromItsHeader) {
