@@ -7,6 +7,7 @@
 
 #include "platform/Callback.h"
 #include "platform/ClassInfo.h"
+#include "platform/PointerEvent.h"
 #include "platform/Sequence.h"
 
 namespace cp {
@@ -48,9 +49,14 @@ public:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnMouseDown() {}
-    virtual void OnMouseDrag() {}
-    virtual void OnMouseUp() {}
+    // The pointer (see PointerRouter): pressed on this object's collider, dragged after such a
+    // press, released after it.
+    virtual void OnPointerDown(const PointerEvent& e) {}
+    virtual void OnPointerDrag(const PointerEvent& e) {}
+    virtual void OnPointerUp(const PointerEvent& e) {}
+    // Every press, drag frame and release anywhere, after the UI and the pressed collider had
+    // it. Return true when the event was used (it marks the event taken for later handlers).
+    virtual bool OnPointer(const PointerEvent& e) { return false; }
     virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
 
 private:

@@ -2,7 +2,8 @@
 // The scene runtime: owns the objects of the running scene and of the ones kept across loads,
 // runs one frame over them in a fixed order, and gives components the services they need.
 //
-// Frame order: input, start of new components, pointer routing, per-frame hooks, sequences and
+// Frame order: input, start of new components, pointer routing (one PointerEvent, see
+// PointerRouter.h), per-frame hooks, sequences and
 // delayed calls, events of the ads SDK, tweens, animators and particles, trigger checks, deferred
 // destruction, scene change. The back end draws after the frame.
 #include <cstdint>

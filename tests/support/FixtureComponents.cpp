@@ -2,6 +2,7 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
+#include "platform/Physics2D.h"
 #include "platform/Runtime.h"
 
 namespace cp::test {
@@ -18,6 +19,11 @@ const ClassInfo& Probe::Info() {
                                       .method("Pick", &Probe::Pick)
                                       .build();
     return info;
+}
+
+bool Probe::OnPointer(const PointerEvent& e) {
+    seen.push_back({e.phase, e.world, e.hasWorld, e.ui ? e.ui->name() : "", e.collider ? e.collider->name() : "", e.taken});
+    return false;
 }
 
 const ClassInfo& TweenProbe::Info() {
