@@ -143,7 +143,7 @@ TEST_F(TweenTest, LoopsWaitTheirDelayBeforeEveryCycleAndPingPongRunsBack) {
     s.time = 0.5f;
     s.delay = 0.5f;
     s.loop = LoopType::PingPong;
-    t->tweens().Start(*arrow, s);
+    StartTween(*arrow, s);
     t.Frames(60); // delay + down
     ExpectVec(arrow->transform().position(), {1, 1.8f, 0});
     t.Frames(30); // waits again
