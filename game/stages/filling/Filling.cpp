@@ -13,6 +13,7 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PointerEvent.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/Ui.h"
@@ -36,13 +37,13 @@ struct Machine {
     Vec2 onwardTo;
     float onwardTime;
     Ease onwardEase;
-    // Completion callbacks, by the names the controller is reached by.
-    const char* ready;
-    const char* pour;
-    const char* leave;
-    const char* buttonsLit;
-    const char* moldFilled[3];
-    const char* afterOnward;
+    // Completion callbacks.
+    void (Filling::*ready)();
+    void (Filling::*pour)();
+    void (Filling::*leave)();
+    void (Filling::*buttonsLit)();
+    void (Filling::*moldFilled[3])();
+    void (Filling::*afterOnward)();
     bool Filling::*molds[3];
     bool Filling::*all;
 };
@@ -50,18 +51,18 @@ struct Machine {
 const Machine kMachines[3] = {
     {"StrawberryBottle", "Strawbery", {-5.17f, -1.12f}, {-5.17f, 0.47f}, {-9.13f, -1.12f}, {-2.35f, -0.96f, 0.47f},
      "Main Camera", {6.82f, 0}, 1, Ease::EaseOutElastic,
-     "StrawbryBtlD", "StrawbryParticle", "StrawbryBottleBack", "MachineBtnsAL", {"M1MoldFill1", "M1MoldFill2", "M1MoldFill3"},
-     "MangoM", {&Filling::M1Mold1, &Filling::M1Mold2, &Filling::M1Mold3}, &Filling::M1MoldAll},
+     &Filling::StrawbryBtlD, &Filling::StrawbryParticle, &Filling::StrawbryBottleBack, &Filling::MachineBtnsAL,
+     {&Filling::M1MoldFill1, &Filling::M1MoldFill2, &Filling::M1MoldFill3}, &Filling::MangoM, {&Filling::M1Mold1, &Filling::M1Mold2, &Filling::M1Mold3}, &Filling::M1MoldAll},
     {"MangoBottle", "Mango", {2.62f, -1.12f}, {2.62f, 0.46f}, {2.47f, -5.84f}, {5.6f, 6.96f, 8.35f},
      "Main Camera", {13.62f, 0}, 1, Ease::EaseOutElastic,
-     "MangoBtlD", "MangoParticle", "MangoBottleBack", "Machine2BtnsAL", {"M2MoldFill1", "M2MoldFill2", "M2MoldFill3"},
-     "ChocoM", {&Filling::M2Mold1, &Filling::M2Mold2, &Filling::M2Mold3}, &Filling::M2MoldAll},
+     &Filling::MangoBtlD, &Filling::MangoParticle, &Filling::MangoBottleBack, &Filling::Machine2BtnsAL,
+     {&Filling::M2MoldFill1, &Filling::M2MoldFill2, &Filling::M2MoldFill3}, &Filling::ChocoM, {&Filling::M2Mold1, &Filling::M2Mold2, &Filling::M2Mold3}, &Filling::M2MoldAll},
     // The chocolate bottle leaves the way the mango bottle did. Its molds' celebrations play where
     // they stand, in the view the camera has panned to.
     {"ChocoBottle", "Choco", {10.58f, -1.12f}, {10.586f, 0.47f}, {2.47f, -5.84f}, {13.6f, 15.04f, 16.3f},
      "ConvairBelt", {26.31f, 0}, 5, Ease::Linear,
-     "ChocoBtlD", "ChocoParticle", "ChocoBottleBack", "Machine3BtnsAL", {"M3MoldFill1", "M3MoldFill2", "M3MoldFill3"},
-     "NextBtnM", {&Filling::M3Mold1, &Filling::M3Mold2, &Filling::M3Mold3}, &Filling::M3MoldAll},
+     &Filling::ChocoBtlD, &Filling::ChocoParticle, &Filling::ChocoBottleBack, &Filling::Machine3BtnsAL,
+     {&Filling::M3MoldFill1, &Filling::M3MoldFill2, &Filling::M3MoldFill3}, &Filling::NextBtnM, {&Filling::M3Mold1, &Filling::M3Mold2, &Filling::M3Mold3}, &Filling::M3MoldAll},
 };
 
 // Sprites by product: tank sections of machines 1-3, then molds of machines 1-3.
@@ -186,7 +187,7 @@ void Filling::Start() {
             SetArrowAlpha(ButtonArrow(m, k), 0);
         }
     // The conveyor brings the molds in; then the first bottle comes.
-    Tween.Moves("ConvairBelt", 0, 0, 5, 0.5f, Ease::Linear, "StrawbryBottleM", &object());
+    Tween.Moves("ConvairBelt", 0, 0, 5, 0.5f, Ease::Linear, &Filling::StrawbryBottleM, &object());
     if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
 }
 
@@ -336,16 +337,14 @@ Sequence Filling::MoldFill(int m, int k) {
 void Filling::Update() {
     KeepLandscape();
     for (int m = 0; m < 3; ++m) MoveOnIfFull(m);
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
+}
+
+bool Filling::OnPointer(const PointerEvent& e) {
+    if (!e.hasWorld) {
         if (reported_.insert("Main Camera").second) LogWarning("Filling: the scene has no main camera; taps are not seen");
-        return;
+        return false;
     }
-    Input& in = Rt().input();
-    if (!in.GetMouseButtonDown()) return;
-    Vec2 px = in.mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    PressNext({w.x, w.y, 0});
+    return e.pressed() && PressNext(e);
 }
 
 void Filling::MoveOnIfFull(int m) {
@@ -359,18 +358,19 @@ void Filling::MoveOnIfFull(int m) {
     this->*machine.all = true;
 }
 
-void Filling::PressNext(Vec3 at) {
-    if (!Next) return;
+bool Filling::PressNext(const PointerEvent& e) {
+    if (!Next) return false;
     SpriteRenderer* button = RendererOf("NextBtn");
-    if (!button || !button->bounds().contains(at)) return;
+    if (!button || !e.Over(*button)) return false;
     if (auto* pop = ComponentOf<AudioSource>("PopSound", "audio source")) pop->PlayOneShot(SoundClick);
     // The advert shows only if one is loaded; the freezer comes either way.
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Filling")) ads->ShowInterstitial();
     Rt().LoadScene(kNextScene);
     Next = false;
+    return true;
 }
 
-void Filling::NextBtnM() { Tween.Moves("NextBtn", 18.66f, -2.62f, 1, 0.5f, Ease::EaseOutElastic, "NextAl", &object()); }
+void Filling::NextBtnM() { Tween.Moves("NextBtn", 18.66f, -2.62f, 1, 0.5f, Ease::EaseOutElastic, &Filling::NextAl, &object()); }
 
 void Filling::NextAl() { Next = true; }
 

@@ -33,6 +33,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Taps on the Next button.
+    bool OnPointer(const PointerEvent& e) override;
 
     // The hint arrow "Arrow" at a world point, bobbing down or sideways (the bottle drag calls
     // these too). Neither turns the arrow; the callers do.
@@ -98,7 +100,7 @@ private:
     void FillButtonTapped(int m, int num);
     Sequence MoldFill(int m, int k);
     void MoveOnIfFull(int m);
-    void PressNext(Vec3 at);
+    bool PressNext(const PointerEvent& e);
 
     void PlaceArrow(float pX, float pY, bool sideways);
     void SetSprites(int product);
