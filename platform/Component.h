@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/ClassInfo.h"
 #include "platform/PointerEvent.h"
 #include "platform/Sequence.h"
@@ -32,8 +33,9 @@ public:
     // Enabled, not removed, and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Calls `method` on this component after `delay` game seconds (never in the same frame).
-    void Invoke(const std::string& method, float delay);
+    // Calls `method` (named by member: Invoke(&MainMenu::Banner_Ad, 1.0f)) on this component after
+    // `delay` game seconds (never in the same frame).
+    void Invoke(Callback method, float delay);
     // Runs `sequence` now up to its first wait; the rest belongs to this component.
     void StartCoroutine(Sequence sequence);
     void StopAllCoroutines();

@@ -84,8 +84,9 @@ public:
     void LoadSceneAsync(int buildIndex);
     // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
     bool LoadSceneNow(int buildIndex);
-    // Instantiates already-read scene data now (tests build scenes from strings this way).
-    void ReplaceScene(const SceneData& data, int buildIndex);
+    // Instantiates already-read scene data now (tests build scenes from strings this way). False,
+    // with a logged reason, when its animation events name methods its objects lack.
+    bool ReplaceScene(const SceneData& data, int buildIndex);
     int sceneIndex() const { return sceneIndex_; }
     std::filesystem::path ScenePath(int buildIndex) const; // empty when there is none
     bool loadingInBackground() const { return asyncLoad_.valid(); }

@@ -37,11 +37,11 @@ void Milking::Start() {
     for (const char* teat : kTeats)
         if (SceneObject* o = Need(teat)) Play(*o, "MilkStopAnim");
     // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
-    Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, "textB", &object());
+    Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, &Milking::textB, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Milking")) ads->showBanner();
 }
 
-void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, "CowAl", &object()); }
+void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, &Milking::CowAl, &object()); }
 
 void Milking::CowAl() { CowAlert = true; }
 
@@ -99,7 +99,7 @@ bool Milking::PressNext(const PointerEvent& e) {
     return true;
 }
 
-void Milking::NextBtn() { Tween.Moves("NextBtn", 4.9f, -3.05f, 1, 0.5f, Ease::EaseOutElastic, "NextAL", &object()); }
+void Milking::NextBtn() { Tween.Moves("NextBtn", 4.9f, -3.05f, 1, 0.5f, Ease::EaseOutElastic, &Milking::NextAL, &object()); }
 
 void Milking::NextAL() { Next = true; }
 
