@@ -65,9 +65,8 @@ Sequence MainMenu::BtnsAl() {
 // ---- adverts ----
 
 void MainMenu::Banner_Ad() {
-    auto& settings = Rt().settings();
-    settings.SetInt(keys::ConsentSet, 1);
-    settings.SetInt(keys::Concent, 1);
+    // One write: the answer and the box's confirmation are never stored apart.
+    Rt().settings().SetInts({{keys::ConsentSet, 1}, {keys::Concent, 1}});
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
