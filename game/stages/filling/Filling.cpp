@@ -4,6 +4,7 @@
 
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -188,7 +189,7 @@ void Filling::Start() {
         }
     // The conveyor brings the molds in; then the first bottle comes.
     Tween.Moves("ConvairBelt", 0, 0, 5, 0.5f, Ease::Linear, &Filling::StrawbryBottleM, &object());
-    if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Filling")) ads->showBanner();
 }
 
 void Filling::SetSprites(int product) {
@@ -365,7 +366,7 @@ bool Filling::PressNext(const PointerEvent& e) {
     if (auto* pop = ComponentOf<AudioSource>("PopSound", "audio source")) pop->PlayOneShot(SoundClick);
     // The advert shows only if one is loaded; the freezer comes either way.
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Filling")) ads->ShowInterstitial();
-    Rt().LoadScene(kNextScene);
+    LoadScene(SceneAfter(Scene::Filling));
     Next = false;
     return true;
 }

@@ -81,7 +81,6 @@ public:
     void NextBtnM();
     void NextAl();
 
-    static constexpr int kNextScene = 5;
     // Heights past which a tank section (section 3 is measured) and a mold are full, and how fast
     // both change, in world units per second.
     static constexpr float kTankFull = 1.51f;

@@ -43,10 +43,6 @@ struct Stage {
         EXPECT_TRUE(t->LoadSceneNow(kFillingScene));
         t.Frames(1);
     }
-    ~Stage() {
-        GameManager::Instance().IceCreams = 1;
-        MobAdsNetwork::interstitial.reset();
-    }
     SceneObject& Obj(const std::string& name) {
         SceneObject* o = t->Find(name);
         EXPECT_NE(o, nullptr) << name;
