@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backend/sdl/RasterDiskCache.h"
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
