@@ -136,11 +136,11 @@ public:
         if constexpr (!std::is_abstract_v<T>) info_.create = [] { return std::make_shared<T>(); };
     }
     ClassBuilder& method(std::string name, void (T::*m)()) {
-        info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+        info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, m});
         return *this;
     }
     ClassBuilder& method(std::string name, void (T::*m)(int)) {
-        info_.methods.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+        info_.methods.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, m});
         return *this;
     }
     template <class F> ClassBuilder& field(std::string name, F T::*member) {
@@ -148,14 +148,16 @@ public:
                                 [](const nlohmann::json& v, const ObjectResolver& r) { return FieldTraits<F>::check(v, r); },
                                 [member](Component& c, const nlohmann::json& v, const ObjectResolver& r) {
                                     FieldTraits<F>::apply(static_cast<T&>(c).*member, v, r);
-                                }});
+                                },
+                                std::is_same_v<F, ClickBinding>});
         return *this;
     }
     // A field set through the component's own code (for values kept private).
     ClassBuilder& field(std::string name, std::function<std::string(const nlohmann::json&)> check,
                         std::function<void(T&, const nlohmann::json&)> apply) {
         info_.fields.push_back({std::move(name), [check](const nlohmann::json& v, const ObjectResolver&) { return check(v); },
-                                [apply](Component& c, const nlohmann::json& v, const ObjectResolver&) { apply(static_cast<T&>(c), v); }});
+                                [apply](Component& c, const nlohmann::json& v, const ObjectResolver&) { apply(static_cast<T&>(c), v); },
+                                false});
         return *this;
     }
     ClassInfo build() { return std::move(info_); }

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
@@ -141,7 +142,74 @@ SceneObject* BuildObject(Runtime& rt, const ObjectData& d, SceneObject* parent, 
     return o;
 }
 
+// ---- methods named by scene data ----
+
+// Every object of a file with its path ("Canvas/Play"), for the binding checks.
+struct PlacedObject {
+    const ObjectData* data;
+    std::string path;
+};
+
+void PlaceObjects(const std::vector<ObjectData>& objects, const std::string& prefix, std::vector<PlacedObject>& out) {
+    for (auto& o : objects) {
+        out.push_back({&o, prefix + o.name});
+        PlaceObjects(o.children, prefix + o.name + "/", out);
+    }
+}
+
+bool HasMethod(const ObjectData& o, const std::string& method) {
+    for (auto& c : o.components)
+        if (c.cls && c.cls->FindMethod(method)) return true;
+    return false;
+}
+
+// A button (or any field that binds a method) naming a method that no component of its target
+// has: the error names the file, the object and the method.
+std::string CheckMethodBindings(const SceneData& data) {
+    std::vector<PlacedObject> all;
+    PlaceObjects(data.objects, "", all);
+    for (auto& p : all)
+        for (auto& c : p.data->components)
+            for (auto& [f, v] : c.fields) {
+                if (!f->bindsMethod || !v.is_object() || !v.contains("method") || !v["method"].is_string()) continue;
+                const std::string method = v["method"].get<std::string>();
+                const std::string target = v.contains("target") && v["target"].is_string() ? v["target"].get<std::string>() : "";
+                bool found = false, named = false;
+                for (auto& q : all) {
+                    if (target.empty() ? q.data != p.data : q.data->name != target && q.path != target) continue;
+                    named = true;
+                    if (HasMethod(*q.data, method)) { found = true; break; }
+                }
+                if (!found && named)
+                    return data.file + ": object \"" + p.path + "\": component \"" + c.cls->name + "\": field \"" + f->name +
+                           "\": no component of \"" + (target.empty() ? p.data->name : target) + "\" has a method " + method;
+            }
+    return {};
+}
+
 } // namespace
+
+std::string CheckAnimationEvents(const SceneData& data, ClipLibrary& clips) {
+    std::vector<PlacedObject> all;
+    PlaceObjects(data.objects, "", all);
+    for (auto& p : all)
+        for (auto& c : p.data->components) {
+            if (c.cls != &Animator::Info()) continue;
+            for (auto& [f, v] : c.fields) {
+                if (f->name != "states" || !v.is_object()) continue;
+                for (auto& [state, path] : v.items()) {
+                    if (!path.is_string()) continue;
+                    auto clip = clips.Find(path.get<std::string>());
+                    if (!clip) continue; // reported by the library; the state plays nothing
+                    for (auto& e : clip->events)
+                        if (!HasMethod(*p.data, e.method))
+                            return data.file + ": object \"" + p.path + "\": animator state \"" + state + "\": clip \"" +
+                                   clip->path + "\" calls " + e.method + ", which no component of \"" + p.data->name + "\" has";
+                }
+            }
+        }
+    return {};
+}
 
 SceneReadResult ParseScene(const std::string& text, const std::string& label) {
     SceneReadResult out;
@@ -162,6 +230,7 @@ SceneReadResult ParseScene(const std::string& text, const std::string& label) {
         auto data = std::make_shared<SceneData>();
         data->file = label;
         for (auto& o : j["objects"]) data->objects.push_back(ReadObject(o, "", names, label));
+        if (std::string problem = CheckMethodBindings(*data); !problem.empty()) throw LoadError{problem};
         out.data = std::move(data);
     } catch (const LoadError& e) {
         out.error = e.message;
