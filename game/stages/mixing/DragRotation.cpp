@@ -7,6 +7,7 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
+#include "platform/PointerEvent.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
@@ -21,28 +22,27 @@ const ClassInfo& DragRotation::Info() {
     return info;
 }
 
-bool DragRotation::PointerAngle(float& degrees) {
+bool DragRotation::PointerAngle(const PointerEvent& e, float& degrees) {
     Camera* cam = Rt().mainCamera();
     if (!cam) {
         ReportOnce(0, "the scene has no main camera; the wheel does not turn");
         return false;
     }
     Vec3 s = cam->WorldToScreenPoint(transform().position());
-    Vec2 px = Rt().input().mousePosition();
-    degrees = std::atan2(px.y - s.y, px.x - s.x) * kRadToDeg;
+    degrees = std::atan2(e.pixel.y - s.y, e.pixel.x - s.x) * kRadToDeg;
     return true;
 }
 
-void DragRotation::Press() {
+void DragRotation::Press(const PointerEvent& e) {
     float a;
-    if (!PointerAngle(a)) return;
+    if (!PointerAngle(e, a)) return;
     Vec3 r = transform().right();
     baseAngle = a - std::atan2(r.y, r.x) * kRadToDeg;
 }
 
-bool DragRotation::DragFrame() {
+bool DragRotation::DragFrame(const PointerEvent& e) {
     float a;
-    if (!PointerAngle(a)) return false;
+    if (!PointerAngle(e, a)) return false;
     if (flag1 == 0) {
         vpos = transform().eulerAngles();
         EnableBowlAnimation(false);
@@ -83,7 +83,7 @@ void DragRotation::AdvanceBar() {
     else LogWarning("DragRotation on \"" + name() + "\": no active \"Mixing\" with the Mixing controller; the stage cannot go on");
 }
 
-void DragRotation::Release() { EnableBowlAnimation(false); }
+void DragRotation::Release(const PointerEvent&) { EnableBowlAnimation(false); }
 
 void DragRotation::EnableBowlAnimation(bool on) {
     SceneObject* bowl = Find("MilkMixing");

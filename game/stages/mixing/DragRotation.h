@@ -20,13 +20,13 @@ public:
     static constexpr float kGrowthPerSecond = 0.5f; // per second of frames that advance it
 
 protected:
-    void Press() override;
-    bool DragFrame() override;
-    void Release() override;
+    void Press(const PointerEvent& e) override;
+    bool DragFrame(const PointerEvent& e) override;
+    void Release(const PointerEvent& e) override;
 
 private:
     // The pointer's angle around the object's screen position, in degrees; false without a camera.
-    bool PointerAngle(float& degrees);
+    bool PointerAngle(const PointerEvent& e, float& degrees);
     void EnableBowlAnimation(bool on);
     void AdvanceBar();
     void ReportOnce(int what, const std::string& line);

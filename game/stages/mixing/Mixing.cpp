@@ -13,6 +13,7 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PointerEvent.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/Tween.h"
@@ -163,9 +164,9 @@ void Mixing::MilkBottleRot() {
     const int n = GameManager::Instance().MilkCount;
     const std::string cap = "MilkCap" + std::to_string(n);
     Reparent(cap, kWho);
-    Tween.Moves(cap, -8.11f, 0.84f, 0.5f, 0, E::Linear, "", &object());
-    Tween.Scales(Bottle(n), 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, "", &object());
-    Tween.Rotations(Bottle(n), -99.28f, 0.5f, 0.5f, E::Linear, "MilkBottleP", &object());
+    Tween.Moves(cap, -8.11f, 0.84f, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Scales(Bottle(n), 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, {}, &object());
+    Tween.Rotations(Bottle(n), -99.28f, 0.5f, 0.5f, E::Linear, &Mixing::MilkBottleP, &object());
 }
 
 void Mixing::MilkBottleP() {
@@ -181,19 +182,19 @@ Sequence Mixing::MilkS() {
     const int n = GameManager::Instance().MilkCount;
     StopEffect("MilkP" + std::to_string(n));
     StopSound("WaterSoundLoop");
-    Tween.Rotations(Bottle(n), 0, 0.5f, 0.5f, E::Linear, "MilkBottleBM", &object());
+    Tween.Rotations(Bottle(n), 0, 0.5f, 0.5f, E::Linear, &Mixing::MilkBottleBM, &object());
 }
 
 void Mixing::MilkBottleBM() {
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
-    Tween.Moves(Bottle(GameManager::Instance().MilkCount), kAwayX, kAwayY, 1, 0, E::EaseInElastic, "AgainMilk", &object());
+    Tween.Moves(Bottle(GameManager::Instance().MilkCount), kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::AgainMilk, &object());
 }
 
 void Mixing::AgainMilk() {
     GameManager& game = GameManager::Instance();
     game.MilkCount += 1;
     if (game.MilkCount >= 3) {
-        Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, "SpoonD", &object());
+        Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, &Mixing::SpoonD, &object());
         return;
     }
     downArrow(-4.97f, -1.12f);
@@ -213,11 +214,11 @@ void Mixing::TubSpoonRect() {
     GameManager::Instance().Spoon2 = true;
 }
 
-void Mixing::TubSpoonSet() { Tween.Rotations("PowderSpoon", -44.64f, 0.5f, 0, E::Linear, "PowderM", &object()); }
+void Mixing::TubSpoonSet() { Tween.Rotations("PowderSpoon", -44.64f, 0.5f, 0, E::Linear, &Mixing::PowderM, &object()); }
 
 void Mixing::PowderM() {
     Reparent("PowderLayer", "");
-    Tween.Moves("PowderLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, "SpoonLayerSet", &object());
+    Tween.Moves("PowderLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, &Mixing::SpoonLayerSet, &object());
     RaiseBowl(Spoonful(kPowderLevel, SpoonCount), 0.8f);
 }
 
@@ -226,14 +227,14 @@ void Mixing::SpoonLayerSet() {
     Reparent("PowderLayer", "PowderSpoon");
     if (SceneObject* layer = Need("PowderLayer")) layer->transform().SetLocalPosition({0.02518749f, 0.04252654f, 0});
     SetColor("PowderLayer", 0);
-    Tween.Rotations("PowderSpoon", 0, 0.5f, 0, E::Linear, "TubAgainSpoon", &object());
+    Tween.Rotations("PowderSpoon", 0, 0.5f, 0, E::Linear, &Mixing::TubAgainSpoon, &object());
 }
 
 void Mixing::TubAgainSpoon() {
     SpoonCount += 1;
     SortWithContent("PowderSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, "SpoonD", &object());
-    else Tween.Moves("PowderSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, "SugarSpoonM", &object());
+    if (SpoonCount < 3) Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, &Mixing::SpoonD, &object());
+    else Tween.Moves("PowderSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::SugarSpoonM, &object());
 }
 
 // ---------------------------------------------------------------- sugar
@@ -243,7 +244,7 @@ void Mixing::SugarSpoonM() {
     game.Spoon1 = false;
     game.Spoon2 = false;
     SpoonCount = 1;
-    Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, "SugarSpoonD", &object());
+    Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::SugarSpoonD, &object());
 }
 
 void Mixing::SugarSpoonD() {
@@ -252,13 +253,13 @@ void Mixing::SugarSpoonD() {
     AddDrag("SugarSpoon");
 }
 
-void Mixing::SpoonInSugar() { Tween.Moves("SugarSpoon", -0.536f, -1.351f, 0.5f, 0, E::Linear, "SpoonOutSugar", &object()); }
+void Mixing::SpoonInSugar() { Tween.Moves("SugarSpoon", -0.536f, -1.351f, 0.5f, 0, E::Linear, &Mixing::SpoonOutSugar, &object()); }
 
 void Mixing::SpoonOutSugar() {
     PlaySound("SugarTaking");
     SetMaterialColor("SugarSpoonL", 1);
-    Tween.Rotations("SugarSpoon", -42.7f, 0.5f, 0, E::Linear, "", &object());
-    Tween.Moves("SugarSpoon", 0.131f, -0.722f, 0.5f, 0, E::Linear, "Sugar2SpoonD", &object());
+    Tween.Rotations("SugarSpoon", -42.7f, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Moves("SugarSpoon", 0.131f, -0.722f, 0.5f, 0, E::Linear, &Mixing::Sugar2SpoonD, &object());
 }
 
 void Mixing::Sugar2SpoonD() {
@@ -267,12 +268,12 @@ void Mixing::Sugar2SpoonD() {
     AddDrag("SugarSpoon");
 }
 
-void Mixing::SecondSugarSpoonWork() { Tween.Rotations("SugarSpoon", 0, 0.5f, 0, E::Linear, "SugarParticle", &object()); }
+void Mixing::SecondSugarSpoonWork() { Tween.Rotations("SugarSpoon", 0, 0.5f, 0, E::Linear, &Mixing::SugarParticle, &object()); }
 
 void Mixing::SugarParticle() {
     PlayEffect("SugarP");
     PlaySound("SugarPouring");
-    Tween.FadeSlow("SugarSpoonL", 0, 1, 0.5f, E::Linear, "AgainSugarSpoonD", &object());
+    Tween.FadeSlow("SugarSpoonL", 0, 1, 0.5f, E::Linear, &Mixing::AgainSugarSpoonD, &object());
     RaiseBowl(Spoonful(kSugarLevel, SpoonCount), 0.2f);
 }
 
@@ -282,8 +283,8 @@ void Mixing::AgainSugarSpoonD() {
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
     SpoonCount += 1;
     SortWithContent("SugarSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, "SugarSpoonD", &object());
-    else Tween.Moves("SugarSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, "CreamSpoonM", &object());
+    if (SpoonCount < 3) Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::SugarSpoonD, &object());
+    else Tween.Moves("SugarSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::CreamSpoonM, &object());
 }
 
 // ---------------------------------------------------------------- cream
@@ -293,7 +294,7 @@ void Mixing::CreamSpoonM() {
     game.Spoon1 = false;
     game.Spoon2 = false;
     SpoonCount = 1;
-    Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, "CreamSpoonD", &object());
+    Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::CreamSpoonD, &object());
 }
 
 void Mixing::CreamSpoonD() {
@@ -303,15 +304,15 @@ void Mixing::CreamSpoonD() {
 }
 
 void Mixing::SpoonInCream() {
-    Tween.Rotations("CreamSpoon", 60.25f, 0.5f, 0, E::Linear, "", &object());
-    Tween.Moves("CreamSpoon", 2.159f, -1.597f, 0.5f, 0, E::Linear, "SpoonOutCream", &object());
+    Tween.Rotations("CreamSpoon", 60.25f, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Moves("CreamSpoon", 2.159f, -1.597f, 0.5f, 0, E::Linear, &Mixing::SpoonOutCream, &object());
 }
 
 void Mixing::SpoonOutCream() {
     PlaySound("BowlSound");
     SetColor("SpoonCreamLayer", 1);
-    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, "", &object());
-    Tween.Moves("CreamSpoon", 2.356f, -0.463f, 0.5f, 0, E::Linear, "Cream2SpoonD", &object());
+    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Moves("CreamSpoon", 2.356f, -0.463f, 0.5f, 0, E::Linear, &Mixing::Cream2SpoonD, &object());
 }
 
 void Mixing::Cream2SpoonD() {
@@ -320,11 +321,11 @@ void Mixing::Cream2SpoonD() {
     AddDrag("CreamSpoon");
 }
 
-void Mixing::SecondCreamSpoonWork() { Tween.Rotations("CreamSpoon", 89.22f, 0.5f, 0, E::Linear, "CreamM", &object()); }
+void Mixing::SecondCreamSpoonWork() { Tween.Rotations("CreamSpoon", 89.22f, 0.5f, 0, E::Linear, &Mixing::CreamM, &object()); }
 
 void Mixing::CreamM() {
     Reparent("SpoonCreamLayer", "");
-    Tween.Moves("SpoonCreamLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, "SpoonCreamLayerSet", &object());
+    Tween.Moves("SpoonCreamLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, &Mixing::SpoonCreamLayerSet, &object());
     RaiseBowl(Spoonful(kCreamLevel, SpoonCount), 0.8f);
 }
 
@@ -333,14 +334,14 @@ void Mixing::SpoonCreamLayerSet() {
     Reparent("SpoonCreamLayer", "CreamSpoon");
     if (SceneObject* layer = Need("SpoonCreamLayer")) layer->transform().SetLocalPosition({0.09800051f, 0.2260001f, 0});
     SetColor("SpoonCreamLayer", 0);
-    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, "CreamAgainSpoon", &object());
+    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, &Mixing::CreamAgainSpoon, &object());
 }
 
 void Mixing::CreamAgainSpoon() {
     SpoonCount += 1;
     SortWithContent("CreamSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, "CreamSpoonD", &object());
-    else Tween.Moves("CreamSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, "OilDrag", &object());
+    if (SpoonCount < 3) Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::CreamSpoonD, &object());
+    else Tween.Moves("CreamSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::OilDrag, &object());
 }
 
 // ---------------------------------------------------------------- oil
@@ -352,13 +353,13 @@ void Mixing::OilDrag() {
 
 void Mixing::OilWork() {
     Reparent("BottleLid", kWho);
-    Tween.Moves("BottleLid", -8.11f, 0.84f, 0.5f, 0, E::Linear, "", &object());
-    Tween.Scales("OilBottle", 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, "OilBottleWork", &object());
+    Tween.Moves("BottleLid", -8.11f, 0.84f, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Scales("OilBottle", 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, &Mixing::OilBottleWork, &object());
 }
 
 void Mixing::OilBottleWork() {
-    Tween.Rotations("OilBottle", -110.79f, 0.5f, 0, E::Linear, "", &object());
-    Tween.Moves("OilBottle", -5.87f, 1.84f, 0.5f, 0, E::Linear, "OilParti", &object());
+    Tween.Rotations("OilBottle", -110.79f, 0.5f, 0, E::Linear, {}, &object());
+    Tween.Moves("OilBottle", -5.87f, 1.84f, 0.5f, 0, E::Linear, &Mixing::OilParti, &object());
 }
 
 void Mixing::OilParti() {
@@ -373,15 +374,15 @@ Sequence Mixing::OilPStop() {
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
     StopEffect("OilP");
     StopSound("WaterSoundLoop");
-    Tween.Rotations("OilBottle", 0, 0.5f, 0.5f, E::Linear, "OilBottleBM", &object());
+    Tween.Rotations("OilBottle", 0, 0.5f, 0.5f, E::Linear, &Mixing::OilBottleBM, &object());
 }
 
-void Mixing::OilBottleBM() { Tween.Moves("OilBottle", kAwayX, kAwayY, 1, 0, E::EaseInElastic, "Wheel1RD", &object()); }
+void Mixing::OilBottleBM() { Tween.Moves("OilBottle", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::Wheel1RD, &object()); }
 
 // ---------------------------------------------------------------- wheel, valves, tank, mixer
 
 void Mixing::Wheel1RD() {
-    Tween.Moves("Bar1", -6.32f, 0.26f, 1, 0, E::EaseOutElastic, "", &object());
+    Tween.Moves("Bar1", -6.32f, 0.26f, 1, 0, E::EaseOutElastic, {}, &object());
     SetColor("Rot", 1);
     if (SceneObject* wheel = Need("Wheel1")) wheel->AddComponent<DragRotation>();
 }
@@ -389,7 +390,7 @@ void Mixing::Wheel1RD() {
 void Mixing::BarBack() {
     if (GameManager::Instance().IceCreams == 1) SetSprite("MilkMixing", kMilkInBowl);
     SetColor("Rot", 0);
-    Tween.Moves("Bar1", kAwayX, kAwayY, 1, 0, E::EaseInElastic, "CamM", &object());
+    Tween.Moves("Bar1", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::CamM, &object());
 }
 
 void Mixing::CamM() {
@@ -400,14 +401,14 @@ void Mixing::CamM() {
 void Mixing::TapFirstValve() {
     PlaySound("PopSound");
     HideArrow();
-    Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, "", &object());
-    Tween.Rotations("F1Wheel", -119.99f, 2, 0.1f, E::Linear, "CameraM", &object());
+    Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
+    Tween.Rotations("F1Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::CameraM, &object());
     FirstWheel = false;
 }
 
 void Mixing::CameraM() {
     PlayTaskDone(1.98f, -0.26f);
-    Tween.Moves("Main Camera", 13.61f, 0, 2, 0, E::Linear, "SecWheelAL", &object());
+    Tween.Moves("Main Camera", 13.61f, 0, 2, 0, E::Linear, &Mixing::SecWheelAL, &object());
 }
 
 void Mixing::SecWheelAL() {
@@ -418,7 +419,7 @@ void Mixing::SecWheelAL() {
 void Mixing::TapSecondValve() {
     PlaySound("PopSound");
     HideArrow();
-    Tween.Rotations("F2Wheel", -119.99f, 2, 0.1f, E::Linear, "TankParti", &object());
+    Tween.Rotations("F2Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::TankParti, &object());
     Log("OK");
     SecondWheel = false;
 }
@@ -427,7 +428,7 @@ void Mixing::TankParti() {
     PlayEffect("TankP1");
     PlayEffect("TankP2");
     PlaySound("WaterSoundLoop");
-    Tween.Scales("TankMilk", 1, 1, 4, 0.5f, E::Linear, "MilkPStop", &object());
+    Tween.Scales("TankMilk", 1, 1, 4, 0.5f, E::Linear, &Mixing::MilkPStop, &object());
 }
 
 void Mixing::MilkPStop() {
@@ -455,14 +456,14 @@ Sequence Mixing::ThirdWheelAl() {
 void Mixing::TapThirdValve() {
     PlaySound("PopSound");
     HideArrow();
-    Tween.Rotations("F3Wheel", -119.99f, 2, 0.1f, E::Linear, "MilkLevelLow", &object());
+    Tween.Rotations("F3Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::MilkLevelLow, &object());
     Log("OK");
     ThirdWheel = false;
 }
 
 void Mixing::MilkLevelLow() {
     SetSprite("Mixer", kMixerHalf);
-    Tween.Scales("TankMilk", 1, 0.5f, 3, 0.5f, E::Linear, "OnBtnAl", &object());
+    Tween.Scales("TankMilk", 1, 0.5f, 3, 0.5f, E::Linear, &Mixing::OnBtnAl, &object());
 }
 
 void Mixing::OnBtnAl() {
@@ -482,7 +483,7 @@ void Mixing::OnB() {
 
 void Mixing::NextBtn() {
     PlayTaskDone(15.39f, -0.29f);
-    Tween.Moves("NextBtn", 18.66f, -2.62f, 1, 0.5f, E::EaseOutElastic, "NextAL", &object());
+    Tween.Moves("NextBtn", 18.66f, -2.62f, 1, 0.5f, E::EaseOutElastic, &Mixing::NextAL, &object());
 }
 
 void Mixing::NextAL() { Next = true; }
@@ -498,30 +499,29 @@ void Mixing::TapNext() {
 
 // ---------------------------------------------------------------- every frame
 
-void Mixing::Update() {
-    KeepLandscape();
-    Input& in = Rt().input();
-    if (!in.GetMouseButtonDown()) return;
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
+void Mixing::Update() { KeepLandscape(); }
+
+bool Mixing::OnPointer(const PointerEvent& e) {
+    if (!e.pressed()) return false;
+    if (!e.hasWorld) {
         Report("Main Camera", "Mixing: the scene has no main camera; taps are not seen");
-        return;
+        return false;
     }
-    Vec2 px = in.mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    Pressed({w.x, w.y, 0});
+    return Pressed(e);
 }
 
-void Mixing::Pressed(Vec3 at) {
-    if (FirstWheel && Contains("F1Wheel", at)) TapFirstValve();
-    if (SecondWheel && Contains("F2Wheel", at)) TapSecondValve();
-    if (ThirdWheel && Contains("F3Wheel", at)) TapThirdValve();
-    if (Contains("NextBtn", at) && Next) TapNext();
+bool Mixing::Pressed(const PointerEvent& e) {
+    bool used = false;
+    if (FirstWheel && Over("F1Wheel", e)) { TapFirstValve(); used = true; }
+    if (SecondWheel && Over("F2Wheel", e)) { TapSecondValve(); used = true; }
+    if (ThirdWheel && Over("F3Wheel", e)) { TapThirdValve(); used = true; }
+    if (Over("NextBtn", e) && Next) { TapNext(); used = true; }
+    return used;
 }
 
 // ---------------------------------------------------------------- helpers
 
-void Mixing::RaiseBowl(float level, float delay) { Tween.Moves("MilkMixing", kBowlX, level, 1, delay, E::Linear, "", &object()); }
+void Mixing::RaiseBowl(float level, float delay) { Tween.Moves("MilkMixing", kBowlX, level, 1, delay, E::Linear, {}, &object()); }
 
 void Mixing::HideArrow() { SetColor("Arrow", 0); }
 
@@ -553,9 +553,9 @@ SpriteRenderer* Mixing::RendererOf(const std::string& objectName) {
     return r;
 }
 
-bool Mixing::Contains(const std::string& objectName, Vec3 at) {
+bool Mixing::Over(const std::string& objectName, const PointerEvent& e) {
     SpriteRenderer* r = RendererOf(objectName);
-    return r && r->bounds().contains(at);
+    return r && e.Over(*r);
 }
 
 void Mixing::SetColor(const std::string& objectName, float alpha) {

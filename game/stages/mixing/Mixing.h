@@ -32,6 +32,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Taps on the valves and the Next button.
+    bool OnPointer(const PointerEvent& e) override;
 
     // The hint arrow bobbing at world (pX, pY); the drag components call it too.
     void downArrow(float pX, float pY);
@@ -96,8 +98,8 @@ private:
     Sequence OilPStop();
     Sequence ThirdWheelAl();
 
-    // What a press does, at the world point under the pointer (z = 0).
-    void Pressed(Vec3 at);
+    // What a press does; true when it tapped something that answered.
+    bool Pressed(const PointerEvent& e);
     void TapFirstValve();
     void TapSecondValve();
     void TapThirdValve();
@@ -111,7 +113,7 @@ private:
     // Lookups that name what is missing once and let the stage go on.
     SceneObject* Need(const std::string& objectName);
     SpriteRenderer* RendererOf(const std::string& objectName);
-    bool Contains(const std::string& objectName, Vec3 at);
+    bool Over(const std::string& objectName, const PointerEvent& e);
     void SetColor(const std::string& objectName, float alpha);
     void SetMaterialColor(const std::string& objectName, float alpha);
     void SetSprite(const std::string& objectName, const std::string& sprite);
