@@ -119,10 +119,7 @@ void Mixing::Start() {
     SetSprite("MilkBottle1", water ? kWaterBottle : kMilkBottle);
     SetSprite("MilkBottle2", water ? kWaterBottle : kMilkBottle);
     for (const char* stream : {"MilkP1", "MilkP2"})
-        if (SceneObject* o = Need(stream)) {
-            if (auto* p = o->GetComponent<ParticleSystem>()) p->startColor = water ? kWaterStream : kMilkStream;
-            else Report(std::string(stream) + " particles", std::string("Mixing: \"") + stream + "\" has no particle effect");
-        }
+        With<ParticleSystem>(stream, "particle effect", [water](ParticleSystem& p) { p.startColor = water ? kWaterStream : kMilkStream; });
     SetSprite("MilkMixing", water ? kWaterInBowl : kMilkInBowl);
     SpoonCount = 1;
     FirstWheel = SecondWheel = ThirdWheel = false;
@@ -474,10 +471,7 @@ void Mixing::OnBtnAl() {
 void Mixing::OnB() {
     HideArrow();
     EnableButton("OnBtn", false);
-    if (SceneObject* button = Need("OnBtn")) {
-        if (auto* image = button->GetComponent<Image>()) image->sprite = kOnButtonOn;
-        else Report("OnBtn image", "Mixing: \"OnBtn\" has no image; the on button keeps its look");
-    }
+    With<Image>("OnBtn", "image", [](Image& image) { image.sprite = kOnButtonOn; });
     NextBtn();
 }
 
@@ -489,10 +483,7 @@ void Mixing::NextBtn() {
 void Mixing::NextAL() { Next = true; }
 
 void Mixing::TapNext() {
-    if (SceneObject* pop = Need("PopSound")) {
-        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
-        else Report("PopSound audio", "Mixing: \"PopSound\" has no audio source; no click");
-    }
+    With<AudioSource>("PopSound", "audio source", [this](AudioSource& a) { a.PlayOneShot(SoundClick); });
     Rt().LoadScene(kNextScene);
     Next = false;
 }
@@ -570,46 +561,35 @@ void Mixing::SetSprite(const std::string& objectName, const std::string& sprite)
     if (SpriteRenderer* r = RendererOf(objectName)) r->SetSprite(sprite);
 }
 
-void Mixing::PlayEffect(const std::string& objectName) {
+template <class T, class F> void Mixing::With(const std::string& objectName, const char* what, F&& use) {
     SceneObject* o = Need(objectName);
     if (!o) return;
-    if (auto* p = o->GetComponent<ParticleSystem>()) p->Play();
-    else Report(objectName + " particles", "Mixing: \"" + objectName + "\" has no particle effect");
+    if (T* c = o->GetComponent<T>()) use(*c);
+    else Report(objectName + " " + what, "Mixing: \"" + objectName + "\" has no " + what);
+}
+
+void Mixing::PlayEffect(const std::string& objectName) {
+    With<ParticleSystem>(objectName, "particle effect", [](ParticleSystem& p) { p.Play(); });
 }
 
 void Mixing::StopEffect(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* p = o->GetComponent<ParticleSystem>()) p->Stop();
-    else Report(objectName + " particles", "Mixing: \"" + objectName + "\" has no particle effect");
+    With<ParticleSystem>(objectName, "particle effect", [](ParticleSystem& p) { p.Stop(); });
 }
 
 void Mixing::PlaySound(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* a = o->GetComponent<AudioSource>()) a->Play();
-    else Report(objectName + " audio", "Mixing: \"" + objectName + "\" has no audio source");
+    With<AudioSource>(objectName, "audio source", [](AudioSource& a) { a.Play(); });
 }
 
 void Mixing::StopSound(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* a = o->GetComponent<AudioSource>()) a->Stop();
-    else Report(objectName + " audio", "Mixing: \"" + objectName + "\" has no audio source");
+    With<AudioSource>(objectName, "audio source", [](AudioSource& a) { a.Stop(); });
 }
 
 void Mixing::EnableAnimator(const std::string& objectName, bool on) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* a = o->GetComponent<Animator>()) a->SetEnabled(on);
-    else Report(objectName + " animator", "Mixing: \"" + objectName + "\" has no animator");
+    With<Animator>(objectName, "animator", [on](Animator& a) { a.SetEnabled(on); });
 }
 
 void Mixing::EnableButton(const std::string& objectName, bool on) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* b = o->GetComponent<Button>()) b->SetEnabled(on);
-    else Report(objectName + " button", "Mixing: \"" + objectName + "\" has no button");
+    With<Button>(objectName, "button", [on](Button& b) { b.SetEnabled(on); });
 }
 
 void Mixing::Reparent(const std::string& objectName, const std::string& parentName) {

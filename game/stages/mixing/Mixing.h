@@ -117,6 +117,8 @@ private:
     void SetColor(const std::string& objectName, float alpha);
     void SetMaterialColor(const std::string& objectName, float alpha);
     void SetSprite(const std::string& objectName, const std::string& sprite);
+    // Calls `use` with the component T of the active object, or names what is missing once.
+    template <class T, class F> void With(const std::string& objectName, const char* what, F&& use);
     void PlayEffect(const std::string& objectName);
     void StopEffect(const std::string& objectName);
     void PlaySound(const std::string& objectName);
