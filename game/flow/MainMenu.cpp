@@ -66,9 +66,8 @@ Sequence MainMenu::BtnsAl() {
 // ---- adverts ----
 
 void MainMenu::Banner_Ad() {
-    auto& settings = Rt().settings();
-    settings.SetInt("ConsentSet", 1);
-    settings.SetInt("Concent", 1);
+    // One write: the answer and the box's confirmation are never stored apart.
+    Rt().settings().SetInts({{"ConsentSet", 1}, {"Concent", 1}});
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
