@@ -2,6 +2,7 @@
 
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -484,7 +485,7 @@ void Mixing::NextAL() { Next = true; }
 
 void Mixing::TapNext() {
     With<AudioSource>("PopSound", "audio source", [this](AudioSource& a) { a.PlayOneShot(SoundClick); });
-    Rt().LoadScene(kNextScene);
+    LoadScene(SceneAfter(Scene::Mixing));
     Next = false;
 }
 

@@ -89,8 +89,6 @@ public:
     void NextBtn();
     void NextAL();
 
-    static constexpr int kNextScene = 4;
-
 private:
     // Timed sequences.
     Sequence MilkBD();
