@@ -23,6 +23,10 @@ struct Options {
     int width = 1280, height = 723;
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
+    std::optional<unsigned long long> monkey; // play random input from this seed, headless
+    long long monkeyEvents = 10000;
+    int monkeyDrawEvery = 0;            // also draw off-screen every N events (0: never)
+    bool monkeyTrace = false;
 };
 
 // Reads argv; false with `error` set on a bad option.
