@@ -16,6 +16,7 @@
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "game/GameComponents.h"
+#include "platform/Ads.h"
 #include "game/flow/GameManager.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
@@ -154,6 +155,11 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     if (o.monkey) return PlayMonkey(cfg, o);
     Runtime rt(cfg);
     if (o.online) rt.app().SetOnline(*o.online);
+    if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
+        LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
+        if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
+        local->SetMode(mode);
+    }
     if (o.product) GameManager::Instance().IceCreams = o.product;
 
     if (offscreen) {

@@ -17,6 +17,10 @@ const char* Usage() {
            "  --product 1|2          the product chosen (1 water-based bar, 2 milk-based bar)\n"
            "  --seed N               seed of the random numbers (default 1)\n"
            "  --online | --offline   report the internet as reachable or not\n"
+           "  --ads fill|fail|none   how our own local ads SDK answers: fill every advert (the\n"
+           "                         default in a window), fail every load (retried after a pause\n"
+           "                         that doubles), or answer none (the default of walkthroughs,\n"
+           "                         screenshots and monkey runs). No advert ever leaves the game\n"
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -61,6 +65,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--debug-log") o.debugLog = true;
         else if (a == "--online") o.online = true;
         else if (a == "--offline") o.online = false;
+        else if (a == "--ads") {
+            if (!value(v)) return false;
+            o.ads = v;
+            if (o.ads != "fill" && o.ads != "fail" && o.ads != "none") { error = "--ads needs fill, fail or none"; return false; }
+        }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
         else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
         else if (a == "--data-dir") { if (!value(v)) return false; o.dataDir = v; }

@@ -1,12 +1,204 @@
 #include "platform/Ads.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 
 namespace cp {
 namespace {
 // Game time is a sum of frame times; a due event is run with this much slack (as waits are).
 constexpr double kTimeSlack = 1e-6;
+constexpr const char* kNetworkError = "Network error: the local ads SDK was told to fail loads";
+constexpr const char* kShowError = "The local ads SDK was told to fail shows";
+
+// The cards the local adverts show: the game's own pictures, nothing to buy, nowhere to go.
+struct Card {
+    const char* sprite;
+    const char* line;
+    Color background;
+};
+constexpr Card kCards[] = {
+    {"Shared/kid", "Chilly Pops!", {0.56f, 0.83f, 1.0f, 1}},
+    {"Shared/star", "Cold and yummy!", {1.0f, 0.8f, 0.87f, 1}},
+    {"Shared/heart", "Make another one!", {0.8f, 0.93f, 0.75f, 1}},
+};
+constexpr int kCardCount = static_cast<int>(sizeof kCards / sizeof kCards[0]);
+constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
+
+void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2 size, Color color,
+         std::string sprite = {}, std::string text = {}, float fontSize = 0.5f) {
+    AdOverlayItem it;
+    it.kind = kind;
+    it.center = c;
+    it.size = size;
+    it.color = color;
+    it.sprite = std::move(sprite);
+    it.text = std::move(text);
+    it.fontSize = fontSize;
+    out.push_back(std::move(it));
+}
 } // namespace
+
+// ---------------- requests ----------------
+
+const std::string* AdRequest::Extra(const std::string& key) const {
+    for (auto& [k, v] : extras)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+bool AdRequest::HasKeyword(const std::string& word) const {
+    return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
+
+std::string AdRequest::Describe() const {
+    std::string s = "keywords [";
+    for (std::size_t i = 0; i < keywords.size(); ++i) s += (i ? " " : "") + keywords[i];
+    s += "] extras {";
+    for (std::size_t i = 0; i < extras.size(); ++i) s += (i ? " " : "") + extras[i].first + "=" + extras[i].second;
+    return s + "}";
+}
+
+AdRequestBuilder& AdRequestBuilder::AddKeyword(std::string word) {
+    request_.keywords.push_back(std::move(word));
+    return *this;
+}
+
+AdRequestBuilder& AdRequestBuilder::AddExtra(std::string key, std::string value) {
+    request_.extras.emplace_back(std::move(key), std::move(value));
+    return *this;
+}
+
+const char* AdKindName(AdKind kind) {
+    switch (kind) {
+    case AdKind::Banner: return "banner";
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::Rewarded: return "rewarded";
+    }
+    return "?";
+}
+
+bool ParseLocalAdsMode(const std::string& text, LocalAdsMode& out) {
+    if (text == "fill") out = LocalAdsMode::Fill;
+    else if (text == "fail") out = LocalAdsMode::Fail;
+    else if (text == "none") out = LocalAdsMode::None;
+    else return false;
+    return true;
+}
+
+// ---------------- the local adverts ----------------
+
+namespace {
+
+// Calls a handler of the advert, if it is still there and still has one, between frames.
+template <class Ad, class F> void Later(LocalAdsSdk& sdk, const std::shared_ptr<Ad>& ad, F pick, double delay = 0) {
+    std::weak_ptr<Ad> weak = ad;
+    sdk.Queue([weak, pick] {
+        if (auto a = weak.lock()) pick(*a);
+    }, delay);
+}
+
+// Answers a load as the SDK's mode says; `done(ok)` runs on the advert when the answer arrives.
+template <class Ad> void AnswerLoad(LocalAdsSdk& sdk, const std::shared_ptr<Ad>& ad, AdKind kind, const std::string& unitId,
+                                    const AdRequest& request) {
+    sdk.RecordLoad(kind, unitId, request);
+    if (sdk.mode() == LocalAdsMode::None) return;
+    const bool fill = sdk.mode() == LocalAdsMode::Fill;
+    Later(sdk, ad, [fill](Ad& a) {
+        if (a.destroyed) return;
+        a.loading = false;
+        a.loaded = fill;
+        if (fill) {
+            if (a.OnAdLoaded) a.OnAdLoaded();
+        } else if (a.OnAdFailedToLoad) {
+            a.OnAdFailedToLoad(kNetworkError);
+        }
+    }, LocalAdsSdk::kLoadDelay);
+}
+
+class LocalBanner : public BannerView, public std::enable_shared_from_this<LocalBanner> {
+public:
+    LocalBanner(LocalAdsSdk& sdk, std::string unitId) : sdk_(sdk), unitId_(std::move(unitId)) {}
+    void LoadAd(const AdRequest& request) override {
+        if (destroyed) return;
+        loading = true;
+        AnswerLoad(sdk_, shared_from_this(), AdKind::Banner, unitId_, request);
+    }
+    // Like the real SDK's banner, a loaded banner is on screen until hidden.
+    void Show() override { hidden = false; }
+    void Hide() override { hidden = true; }
+    void Destroy() override { destroyed = true; }
+    bool onScreen() const { return loaded && !hidden && !destroyed; }
+
+    bool loaded = false, loading = false, destroyed = false, hidden = false;
+
+private:
+    LocalAdsSdk& sdk_;
+    std::string unitId_;
+};
+
+class LocalInterstitial : public InterstitialAd, public std::enable_shared_from_this<LocalInterstitial> {
+public:
+    LocalInterstitial(LocalAdsSdk& sdk, std::string unitId) : sdk_(sdk), unitId_(std::move(unitId)) {}
+    void LoadAd(const AdRequest& request) override {
+        if (destroyed) return;
+        loading = true;
+        AnswerLoad(sdk_, shared_from_this(), AdKind::Interstitial, unitId_, request);
+    }
+    bool IsLoaded() const override { return loaded && !destroyed && !used; }
+    void Show() override {
+        if (!IsLoaded() || sdk_.interstitialOpen() || sdk_.rewardedOpen()) return;
+        used = true;
+        sdk_.OpenInterstitial(shared_from_this());
+        Later(sdk_, shared_from_this(), [](LocalInterstitial& a) {
+            if (a.OnAdOpening) a.OnAdOpening();
+        });
+    }
+    void Destroy() override { destroyed = true; }
+
+    bool loaded = false, loading = false, destroyed = false, used = false;
+
+private:
+    LocalAdsSdk& sdk_;
+    std::string unitId_;
+};
+
+class LocalRewarded : public RewardedAd, public std::enable_shared_from_this<LocalRewarded> {
+public:
+    LocalRewarded(LocalAdsSdk& sdk, std::string unitId) : sdk_(sdk), unitId_(std::move(unitId)) {}
+    void LoadAd(const AdRequest& request) override {
+        loading = true;
+        AnswerLoad(sdk_, shared_from_this(), AdKind::Rewarded, unitId_, request);
+    }
+    bool IsLoaded() const override { return loaded && !used; }
+    void Show() override {
+        if (!IsLoaded() || sdk_.interstitialOpen() || sdk_.rewardedOpen()) return;
+        used = true;
+        if (sdk_.failShows()) {
+            Later(sdk_, shared_from_this(), [](LocalRewarded& a) {
+                if (a.OnAdFailedToShow) a.OnAdFailedToShow(kShowError);
+            });
+            return;
+        }
+        sdk_.OpenRewarded(shared_from_this());
+        Later(sdk_, shared_from_this(), [](LocalRewarded& a) {
+            if (a.OnAdOpening) a.OnAdOpening();
+        });
+    }
+
+    bool loaded = false, loading = false, used = false;
+    static constexpr bool destroyed = false;
+
+private:
+    LocalAdsSdk& sdk_;
+    std::string unitId_;
+};
+
+} // namespace
+
+// ---------------- the SDK ----------------
 
 LocalAdsSdk::LocalAdsSdk(std::function<double()> clock, double initDelay)
     : clock_(std::move(clock)), initDelay_(initDelay) {}
@@ -20,8 +212,40 @@ void LocalAdsSdk::Initialize(std::function<void()> onComplete) {
                         }});
 }
 
+std::shared_ptr<BannerView> LocalAdsSdk::CreateBanner(const std::string& unitId, AdSize, AdPosition) {
+    auto banner = std::make_shared<LocalBanner>(*this, unitId);
+    banner_ = banner;
+    return banner;
+}
+
+std::shared_ptr<InterstitialAd> LocalAdsSdk::CreateInterstitial(const std::string& unitId) {
+    return std::make_shared<LocalInterstitial>(*this, unitId);
+}
+
+std::shared_ptr<RewardedAd> LocalAdsSdk::CreateRewarded(const std::string& unitId) {
+    return std::make_shared<LocalRewarded>(*this, unitId);
+}
+
+void LocalAdsSdk::Queue(std::function<void()> run, double delay) {
+    // Never inside the call that asked: at the earliest at the next delivery, a frame later.
+    pending_.push_back({clock_() + delay, std::move(run)});
+}
+
+void LocalAdsSdk::RecordLoad(AdKind kind, const std::string& unitId, const AdRequest& request) {
+    loads_.push_back({kind, unitId, request, clock_()});
+    Log(std::string("Ads SDK: load ") + AdKindName(kind) + " " + unitId + " " + request.Describe());
+}
+
 void LocalAdsSdk::DeliverEvents(double now) {
-    // Take the due events out first: a handler may queue new ones.
+    // The rewarded card's countdown runs out: the reward is earned, the card stays until closed.
+    if (rewardedOpen() && !open_.rewardEarned && now + kTimeSlack >= open_.openedAt + kRewardSeconds) {
+        open_.rewardEarned = true;
+        if (auto ad = open_.rewarded.lock()) Later(*this, ad, [](RewardedAd& a) {
+            if (a.OnUserEarnedReward) a.OnUserEarnedReward();
+        });
+    }
+    // Take the due events out first: a handler may queue new ones. An event queued during a
+    // delivery waits for the next one, so nothing answers inside the call that asked.
     std::vector<Event> due;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->due <= now + kTimeSlack) {
@@ -32,6 +256,85 @@ void LocalAdsSdk::DeliverEvents(double now) {
         }
     }
     for (auto& e : due) e.run();
+}
+
+bool LocalAdsSdk::bannerShown() const {
+    auto b = banner_.lock();
+    return b && static_cast<const LocalBanner&>(*b).onScreen();
+}
+
+void LocalAdsSdk::OpenInterstitial(std::shared_ptr<InterstitialAd> ad) {
+    open_ = {};
+    open_.kind = AdKind::Interstitial;
+    open_.interstitial = ad;
+    open_.openedAt = clock_();
+    open_.card = nextCard_++ % kCardCount;
+    Log("Ads SDK: interstitial shown");
+}
+
+void LocalAdsSdk::OpenRewarded(std::shared_ptr<RewardedAd> ad) {
+    open_ = {};
+    open_.kind = AdKind::Rewarded;
+    open_.rewarded = ad;
+    open_.openedAt = clock_();
+    open_.card = nextCard_++ % kCardCount;
+    Log("Ads SDK: rewarded advert shown");
+}
+
+bool LocalAdsSdk::CoversScreen() const { return interstitialOpen() || rewardedOpen(); }
+
+double LocalAdsSdk::rewardSecondsLeft() const {
+    if (!rewardedOpen() || open_.rewardEarned) return 0;
+    return std::max(0.0, open_.openedAt + kRewardSeconds - clock_());
+}
+
+void LocalAdsSdk::PressAt(Vec2 canvas) {
+    if (!CoversScreen()) return;
+    const float h = kCloseSize / 2;
+    if (std::fabs(canvas.x - kCloseCenter.x) <= h && std::fabs(canvas.y - kCloseCenter.y) <= h) CloseOpen();
+    // A press anywhere else on the card does nothing: the card links nowhere.
+}
+
+void LocalAdsSdk::CloseOpen() {
+    OpenAd was = open_;
+    open_ = {};
+    Log(std::string("Ads SDK: ") + AdKindName(was.kind) + " closed");
+    if (auto ad = was.interstitial.lock()) Later(*this, ad, [](InterstitialAd& a) {
+        if (a.OnAdClosed) a.OnAdClosed();
+    });
+    if (auto ad = was.rewarded.lock()) Later(*this, ad, [](RewardedAd& a) {
+        if (a.OnAdClosed) a.OnAdClosed();
+    });
+}
+
+std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
+    using K = AdOverlayItem::Kind;
+    std::vector<AdOverlayItem> out;
+    const float w = kViewHeight * kDefaultAspect;
+    if (bannerShown() && !CoversScreen()) {
+        // A strip along the top, over the game.
+        Add(out, K::Rect, {0, 4.55f}, {w * 0.6f, 0.9f}, {1, 1, 1, 0.92f});
+        Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, "Shared/star");
+        Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, "Chilly Pops: cold, sweet, fun!", 0.42f);
+    }
+    if (!CoversScreen()) return out;
+    const Card& card = kCards[open_.card];
+    Add(out, K::Rect, {0, 0}, {w + 0.2f, kViewHeight + 0.2f}, card.background);
+    Add(out, K::Sprite, {0, 0.6f}, {4.2f, 4.2f}, {1, 1, 1, 1}, card.sprite);
+    Add(out, K::Text, {0, -2.6f}, {12, 1.2f}, kInk, {}, card.line, 1.0f);
+    if (rewardedOpen()) {
+        const double left = rewardSecondsLeft();
+        if (left > 0) {
+            Add(out, K::Rect, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 0.9f});
+            Add(out, K::Text, {-7.0f, 3.7f}, {1.6f, 1.4f}, kInk, {}, std::to_string(static_cast<int>(std::ceil(left - 1e-6))), 1.1f);
+        } else {
+            Add(out, K::Sprite, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 1}, "Shared/star");
+        }
+    }
+    // The close button: large, in the corner, always there.
+    Add(out, K::Rect, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 0.95f});
+    Add(out, K::Sprite, kCloseCenter, {kCloseSize * 0.8f, kCloseSize * 0.8f}, {1, 1, 1, 1}, "Shared/no");
+    return out;
 }
 
 } // namespace cp

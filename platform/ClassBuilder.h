@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ClassInfo.h"
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/JsonInput.h"
 #include "platform/Math.h"
@@ -111,6 +113,18 @@ template <> struct FieldTraits<std::map<std::string, std::string>> {
     static void apply(std::map<std::string, std::string>& f, const nlohmann::json& v, const ObjectResolver&) {
         f.clear();
         for (auto& [k, e] : v.items()) f[k] = e.get<std::string>();
+    }
+};
+template <> struct FieldTraits<std::vector<std::string>> {
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) {
+        if (!v.is_array()) return "expected an array of strings";
+        for (auto& e : v)
+            if (!e.is_string()) return "expected strings in the array";
+        return {};
+    }
+    static void apply(std::vector<std::string>& f, const nlohmann::json& v, const ObjectResolver&) {
+        f.clear();
+        for (auto& e : v) f.push_back(e.get<std::string>());
     }
 };
 template <> struct FieldTraits<ClickBinding> {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Ads.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
@@ -133,6 +134,24 @@ DrawList BuildDrawList(Runtime& rt) {
     std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
     long long uiOrder = 0;
     for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder);
+    // The adverts of the ads SDK lie over everything.
+    for (const AdOverlayItem& a : rt.ads().Overlay()) {
+        DrawItem d;
+        d.kind = a.kind == AdOverlayItem::Kind::Text   ? DrawItem::Kind::Text
+                 : a.kind == AdOverlayItem::Kind::Rect ? DrawItem::Kind::Rect
+                                                       : DrawItem::Kind::Sprite;
+        d.world = Mat4::TRS({a.center.x, a.center.y, 0}, Quat{}, {1, 1, 1});
+        d.size = a.size;
+        d.color = a.color;
+        if (d.kind == DrawItem::Kind::Sprite) {
+            d.sprite = a.sprite;
+            d.info = rt.sprites().Find(a.sprite);
+        }
+        d.text = a.text;
+        d.fontSize = a.fontSize;
+        d.order = uiOrder++;
+        list.ui.push_back(std::move(d));
+    }
     return list;
 }
 

@@ -75,7 +75,12 @@ void Runtime::Frame(double dt, const InputState& input) {
     deltaTime_ = static_cast<float>(dt);
     input_.BeginFrame(input);
     StartNewComponents();
-    pointer_->Route();
+    // While a full-screen advert is open the pointer is the advert's; the scene gets none of it.
+    if (ads_->CoversScreen()) {
+        if (input_.state().held && !input_.wasHeld()) ads_->PressAt(pointer_->PixelToCanvas(input_.state().pointer));
+    } else {
+        pointer_->Route();
+    }
     RunUpdates();
     RunSequencesAndInvokes();
     ads_->DeliverEvents(time_);

@@ -1,5 +1,7 @@
 #include "game/ads/MobAdsNetwork.h"
 
+#include <algorithm>
+
 #include "game/flow/PersistentKeys.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -12,11 +14,19 @@ namespace cp {
 const ClassInfo& MobAdsNetwork::Info() {
     static const ClassInfo info = ClassBuilder<MobAdsNetwork>("MobAdsNetwork")
                                       .field("PackageName", &MobAdsNetwork::PackageName)
+                                      .field("BannerID", &MobAdsNetwork::BannerID)
+                                      .field("RewardedVideoId", &MobAdsNetwork::RewardedVideoId)
+                                      .field("InterstitialIds", &MobAdsNetwork::InterstitialIds)
+                                      .field("bannerUsed", &MobAdsNetwork::bannerUsed)
+                                      .field("intersitialUsed", &MobAdsNetwork::intersitialUsed)
+                                      .field("rewardedAdUsed", &MobAdsNetwork::rewardedAdUsed)
                                       .method("InitializeAds", &MobAdsNetwork::InitializeAds)
                                       .method("showBanner", &MobAdsNetwork::showBanner)
                                       .method("HideBanner", &MobAdsNetwork::HideBanner)
                                       .method("ShowInterstitial", &MobAdsNetwork::ShowInterstitial)
                                       .method("RateUs", &MobAdsNetwork::RateUs)
+                                      .method("RetryInterstitial", &MobAdsNetwork::RetryInterstitial)
+                                      .method("RetryRewarded", &MobAdsNetwork::RetryRewarded)
                                       .build();
     return info;
 }
@@ -64,7 +74,186 @@ void MobAdsNetwork::InitializeAds() {
 
 void MobAdsNetwork::OnInitialized() {
     initialized = true;
-    // Loading adverts into the slots comes here, once the SDK has them.
+    if (intersitialUsed) LoadInterstitial(0);
+    if (bannerUsed) loadBanner();
+    if (rewardedAdUsed) CreateAndLoadRewardedAd();
+    interstitialCounter = 0;
+    object().runtime().ads().SetiOSAppPauseOnBackground(true);
+}
+
+// ---- loading ----
+
+AdRequest MobAdsNetwork::CreateAdRequest() {
+    const int consent = object().runtime().settings().GetInt(keys::ConsentSet); // 0 when absent
+    AdRequestBuilder builder;
+    builder.AddKeyword("game");
+    if (consent != 1) builder.AddExtra("npa", "1"); // adverts that are not personalised
+    return builder.Build();
+}
+
+AdHandler MobAdsNetwork::Bound(void (MobAdsNetwork::*handler)()) {
+    return [self = ComponentRef<MobAdsNetwork>(this), handler] {
+        if (MobAdsNetwork* s = self.get()) (s->*handler)();
+    };
+}
+
+AdMessageHandler MobAdsNetwork::Bound(void (MobAdsNetwork::*handler)(const std::string&)) {
+    return [self = ComponentRef<MobAdsNetwork>(this), handler](const std::string& message) {
+        if (MobAdsNetwork* s = self.get()) (s->*handler)(message);
+    };
+}
+
+void MobAdsNetwork::loadBanner() {
+    if (bannerView) bannerView->Destroy();
+    bannerView = object().runtime().ads().CreateBanner(BannerID, AdSize::SmartBanner, AdPosition::Top);
+    BannerView& b = *bannerView.value();
+    b.OnAdLoaded = Bound(&MobAdsNetwork::HandleAdLoaded);
+    b.OnAdFailedToLoad = Bound(&MobAdsNetwork::HandleAdFailedToLoad);
+    b.OnAdOpening = Bound(&MobAdsNetwork::HandleAdOpened);
+    b.OnAdClosed = Bound(&MobAdsNetwork::HandleAdClosed);
+    b.OnAdLeavingApplication = Bound(&MobAdsNetwork::HandleAdLeftApplication);
+    b.LoadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::LoadInterstitial(int id) {
+    if (InterstitialIds.empty()) {
+        // The rotation needs one id at least; without any there is no interstitial at all.
+        if (!warnedNoInterstitialIds_) LogWarning("MobAdsNetwork: InterstitialIds is empty, so no interstitial is loaded");
+        warnedNoInterstitialIds_ = true;
+        return;
+    }
+    if (id < 0 || id >= static_cast<int>(InterstitialIds.size())) {
+        LoadInterstitial();
+        return;
+    }
+    if (interstitial) interstitial->Destroy();
+    interstitial = object().runtime().ads().CreateInterstitial(InterstitialIds[static_cast<std::size_t>(id)]);
+    InterstitialAd& a = *interstitial.value();
+    a.OnAdLoaded = Bound(&MobAdsNetwork::HandleInterstitialLoaded);
+    a.OnAdFailedToLoad = Bound(&MobAdsNetwork::HandleInterstitialFailedToLoad);
+    a.OnAdOpening = Bound(&MobAdsNetwork::HandleInterstitialOpened);
+    a.OnAdClosed = Bound(&MobAdsNetwork::HandleInterstitialClosed);
+    a.OnAdLeavingApplication = Bound(&MobAdsNetwork::HandleInterstitialLeftApplication);
+    a.LoadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::LoadInterstitial() {
+    if (InterstitialIds.empty()) {
+        LoadInterstitial(0); // warns once
+        return;
+    }
+    interstitialCounter = interstitialCounter + 1;
+    if (interstitialCounter >= static_cast<int>(InterstitialIds.size()) || interstitialCounter < 0) interstitialCounter = 0;
+    LoadInterstitial(interstitialCounter);
+}
+
+void MobAdsNetwork::CreateAndLoadRewardedAd() {
+    rewardedAd = object().runtime().ads().CreateRewarded(RewardedVideoId);
+    RewardedAd& r = *rewardedAd.value();
+    r.OnAdLoaded = Bound(&MobAdsNetwork::HandleRewardedAdLoaded);
+    r.OnAdFailedToLoad = Bound(&MobAdsNetwork::HandleRewardedAdFailedToLoad);
+    r.OnAdOpening = Bound(&MobAdsNetwork::HandleRewardedAdOpening);
+    r.OnAdFailedToShow = Bound(&MobAdsNetwork::HandleRewardedAdFailedToShow);
+    r.OnUserEarnedReward = Bound(&MobAdsNetwork::OnSuccess);
+    r.OnAdClosed = Bound(&MobAdsNetwork::HandleRewardedAdClosed);
+    r.LoadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::RemoveRewardedEvents() {
+    if (!rewardedAd) return;
+    RewardedAd& r = *rewardedAd.value();
+    r.OnAdLoaded = nullptr;
+    r.OnAdFailedToLoad = nullptr;
+    r.OnAdOpening = nullptr;
+    r.OnAdFailedToShow = nullptr;
+    r.OnUserEarnedReward = nullptr;
+    r.OnAdClosed = nullptr;
+}
+
+void MobAdsNetwork::UnsubscribeInterstitial() {
+    if (!interstitial) return;
+    InterstitialAd& a = *interstitial.value();
+    a.OnAdLoaded = nullptr;
+    a.OnAdFailedToLoad = nullptr;
+    a.OnAdOpening = nullptr;
+    a.OnAdClosed = nullptr;
+    a.OnAdLeavingApplication = nullptr;
+}
+
+// A failed load waits before the next try, twice as long each time up to a minute; a load
+// that succeeds starts the pause at one second again.
+void MobAdsNetwork::RetryInterstitial() { LoadInterstitial(); }
+void MobAdsNetwork::RetryRewarded() { CreateAndLoadRewardedAd(); }
+
+// ---- rewarded advert ----
+
+void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail) {
+    if (!rewardedAd) {
+        if (Fail) Fail();
+        return;
+    }
+    successAction = std::move(Success);
+    failAction = std::move(Fail);
+    if (rewardedAd->IsLoaded()) {
+        rewardedAd->Show();
+    } else {
+        if (failAction) failAction();
+        Log("Rewarded ad is not ready yet");
+    }
+}
+
+// ---- events ----
+
+void MobAdsNetwork::HandleAdLoaded() { Log("HandleAdLoaded event received"); }
+void MobAdsNetwork::HandleAdFailedToLoad(const std::string& message) {
+    Log("HandleFailedToReceiveAd event received with message: " + message);
+}
+void MobAdsNetwork::HandleAdOpened() { Log("HandleAdOpened event received"); }
+void MobAdsNetwork::HandleAdClosed() { Log("HandleAdClosed event received"); }
+void MobAdsNetwork::HandleAdLeftApplication() { Log("HandleAdLeftApplication event received"); }
+
+void MobAdsNetwork::HandleInterstitialLoaded() {
+    interstitialRetry_ = kFirstRetry;
+    Log("HandleInterstitialLoaded event received");
+}
+void MobAdsNetwork::HandleInterstitialFailedToLoad(const std::string& message) {
+    Log("HandleInterstitialFailedToLoad event received with message: " + message);
+    UnsubscribeInterstitial();
+    Invoke(&MobAdsNetwork::RetryInterstitial, interstitialRetry_);
+    interstitialRetry_ = std::min(interstitialRetry_ * 2, kLongestRetry);
+}
+void MobAdsNetwork::HandleInterstitialOpened() { Log("HandleInterstitialOpened event received"); }
+void MobAdsNetwork::HandleInterstitialClosed() {
+    Log("HandleInterstitialClosed event received");
+    UnsubscribeInterstitial();
+    LoadInterstitial();
+}
+void MobAdsNetwork::HandleInterstitialLeftApplication() { Log("HandleInterstitialLeftApplication event received"); }
+
+void MobAdsNetwork::HandleRewardedAdLoaded() {
+    rewardedRetry_ = kFirstRetry;
+    Log("RewardedAdLoaded event received");
+}
+void MobAdsNetwork::HandleRewardedAdFailedToLoad(const std::string& message) {
+    RemoveRewardedEvents();
+    Invoke(&MobAdsNetwork::RetryRewarded, rewardedRetry_);
+    rewardedRetry_ = std::min(rewardedRetry_ * 2, kLongestRetry);
+    Log("RewardedAdFailedToLoad event received with message: " + message);
+}
+void MobAdsNetwork::HandleRewardedAdOpening() { Log("RewardedAdOpening event received"); }
+void MobAdsNetwork::HandleRewardedAdFailedToShow(const std::string& message) {
+    RemoveRewardedEvents();
+    if (failAction) failAction();
+    CreateAndLoadRewardedAd();
+    Log("RewardedAdFailedToShow event received with message: " + message);
+}
+void MobAdsNetwork::HandleRewardedAdClosed() {
+    RemoveRewardedEvents();
+    CreateAndLoadRewardedAd();
+    Log("RewardedAdClosed event received");
+}
+void MobAdsNetwork::OnSuccess() {
+    if (successAction) successAction();
 }
 
 void MobAdsNetwork::showBanner() {

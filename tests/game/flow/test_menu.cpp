@@ -61,7 +61,7 @@ TEST_F(MenuTest, FirstRunShowsThePolicyBoxAndStartsNoAdvertUntilOk) {
     EXPECT_EQ(t->settings().GetInt("Concent"), 1);
 }
 
-TEST_F(MenuTest, LaterRunsSkipTheBoxAndStoreTheConsentAgainAfterASecond) {
+TEST_F(MenuTest, LaterRunsSkipTheBoxAndKeepADeclineGivenOnTheConsentPanel) {
     t->settings().SetInt("Concent", 1);
     t->settings().SetInt("ConsentSet", 0); // declined on the consent panel since
     Open();
@@ -69,7 +69,8 @@ TEST_F(MenuTest, LaterRunsSkipTheBoxAndStoreTheConsentAgainAfterASecond) {
     t.Frames(63);
     EXPECT_EQ(t->settings().GetInt("ConsentSet"), 0);
     t.Frames(1);
-    EXPECT_EQ(t->settings().GetInt("ConsentSet"), 1);
+    t.Run(1);
+    EXPECT_EQ(t->settings().GetInt("ConsentSet"), 0) << "a grown-up's decline is never turned into an acceptance";
 }
 
 TEST_F(MenuTest, EntranceBringsKidTitleThenTheSwing) {
