@@ -4,6 +4,7 @@
 #include "game/flow/FlowComponents.h"
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 
 namespace cp {
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
     RegisterFlowComponents();
     RegisterAdsComponents();
     RegisterMilkingComponents();
+    RegisterFreezerComponents();
 }
 
 } // namespace cp
