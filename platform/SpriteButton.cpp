@@ -2,8 +2,6 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Physics2D.h"
-#include "platform/Rendering.h"
-#include "platform/Runtime.h"
 
 namespace cp {
 
@@ -12,24 +10,15 @@ const ClassInfo& SpriteButton::Info() {
     return info;
 }
 
-void SpriteButton::OnMouseDown() { pressed_ = true; }
+void SpriteButton::OnPointerDown(const PointerEvent&) { pressed_ = true; }
 
-void SpriteButton::OnMouseUp() {
-    const bool click = pressed_ && PointerOver();
+void SpriteButton::OnPointerUp(const PointerEvent& e) {
+    // Released over itself: its own collider is the top one under the pointer.
+    const bool click = pressed_ && e.collider && &e.collider->object() == &object();
     pressed_ = false;
     if (click) Click();
 }
 
 void SpriteButton::Click() { RunClickBinding(onClick, object()); }
-
-bool SpriteButton::PointerOver() const {
-    Runtime& rt = object().runtime();
-    auto* collider = GetComponent<BoxCollider2D>();
-    Camera* cam = rt.mainCamera();
-    if (!collider || !cam) return false;
-    Vec2 px = rt.input().mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    return collider->OverlapPoint({w.x, w.y});
-}
 
 } // namespace cp

@@ -4,6 +4,7 @@
 // flag switches it: while off it takes no press and keeps its look, and a press made while it
 // was off does not click once it is switched on again.
 #include "platform/Component.h"
+#include "platform/PointerEvent.h"
 #include "platform/Ui.h"
 
 namespace cp {
@@ -13,14 +14,13 @@ class SpriteButton : public Component {
 public:
     ClickBinding onClick;
 
-    void OnMouseDown() override;
-    void OnMouseUp() override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
     void OnDisable() override { pressed_ = false; }
     // Runs the binding (the click itself).
     void Click();
 
 private:
-    bool PointerOver() const;
     bool pressed_ = false;
 };
 

@@ -80,7 +80,7 @@ void FreezerScene::Start() {
     if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) b->interactable = false;
     GameManager& game = GameManager::Instance();
     game.MoldCounter = 1;
-    Tween.Moves("ConvairBelt", kBeltStopForMold[1], 0, kBeltTime, kBeltDelay, Ease::Linear, "DoorAl", &object());
+    Tween.Moves("ConvairBelt", kBeltStopForMold[1], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::DoorAl, &object());
     game.currentaddnumber = Rt().settings().GetInt("rateUsCheck");
     if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
 }
@@ -101,23 +101,23 @@ void FreezerScene::DoorAl() {
     FreezerDoor = true;
 }
 
-void FreezerScene::Update() {
-    KeepLandscape();
-    if (Rt().input().GetMouseButtonDown() && FreezerDoor) TapDoor();
+void FreezerScene::Update() { KeepLandscape(); }
+
+bool FreezerScene::OnPointer(const PointerEvent& e) {
+    if (!e.pressed() || !FreezerDoor) return false;
+    if (!e.hasWorld) {
+        ReportOnce("Main Camera", "FreezerScene: the scene has no main camera; the door cannot be tapped");
+        return false;
+    }
+    SpriteRenderer* door = RendererOf("FreezerLeft");
+    if (!door || !e.Over(*door)) return false;
+    OpenDoor();
+    return true;
 }
 
-void FreezerScene::TapDoor() {
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
-        ReportOnce("Main Camera", "FreezerScene: the scene has no main camera; the door cannot be tapped");
-        return;
-    }
-    Vec2 px = Rt().input().mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    SpriteRenderer* door = RendererOf("FreezerLeft");
-    if (!door || !door->bounds().contains({w.x, w.y, 0})) return;
+void FreezerScene::OpenDoor() {
     if (SpriteRenderer* arrow = RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
-    Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, "Mold1CapD", &object());
+    Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
     PlaySound("FreezerLeft");
     Log("OK");
     FreezerDoor = false;
@@ -134,7 +134,7 @@ void FreezerScene::Mold1CapD() {
 
 void FreezerScene::MildStickSet() {
     const int c = GameManager::Instance().MoldCounter;
-    Tween.Moves(StickPieceName(c), -0.005f, 0.6f, 0.5f, 0, Ease::Linear, "SticksM", &object());
+    Tween.Moves(StickPieceName(c), -0.005f, 0.6f, 0.5f, 0, Ease::Linear, &FreezerScene::SticksM, &object());
 }
 
 void FreezerScene::SticksM() {
@@ -144,7 +144,7 @@ void FreezerScene::SticksM() {
     for (int i = 1; i <= kSticks; ++i) {
         const StickStep& s = kStickSteps[i - 1];
         Tween.Moves(StickName(c, i), s.flyTo.x, s.flyTo.y, 0.5f, s.flyDelay, Ease::EaseOutElastic,
-                    i == kSticks ? "MoldDrag" : "", &object());
+                    i == kSticks ? Callback(&FreezerScene::MoldDrag) : Callback{}, &object());
     }
 }
 
@@ -163,7 +163,7 @@ void FreezerScene::StickM() {
     const int c = GameManager::Instance().MoldCounter;
     const StickStep& s = kStickSteps[i - 1];
     PlayTaskDone(s.celebrate.x, s.celebrate.y, s.celebrate.z);
-    Tween.Moves(StickName(c, i), s.slideTo.x, s.slideTo.y, 0.5f, 0, Ease::Linear, "NextStickD", &object());
+    Tween.Moves(StickName(c, i), s.slideTo.x, s.slideTo.y, 0.5f, 0, Ease::Linear, &FreezerScene::NextStickD, &object());
 }
 
 void FreezerScene::NextStickD() {
@@ -182,7 +182,7 @@ void FreezerScene::NextStickD() {
 void FreezerScene::MoldSet() {
     const int c = GameManager::Instance().MoldCounter;
     Tween.Scales(MoldName(c), 0.5f, 0.5f, 1, 0, Ease::Linear);
-    Tween.Moves(MoldName(c), -0.83f, -0.42f, 1, 0, Ease::Linear, "NextMoldM", &object());
+    Tween.Moves(MoldName(c), -0.83f, -0.42f, 1, 0, Ease::Linear, &FreezerScene::NextMoldM, &object());
 }
 
 void FreezerScene::NextMoldM() {
@@ -196,7 +196,7 @@ void FreezerScene::NextMoldM() {
         return;
     }
     SticksCount = 1;
-    Tween.Moves("ConvairBelt", kBeltStopForMold[game.MoldCounter], 0, kBeltTime, kBeltDelay, Ease::Linear, "Mold1CapD",
+    Tween.Moves("ConvairBelt", kBeltStopForMold[game.MoldCounter], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::Mold1CapD,
                 &object());
 }
 
@@ -216,7 +216,7 @@ void FreezerScene::FreezerClose() {
 
 Sequence FreezerScene::DoorClose() {
     co_await WaitSeconds{1};
-    Tween.Moves("FreezerLeft", -1.874f, 0.686f, 1, 0, Ease::EaseOutBounce, "NextBtn", &object());
+    Tween.Moves("FreezerLeft", -1.874f, 0.686f, 1, 0, Ease::EaseOutBounce, &FreezerScene::NextBtn, &object());
     PlaySound("FreezerLeft");
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
+#include "platform/PointerEvent.h"
 #include "platform/SceneObject.h"
 #include "platform/Sequence.h"
 
@@ -29,6 +30,8 @@ public:
     static int SticksCount;
 
     void Start() override;
+    // The tap on the freezer door.
+    bool OnPointer(const PointerEvent& e) override;
     void Update() override;
 
     // The hint arrow, bobbing down at the world point (pX, pY).
@@ -65,7 +68,7 @@ private:
     Sequence DoorClose();
     void showRateUs();
     void SetMoldSprites();
-    void TapDoor();
+    void OpenDoor();
     void AddDragTo(const std::string& objectName);
     void Reparent(const std::string& objectName, SceneObject* parent);
     void PlaySound(const std::string& objectName);
