@@ -1,6 +1,7 @@
 #include "game/flow/RateUs.h"
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/PersistentKeys.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -25,7 +26,7 @@ const ClassInfo& RateUs::Info() {
 
 void RateUs::BtnYes() {
     PlayClick();
-    Rt().settings().SetInt("rated", 1);
+    Rt().settings().SetInt(keys::rated, 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
     ReleaseNextButton();
     SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);

@@ -2,6 +2,8 @@
 
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/PersistentKeys.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
 #include "game/presentation/effects/ButtonEffect.h"
@@ -19,8 +21,6 @@
 #include "platform/Ui.h"
 
 namespace cp {
-
-int FreezerScene::SticksCount = 1;
 
 namespace {
 const char* const kWho = "FreezerScene";
@@ -81,8 +81,8 @@ void FreezerScene::Start() {
     GameManager& game = GameManager::Instance();
     game.MoldCounter = 1;
     Tween.Moves("ConvairBelt", kBeltStopForMold[1], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::DoorAl, &object());
-    game.currentaddnumber = Rt().settings().GetInt("rateUsCheck");
-    if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
+    game.currentaddnumber = Rt().settings().GetInt(keys::rateUsCheck);
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
 
 void FreezerScene::SetMoldSprites() {
@@ -223,7 +223,7 @@ Sequence FreezerScene::DoorClose() {
 void FreezerScene::NextBtn() {
     PlayTaskDone(0, 0, 0);
     Tween.Moves("NextBtn", 4.86f, -2.62f, 1, 0.5f, Ease::EaseOutElastic);
-    if (Rt().settings().GetInt("rated") != 0) {
+    if (Rt().settings().GetInt(keys::rated) != 0) {
         SetActiveOrReport(nextButton, true, "nextButton", kWho);
         SetNextButtonEnabled(true);
     } else {
@@ -235,14 +235,14 @@ void FreezerScene::showRateUs() {
     GameManager& game = GameManager::Instance();
     Settings& settings = Rt().settings();
     ++game.currentaddnumber;
-    settings.SetInt("rateUsCheck", game.currentaddnumber);
+    settings.SetInt(keys::rateUsCheck, game.currentaddnumber);
     if (!Rt().app().InternetReachable()) {
         Log("Error. Check internet connection!");
         SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
         SetNextButtonEnabled(true);
         return;
     }
-    if (settings.GetInt("rateUsCheck") % 2 != 0) {
+    if (settings.GetInt(keys::rateUsCheck) % 2 != 0) {
         Log(std::to_string(game.currentaddnumber));
         SetActiveOrReport(nextButton, true, "nextButton", kWho);
         SetNextButtonEnabled(false);
@@ -259,7 +259,7 @@ void FreezerScene::next() {
         if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
         else ReportOnce("PopSound audio", "FreezerScene: \"PopSound\" has no audio source; no click");
     }
-    Rt().LoadScene(kNextScene);
+    LoadScene(SceneAfter(Scene::Freezer));
 }
 
 // ---- the hint arrow ----

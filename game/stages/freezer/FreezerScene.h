@@ -13,6 +13,7 @@
 #include "platform/PointerEvent.h"
 #include "platform/SceneObject.h"
 #include "platform/Sequence.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
@@ -27,7 +28,7 @@ public:
     ObjectRef nextButton;     // the Next button; its scene button's click calls next()
 
     // Which stick of the current mold goes in next: 1, 2, 3; 4 once all three are in.
-    static int SticksCount;
+    static inline ClassWide<int> SticksCount{1};
 
     void Start() override;
     // The tap on the freezer door.
@@ -60,7 +61,6 @@ public:
     static std::string StickPieceName(int c) { return "MoldStick" + std::to_string(c); }
     static std::string StickName(int c, int i) { return "M" + std::to_string(c) + "stick-" + std::to_string(i); }
 
-    static constexpr int kNextScene = 6;
     static constexpr int kMolds = 3;
     static constexpr int kSticks = 3;
 
