@@ -6,6 +6,7 @@
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
+#include "game/stages/mixing/MixingComponents.h"
 
 namespace cp {
 
@@ -15,6 +16,7 @@ void RegisterGameComponents() {
     RegisterFlowComponents();
     RegisterAdsComponents();
     RegisterMilkingComponents();
+    RegisterMixingComponents();
     RegisterFreezerComponents();
 }
 
