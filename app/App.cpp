@@ -45,7 +45,10 @@ fs::path FindContent(const Options& o, const char* argv0) {
 
 bool StartScene(Runtime& rt, const Options& o) {
     if (!o.sceneFile.empty()) {
-        auto r = ReadSceneFile(o.sceneFile);
+        // As given, or inside the content folder (demo/ads-panel.json).
+        fs::path file = o.sceneFile;
+        if (!fs::exists(file) && file.is_relative() && fs::exists(rt.contentDir() / file)) file = rt.contentDir() / file;
+        auto r = ReadSceneFile(file);
         if (!r.data) { LogError(r.error); return false; }
         return rt.ReplaceScene(*r.data, -1);
     }

@@ -127,8 +127,14 @@ public:
         AnswerLoad(sdk_, shared_from_this(), AdKind::Banner, unitId_, request);
     }
     // Like the real SDK's banner, a loaded banner is on screen until hidden.
-    void Show() override { hidden = false; }
-    void Hide() override { hidden = true; }
+    void Show() override {
+        if (hidden && !destroyed) Log("Ads SDK: banner shown");
+        hidden = false;
+    }
+    void Hide() override {
+        if (!hidden && !destroyed) Log("Ads SDK: banner hidden");
+        hidden = true;
+    }
     void Destroy() override { destroyed = true; }
     bool onScreen() const { return loaded && !hidden && !destroyed; }
 

@@ -112,6 +112,8 @@ public:
     virtual bool CoversScreen() const { return false; }
     // A press at a canvas point while a full-screen advert is open.
     virtual void PressAt(Vec2 /*canvas*/) {}
+    // Where the close button of the open full-screen advert is (canvas units); false when none is open.
+    virtual bool CloseButton(Vec2& /*canvas*/) const { return false; }
     // What is drawn over the game now (the banner at the top, a full-screen advert).
     virtual std::vector<AdOverlayItem> Overlay() const { return {}; }
 };
@@ -144,6 +146,11 @@ public:
     void DeliverEvents(double now) override;
     bool CoversScreen() const override;
     void PressAt(Vec2 canvas) override;
+    bool CloseButton(Vec2& canvas) const override {
+        if (!CoversScreen()) return false;
+        canvas = kCloseCenter;
+        return true;
+    }
     std::vector<AdOverlayItem> Overlay() const override;
 
     void SetMode(LocalAdsMode mode) { mode_ = mode; }

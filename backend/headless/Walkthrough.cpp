@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/Ads.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
@@ -193,6 +194,13 @@ bool Walkthrough::PointAt(const std::vector<std::string>& w, std::size_t at, Vec
         return true;
     }
     if (at >= w.size()) { error = "expected X Y or an object name"; return false; }
+    if (w[at] == "AdClose") { // the close button of the full-screen advert open now
+        Vec2 canvas;
+        if (!rt_.ads().CloseButton(canvas)) { error = "no full-screen advert is open"; return false; }
+        pixel = rt_.pointer().CanvasToPixel(canvas);
+        used = 1;
+        return true;
+    }
     SceneObject* o = rt_.Find(w[at]);
     if (!o) { error = "no active object named \"" + w[at] + "\""; return false; }
     used = 1;

@@ -1,5 +1,8 @@
 #include "game/ads/AdsComponents.h"
 
+#include "game/ads/AdsCallingScript.h"
+#include "game/ads/ConcentAndPolicy.h"
+#include "game/ads/GrownUpCheck.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "platform/ClassInfo.h"
 
@@ -8,6 +11,9 @@ namespace cp {
 void RegisterAdsComponents() {
     auto& registry = ClassRegistry::Get();
     registry.Add(MobAdsNetwork::Info());
+    registry.Add(ConcentAndPolicy::Info());
+    registry.Add(AdsCallingScript::Info());
+    registry.Add(GrownUpCheck::Info());
 }
 
 } // namespace cp

@@ -1,5 +1,6 @@
 #include "game/flow/MainMenu.h"
 
+#include "game/ads/GrownUpCheck.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/PersistentKeys.h"
 #include "game/flow/Scenes.h"
@@ -81,7 +82,10 @@ void MainMenu::Banner_Ad() {
 void MainMenu::Play() { LoadScene(Scene::Selection); }
 
 void MainMenu::Rate() {
-    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
+    // The store page leaves the game: a grown-up's sum first.
+    GrownUpCheck::Ask([] {
+        if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
+    }, "the store page");
 }
 
 void MainMenu::OkBtn() {

@@ -1,5 +1,6 @@
 #include "game/flow/RateUs.h"
 
+#include "game/ads/GrownUpCheck.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/PersistentKeys.h"
 #include "game/presentation/SceneLookup.h"
@@ -26,10 +27,17 @@ const ClassInfo& RateUs::Info() {
 
 void RateUs::BtnYes() {
     PlayClick();
-    Rt().settings().SetInt(keys::rated, 1);
-    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
-    ReleaseNextButton();
-    SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+    // The store page leaves the game: only a grown-up goes there, and only then is the rating
+    // recorded. A child who misses the sum is back at the prompt, which No still closes.
+    ComponentRef<RateUs> self(this);
+    GrownUpCheck::Ask([self] {
+        RateUs* s = self.get();
+        if (!s) return;
+        Rt().settings().SetInt(keys::rated, 1);
+        if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
+        s->ReleaseNextButton();
+        SetActiveOrReport(s->rateUsBox, false, "rateUsBox", kWho);
+    }, "the store page");
 }
 
 void RateUs::BtnNo() {

@@ -2,6 +2,7 @@
 // the milk bar before the scene changes. The rating prompt records only a yes.
 #include <gtest/gtest.h>
 
+#include "game/ads/GrownUpCheck.h"
 #include "game/presentation/CountingAudio.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -77,6 +78,12 @@ TEST(RatingPrompt, YesRecordsAndOpensTheStoreNoOnlyCloses) {
             t.Scene(FreezerPrompt(sceneButton), 5);
             t.Frames(1);
             t->Find("Prompt")->CallMethod(c.answer);
+            if (GrownUpCheck* check = GrownUpCheck::Current()) {
+                // the store page only after a grown-up's sum
+                EXPECT_FALSE(t->settings().HasKey("rated"));
+                EXPECT_TRUE(t->app().openedLinks().empty());
+                check->Pick(check->right);
+            }
             EXPECT_EQ(t->settings().HasKey("rated"), c.rated) << c.answer;
             EXPECT_EQ(t->app().openedLinks().size(), c.links) << c.answer;
             EXPECT_FALSE(t->FindAny("RateBox")->activeSelf());

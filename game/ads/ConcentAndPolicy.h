@@ -1,0 +1,31 @@
+#pragma once
+// The grown-ups' answer to whether adverts may be chosen for the player ("ConsentSet": 1 yes,
+// 0 no, absent not asked yet), and the privacy text. The question is asked only while no
+// answer is recorded; an answer, and every later change of it, is given behind the grown-up
+// check. Adverts start only once an answer exists.
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+
+namespace cp {
+
+class ConcentAndPolicy : public Component {
+    CP_COMPONENT(ConcentAndPolicy)
+public:
+    ObjectRef consentPanel; // the question, with an accept and a decline button
+    ObjectRef privacyPanel; // the privacy text, with an OK button
+
+    void Start() override;
+
+    // Buttons. Accept and Decline ask the grown-up check first; ShowConsent opens the question
+    // again so that the answer can be changed.
+    void Accept();
+    void Decline();
+    void ShowPrivacy();
+    void PrivacyOkay();
+    void ShowConsent();
+
+private:
+    void Answer(int value);
+};
+
+} // namespace cp
