@@ -7,6 +7,7 @@
 #include "game/stages/filling/FillingComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
+#include "game/stages/truck/TruckComponents.h"
 
 namespace cp {
 
@@ -18,6 +19,7 @@ void RegisterGameComponents() {
     RegisterMilkingComponents();
     RegisterMixingComponents();
     RegisterFillingComponents();
+    RegisterTruckComponents();
 }
 
 } // namespace cp
