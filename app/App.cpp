@@ -40,8 +40,7 @@ bool StartScene(Runtime& rt, const Options& o) {
     if (!o.sceneFile.empty()) {
         auto r = ReadSceneFile(o.sceneFile);
         if (!r.data) { LogError(r.error); return false; }
-        rt.ReplaceScene(*r.data, -1);
-        return true;
+        return rt.ReplaceScene(*r.data, -1);
     }
     return rt.LoadSceneNow(o.scene);
 }

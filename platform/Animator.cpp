@@ -1,16 +1,18 @@
 #include "platform/Animator.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/ClassBuilder.h"
+#include "platform/JsonInput.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
 namespace cp {
+namespace {
+// Clips are a few hundred bytes; nothing near this is a clip.
+constexpr std::size_t kMaxClipBytes = 1 << 20;
+} // namespace
 
 const ClassInfo& Animator::Info() {
     static const ClassInfo info = ClassBuilder<Animator>("Animator")
@@ -157,10 +159,16 @@ void Animator::Step(float dt) {
 std::shared_ptr<AnimationClip> ClipLibrary::Parse(const std::string& text, const std::string& name, std::string& error) {
     auto clip = std::make_shared<AnimationClip>();
     clip->path = name;
+    // Every number is checked before it is narrowed.
+    auto number = [](const nlohmann::json& v, const std::string& what) {
+        if (!detail::FitsFloat(v)) throw std::runtime_error(what + ": expected a number a float holds, not " + JsonPreview(v));
+        return v.get<float>();
+    };
     try {
-        auto j = nlohmann::json::parse(text);
+        nlohmann::json j;
+        if (std::string problem; !ParseJsonInput(text, j, problem)) throw std::runtime_error(problem);
         if (!j.is_object()) throw std::runtime_error("a clip must be a JSON object");
-        clip->length = j.value("length", 1.0f);
+        clip->length = j.contains("length") ? number(j["length"], "\"length\"") : 1.0f;
         clip->loop = j.value("loop", false);
         if (clip->length <= 0) throw std::runtime_error("\"length\" must be above 0");
         for (auto& tj : j.value("tracks", nlohmann::json::array())) {
@@ -170,16 +178,16 @@ std::shared_ptr<AnimationClip> ClipLibrary::Parse(const std::string& text, const
             static const char* known[] = {"localPosition", "localScale", "rotation", "color", "sprite", "active"};
             bool ok = false;
             for (auto* k : known) ok |= tr.property == k;
-            if (!ok) throw std::runtime_error("track property \"" + tr.property + "\" is not known");
+            if (!ok) throw std::runtime_error("track property \"" + OneLine(tr.property) + "\" is not known");
             for (auto& kj : tj.at("keys")) {
                 if (!kj.is_array() || kj.empty() || !kj[0].is_number())
                     throw std::runtime_error("track \"" + tr.property + "\": a key must be [time, value...]");
                 AnimationKey k;
-                k.time = kj[0].get<float>();
+                k.time = number(kj[0], "track \"" + tr.property + "\": a key's time");
                 for (std::size_t i = 1; i < kj.size(); ++i) {
                     if (kj[i].is_string()) k.text = kj[i].get<std::string>();
                     else if (kj[i].is_boolean()) k.values.push_back(kj[i].get<bool>() ? 1.0f : 0.0f);
-                    else k.values.push_back(kj[i].get<float>());
+                    else k.values.push_back(number(kj[i], "track \"" + tr.property + "\": a key's value"));
                 }
                 tr.keys.push_back(std::move(k));
             }
@@ -187,13 +195,17 @@ std::shared_ptr<AnimationClip> ClipLibrary::Parse(const std::string& text, const
         }
         for (auto& ej : j.value("events", nlohmann::json::array())) {
             AnimationEvent e;
-            e.time = ej.at("time").get<float>();
+            e.time = number(ej.at("time"), "an event's \"time\"");
             e.method = ej.at("method").get<std::string>();
-            if (ej.contains("argument")) e.argument = ej["argument"].get<int>();
+            if (ej.contains("argument")) {
+                if (!detail::FitsInt32(ej["argument"]))
+                    throw std::runtime_error("an event's \"argument\" must be a 32-bit integer, not " + JsonPreview(ej["argument"]));
+                e.argument = ej["argument"].get<int>();
+            }
             clip->events.push_back(std::move(e));
         }
     } catch (const std::exception& e) {
-        error = std::string(e.what());
+        error = OneLine(e.what(), 4 * kQuotedChars);
         return nullptr;
     }
     return clip;
@@ -203,15 +215,13 @@ std::shared_ptr<const AnimationClip> ClipLibrary::Find(const std::string& path) 
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;
     auto file = dir_ / (path + ".json");
-    std::ifstream in(file);
     std::shared_ptr<const AnimationClip> clip;
-    if (!in) {
-        LogWarning("animation clip \"" + path + "\" not found at " + file.string());
+    std::string text, problem;
+    if (!ReadInputFile(file, kMaxClipBytes, text, problem)) {
+        LogWarning("animation clip \"" + OneLine(path) + "\" at " + file.string() + " " + problem);
     } else {
-        std::stringstream ss;
-        ss << in.rdbuf();
         std::string error;
-        clip = Parse(ss.str(), path, error);
+        clip = Parse(text, path, error);
         if (!clip) LogWarning(file.string() + ": " + error + "; the clip plays nothing");
     }
     cache_[path] = clip;

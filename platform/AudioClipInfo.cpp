@@ -8,6 +8,10 @@
 #include <memory>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cp {
 namespace {
 
@@ -18,11 +22,34 @@ constexpr std::size_t kMaxOggPage = 27 + 255 + 255 * 255;
 constexpr std::size_t kOggHeaderSize = 27;
 constexpr uint8_t kOggFirstPage = 0x02, kOggLastPage = 0x04;
 constexpr uint16_t kWavPcm = 1, kWavFloat = 3, kWavExtensible = 0xFFFE;
+// Our longest sound is the music loop, a few minutes; a clip claiming more is broken.
+constexpr double kMaxClipSeconds = 60.0 * 60.0;
+// The highest rate any player decodes; beyond it the header is nonsense.
+constexpr uint32_t kMaxSampleRate = 768000;
+
+std::string LengthProblem(double seconds) {
+    if (seconds <= kMaxClipSeconds) return {};
+    return "claims to last longer than " + std::to_string(int(kMaxClipSeconds)) + " seconds";
+}
 
 uint32_t Le(std::string_view b, std::size_t at, int bytes) {
     uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + i]);
     return v;
+}
+
+// The fields a decoder refuses in the Vorbis identification header (the first packet).
+std::string VorbisIdProblem(std::string_view id) {
+    const uint32_t version = Le(id, 7, 4), rate = Le(id, 12, 4);
+    const int channels = uint8_t(id[11]);
+    const int small = uint8_t(id[28]) & 0x0F, large = uint8_t(id[28]) >> 4;
+    if (version != 0) return "has Vorbis version " + std::to_string(version) + ", not 0";
+    if (channels == 0) return "has no channels";
+    if (rate == 0) return "has a sample rate of 0";
+    if (rate > kMaxSampleRate) return "has a sample rate of " + std::to_string(rate);
+    if (small < 6 || small > 13 || large < small || large > 13) return "has impossible Vorbis block sizes";
+    if (!(uint8_t(id[29]) & 1)) return "has a broken Vorbis identification header (no framing bit)";
+    return {};
 }
 
 struct FileCloser {
@@ -93,11 +120,8 @@ std::optional<double> OggLength(std::FILE* f, uint64_t fileSize, std::string& pr
         problem = first->body.substr(0, 8) == "OpusHead" ? "is Ogg Opus, not Ogg Vorbis" : "is Ogg but not Vorbis";
         return std::nullopt;
     }
+    if (problem = VorbisIdProblem(first->body); !problem.empty()) return std::nullopt;
     const uint32_t rate = Le(first->body, 12, 4);
-    if (rate == 0) {
-        problem = "has a sample rate of 0";
-        return std::nullopt;
-    }
 
     // The last page starts within the last kMaxOggPage bytes; look for it from the end.
     const uint64_t tailStart = fileSize > kMaxOggPage ? fileSize - kMaxOggPage : 0;
@@ -109,7 +133,9 @@ std::optional<double> OggLength(std::FILE* f, uint64_t fileSize, std::string& pr
             problem = "ends before the last page of its stream (truncated?)";
             return std::nullopt;
         }
-        return double(page->granule) / rate;
+        const double seconds = double(page->granule) / rate;
+        if (problem = LengthProblem(seconds); !problem.empty()) return std::nullopt;
+        return seconds;
     }
     problem = "has no complete last page (truncated or damaged?)";
     return std::nullopt;
@@ -144,6 +170,10 @@ std::optional<double> WavLength(std::FILE* f, uint64_t fileSize, std::string& pr
                 problem = "has a fmt chunk with no channels, sample rate or frame size";
                 return std::nullopt;
             }
+            if (rate > kMaxSampleRate || Le(fmt, 14, 2) == 0) {
+                problem = "has a fmt chunk with an impossible sample rate or sample size";
+                return std::nullopt;
+            }
         } else if (id == "data") {
             if (rate == 0) {
                 problem = "has its data chunk before the fmt chunk";
@@ -154,7 +184,9 @@ std::optional<double> WavLength(std::FILE* f, uint64_t fileSize, std::string& pr
                           std::to_string(fileSize - body) + " are there";
                 return std::nullopt;
             }
-            return double(size / blockAlign) / rate;
+            const double seconds = double(size / blockAlign) / rate;
+            if (problem = LengthProblem(seconds); !problem.empty()) return std::nullopt;
+            return seconds;
         }
         at = body + size + (size & 1); // chunks are padded to an even size
     }
@@ -166,13 +198,18 @@ std::optional<double> WavLength(std::FILE* f, uint64_t fileSize, std::string& pr
 
 std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string& error) {
     const std::string name = "sound '" + file.string() + "'";
-    File f(std::fopen(file.c_str(), "rb"));
-    std::error_code ec;
-    const uint64_t size = f ? std::filesystem::file_size(file, ec) : 0;
-    if (!f || ec) {
-        error = name + " cannot be read (" + (f ? ec.message() : std::strerror(errno)) + ")";
+    // Opened without blocking and checked to be a regular file, so a named pipe cannot hold us up.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const char* why = fd < 0 || ::fstat(fd, &st) != 0 ? std::strerror(errno) : !S_ISREG(st.st_mode) ? "not a regular file" : nullptr;
+    File f(why ? nullptr : ::fdopen(fd, "rb"));
+    if (!f) {
+        if (!why) why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        error = name + " cannot be read (" + why + ")";
         return std::nullopt;
     }
+    const uint64_t size = uint64_t(st.st_size);
     const Bytes magic = ReadAt(f.get(), 0, 4);
     std::string problem;
     std::optional<double> length;

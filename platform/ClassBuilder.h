@@ -8,6 +8,8 @@
 //           .build();
 //       return info;
 //   }
+#include <cfloat>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -16,6 +18,7 @@
 
 #include "platform/ClassInfo.h"
 #include "platform/Component.h"
+#include "platform/JsonInput.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
@@ -26,11 +29,26 @@ namespace cp {
 template <class F, class Enable = void> struct FieldTraits;
 
 namespace detail {
+// A 32-bit integer: checked before any conversion, so 18446744073709551615 never becomes -1.
+inline bool FitsInt32(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(INT32_MAX);
+    if (!v.is_number_integer()) return false;
+    const int64_t n = v.get<int64_t>();
+    return n >= INT32_MIN && n <= INT32_MAX;
+}
+// A number that a float holds (1e300 would become infinity).
+inline bool FitsFloat(const nlohmann::json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return d >= -FLT_MAX && d <= FLT_MAX;
+}
 inline std::string NumberArrayError(const nlohmann::json& v, std::size_t lo, std::size_t hi) {
     if (!v.is_array() || v.size() < lo || v.size() > hi)
         return "expected an array of " + std::to_string(lo) + (lo == hi ? "" : " to " + std::to_string(hi)) + " numbers";
-    for (auto& e : v)
+    for (auto& e : v) {
         if (!e.is_number()) return "expected numbers in the array";
+        if (!FitsFloat(e)) return "number out of range: " + JsonPreview(e);
+    }
     return {};
 }
 } // namespace detail
@@ -42,13 +60,15 @@ template <> struct FieldTraits<bool> {
 template <> struct FieldTraits<int> {
     static std::string check(const nlohmann::json& v, const ObjectResolver&) {
         if (!v.is_number_integer()) return "expected an integer";
-        auto n = v.get<long long>();
-        return n < INT32_MIN || n > INT32_MAX ? "integer out of range" : "";
+        return detail::FitsInt32(v) ? "" : "integer out of range: " + JsonPreview(v);
     }
     static void apply(int& f, const nlohmann::json& v, const ObjectResolver&) { f = static_cast<int>(v.get<long long>()); }
 };
 template <> struct FieldTraits<float> {
-    static std::string check(const nlohmann::json& v, const ObjectResolver&) { return v.is_number() ? "" : "expected a number"; }
+    static std::string check(const nlohmann::json& v, const ObjectResolver&) {
+        if (!v.is_number()) return "expected a number";
+        return detail::FitsFloat(v) ? "" : "number out of range: " + JsonPreview(v);
+    }
     static void apply(float& f, const nlohmann::json& v, const ObjectResolver&) { f = v.get<float>(); }
 };
 template <> struct FieldTraits<std::string> {
@@ -85,7 +105,7 @@ template <> struct FieldTraits<std::map<std::string, std::string>> {
     static std::string check(const nlohmann::json& v, const ObjectResolver&) {
         if (!v.is_object()) return "expected an object of names";
         for (auto& [k, e] : v.items())
-            if (!e.is_string()) return "expected a string for \"" + k + "\"";
+            if (!e.is_string()) return "expected a string for \"" + OneLine(k) + "\"";
         return {};
     }
     static void apply(std::map<std::string, std::string>& f, const nlohmann::json& v, const ObjectResolver&) {
@@ -98,10 +118,10 @@ template <> struct FieldTraits<ClickBinding> {
         if (!v.is_object() || !v.contains("method") || !v["method"].is_string())
             return "expected { \"target\": NAME, \"method\": NAME, \"argument\": INT }";
         for (auto& [k, e] : v.items())
-            if (k != "target" && k != "method" && k != "argument") return "unknown key \"" + k + "\"";
+            if (k != "target" && k != "method" && k != "argument") return "unknown key \"" + OneLine(k) + "\"";
         if (v.contains("target") && (!v["target"].is_string() || !names.Has(v["target"].get<std::string>())))
-            return "no object named " + v["target"].dump() + " in this scene";
-        if (v.contains("argument") && !v["argument"].is_number_integer()) return "\"argument\" must be an integer";
+            return "no object named " + JsonPreview(v["target"]) + " in this scene";
+        if (v.contains("argument") && !detail::FitsInt32(v["argument"])) return "\"argument\" must be a 32-bit integer";
         return {};
     }
     static void apply(ClickBinding& f, const nlohmann::json& v, const ObjectResolver&) {
@@ -136,11 +156,11 @@ public:
         if constexpr (!std::is_abstract_v<T>) info_.create = [] { return std::make_shared<T>(); };
     }
     ClassBuilder& method(std::string name, void (T::*m)()) {
-        info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+        info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, m});
         return *this;
     }
     ClassBuilder& method(std::string name, void (T::*m)(int)) {
-        info_.methods.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+        info_.methods.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, m});
         return *this;
     }
     template <class F> ClassBuilder& field(std::string name, F T::*member) {
@@ -148,14 +168,16 @@ public:
                                 [](const nlohmann::json& v, const ObjectResolver& r) { return FieldTraits<F>::check(v, r); },
                                 [member](Component& c, const nlohmann::json& v, const ObjectResolver& r) {
                                     FieldTraits<F>::apply(static_cast<T&>(c).*member, v, r);
-                                }});
+                                },
+                                std::is_same_v<F, ClickBinding>});
         return *this;
     }
     // A field set through the component's own code (for values kept private).
     ClassBuilder& field(std::string name, std::function<std::string(const nlohmann::json&)> check,
                         std::function<void(T&, const nlohmann::json&)> apply) {
         info_.fields.push_back({std::move(name), [check](const nlohmann::json& v, const ObjectResolver&) { return check(v); },
-                                [apply](Component& c, const nlohmann::json& v, const ObjectResolver&) { apply(static_cast<T&>(c), v); }});
+                                [apply](Component& c, const nlohmann::json& v, const ObjectResolver&) { apply(static_cast<T&>(c), v); },
+                                false});
         return *this;
     }
     ClassInfo build() { return std::move(info_); }

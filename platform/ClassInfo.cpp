@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Callback.h"
+#include "platform/Log.h"
+
 namespace cp {
 
 const MethodInfo* ClassInfo::FindMethod(const std::string& method) const {
@@ -46,6 +49,16 @@ std::vector<std::string> ClassRegistry::Names() const {
     for (auto* c : classes_) out.push_back(c->name);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+const std::string& Callback::name() const {
+    static const std::string none;
+    return name_ ? *name_ : none;
+}
+
+void ReportUnlistedMethod(const std::string& className) {
+    LogError("a method of " + className + " is named by member but not listed in " + className +
+             "::Info(); calls to it do nothing");
 }
 
 } // namespace cp

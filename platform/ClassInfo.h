@@ -2,6 +2,7 @@
 // Calls by name: each component class lists, in one small table, the argument-less methods (or
 // methods taking one integer) that can be reached by name, and the fields that scene data sets.
 // Tween completions, delayed calls, button clicks and animation events all go through it.
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ struct MethodInfo {
     std::string name;
     bool takesInt = false;
     std::function<void(Component&, int)> call;
+    std::any member; // the member function itself, so that code can name the method by member
 };
 
 struct FieldInfo {
@@ -34,6 +36,9 @@ struct FieldInfo {
     // Empty when `value` fits; otherwise what is wrong, for the loader's error message.
     std::function<std::string(const nlohmann::json& value, const ObjectResolver& names)> check;
     std::function<void(Component&, const nlohmann::json& value, const ObjectResolver& names)> apply;
+    // The value names a method to call ({"target", "method", "argument"}), which the scene
+    // loader checks against the target's components.
+    bool bindsMethod = false;
 };
 
 struct ClassInfo {

@@ -33,8 +33,8 @@ void Component::SetEnabled(bool on) {
     else if (wasLive) OnDisable();
 }
 
-void Component::Invoke(const std::string& method, float delay) {
-    object_->runtime().ScheduleInvoke(*this, method, delay);
+void Component::Invoke(Callback method, float delay) {
+    if (method) object_->runtime().ScheduleInvoke(*this, method.name(), delay);
 }
 
 void Component::StartCoroutine(Sequence sequence) {

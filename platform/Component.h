@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/ClassInfo.h"
+#include "platform/PointerEvent.h"
 #include "platform/Sequence.h"
 
 namespace cp {
@@ -31,8 +33,9 @@ public:
     // Enabled, not removed, and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Calls `method` on this component after `delay` game seconds (never in the same frame).
-    void Invoke(const std::string& method, float delay);
+    // Calls `method` (named by member: Invoke(&MainMenu::Banner_Ad, 1.0f)) on this component after
+    // `delay` game seconds (never in the same frame).
+    void Invoke(Callback method, float delay);
     // Runs `sequence` now up to its first wait; the rest belongs to this component.
     void StartCoroutine(Sequence sequence);
     void StopAllCoroutines();
@@ -46,9 +49,14 @@ public:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnMouseDown() {}
-    virtual void OnMouseDrag() {}
-    virtual void OnMouseUp() {}
+    // The pointer (see PointerRouter): pressed on this object's collider, dragged after such a
+    // press, released after it.
+    virtual void OnPointerDown(const PointerEvent& e) {}
+    virtual void OnPointerDrag(const PointerEvent& e) {}
+    virtual void OnPointerUp(const PointerEvent& e) {}
+    // Every press, drag frame and release anywhere, after the UI and the pressed collider had
+    // it. Return true when the event was used (it marks the event taken for later handlers).
+    virtual bool OnPointer(const PointerEvent& e) { return false; }
     virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
 
 private:

@@ -11,18 +11,17 @@ struct InputState {
     bool backHeld = false; // the back key (Escape, Android back) is down
 };
 
+// The frame's input snapshot. Game code reads the back key and the cursor here; the pointer
+// reaches it only as a PointerEvent (platform/PointerRouter.h), so nothing converts it twice.
 class Input {
 public:
-    Vec2 mousePosition() const { return now_.pointer; }
-    bool GetMouseButton() const { return now_.held; }
-    bool GetMouseButtonDown() const { return now_.held && !before_.held; }
-    bool GetMouseButtonUp() const { return !now_.held && before_.held; }
     bool BackHeld() const { return now_.backHeld; }
     bool cursorVisible() const { return cursorVisible_; }
     void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
 
     void BeginFrame(const InputState& state) { before_ = now_; now_ = state; }
     const InputState& state() const { return now_; }
+    bool wasHeld() const { return before_.held; } // the pointer was down in the frame before
 
 private:
     InputState now_, before_;

@@ -1,6 +1,7 @@
 #include "platform/PointerRouter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
@@ -69,38 +70,77 @@ SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
     return top;
 }
 
-void PointerRouter::Route() {
-    Input& in = rt_.input();
-    Vec2 px = in.mousePosition();
-    if (in.GetMouseButtonDown()) {
-        pressed_ = nullptr;
-        pressedButton_ = nullptr;
-        SceneObject* ui = UiAt(PixelToCanvas(px));
-        uiTookPress_ = ui != nullptr;
-        if (ui) {
-            if (Button* b = ButtonOf(ui)) pressedButton_ = &b->object();
-        } else if (Camera* cam = rt_.mainCamera()) {
-            Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-            if (BoxCollider2D* hit = Physics2D::OverlapPoint(rt_, {w.x, w.y})) {
-                pressed_ = &hit->object();
-                CallOn(hit->object(), [](Component& c) { c.OnMouseDown(); });
-            }
-        }
-    } else if (in.GetMouseButton()) {
-        if (SceneObject* o = pressed_.get(); o && HasLiveCollider(*o))
-            CallOn(*o, [](Component& c) { c.OnMouseDrag(); });
+std::optional<PointerEvent> PointerRouter::MakeEvent() const {
+    const Input& in = rt_.input();
+    const bool held = in.state().held, wasHeld = in.wasHeld();
+    if (!held && !wasHeld) return std::nullopt;
+    PointerEvent e;
+    e.phase = !wasHeld ? PointerPhase::Press : held ? PointerPhase::Drag : PointerPhase::Release;
+    e.pixel = in.state().pointer;
+    if (Camera* cam = rt_.mainCamera()) {
+        Vec3 w = cam->ScreenToWorldPoint({e.pixel.x, e.pixel.y, 0});
+        e.world = {w.x, w.y, 0};
+        e.hasWorld = true;
+        e.collider = Physics2D::OverlapPoint(rt_, {w.x, w.y});
     }
-    if (in.GetMouseButtonUp()) {
-        if (SceneObject* bo = pressedButton_.get()) {
-            Button* b = bo->GetComponent<Button>();
-            SceneObject* under = UiAt(PixelToCanvas(px));
-            if (b && b->enabled() && b->interactable && bo->activeInHierarchy() && ButtonOf(under) == b) b->Click();
-        }
-        if (SceneObject* o = pressed_.get(); o && HasLiveCollider(*o)) CallOn(*o, [](Component& c) { c.OnMouseUp(); });
-        pressed_ = nullptr;
+    // Drag frames only ever go to the collider pressed, so they need no look at the UI.
+    if (!e.dragged()) e.ui = UiAt(PixelToCanvas(e.pixel));
+    return e;
+}
+
+void PointerRouter::ToUi(PointerEvent& e) {
+    if (e.pressed()) {
         pressedButton_ = nullptr;
-        uiTookPress_ = false;
+        if (!e.ui) return;
+        e.taken = true;
+        if (Button* b = ButtonOf(e.ui)) pressedButton_ = &b->object();
+    } else if (e.released()) {
+        SceneObject* bo = pressedButton_.get();
+        pressedButton_ = nullptr;
+        if (!bo) return;
+        e.taken = true;
+        Button* b = bo->GetComponent<Button>();
+        if (b && b->enabled() && b->interactable && bo->activeInHierarchy() && ButtonOf(e.ui) == b) b->Click();
     }
 }
+
+void PointerRouter::ToPressedCollider(PointerEvent& e) {
+    if (e.pressed()) {
+        pressed_ = nullptr;
+        if (e.taken || !e.collider) return;
+        pressed_ = &e.collider->object();
+        e.taken = true;
+        CallOn(e.collider->object(), [&](Component& c) { c.OnPointerDown(e); });
+        return;
+    }
+    SceneObject* o = pressed_.get();
+    if (e.released()) pressed_ = nullptr;
+    if (!o || !HasLiveCollider(*o)) return;
+    e.taken = true;
+    if (e.dragged()) CallOn(*o, [&](Component& c) { c.OnPointerDrag(e); });
+    else CallOn(*o, [&](Component& c) { c.OnPointerUp(e); });
+}
+
+void PointerRouter::ToListeners(PointerEvent& e) {
+    // Components are freed only at the frame's end, so the list stays valid while handlers run.
+    std::vector<Component*> listeners;
+    rt_.ForEachObject([&](SceneObject& o) {
+        for (auto& c : o.components())
+            if (!c->removed() && c->started()) listeners.push_back(c.get());
+    }, true);
+    for (Component* c : listeners)
+        if (!c->removed() && c->isActiveAndEnabled() && c->OnPointer(e)) e.taken = true;
+}
+
+void PointerRouter::Route() {
+    event_ = MakeEvent();
+    if (!event_) return;
+    PointerEvent& e = *event_;
+    ToUi(e);
+    ToPressedCollider(e);
+    ToListeners(e);
+}
+
+bool PointerEvent::Over(const SpriteRenderer& renderer) const { return hasWorld && renderer.bounds().contains(world); }
 
 } // namespace cp

@@ -151,6 +151,7 @@ void Runtime::RunSequencesAndInvokes() {
         auto c = inv.target.lock();
         if (!c || c->removed_ || c->object().destroyed()) continue;
         if (const MethodInfo* mi = c->Class().FindMethod(method)) mi->call(*c, 0);
+        else c->object().ReportMissingMethod(method);
     }
     std::erase_if(invokes_, [](auto& inv) { return inv.method.empty() || inv.target.expired(); });
 }
@@ -301,8 +302,7 @@ bool Runtime::LoadSceneNow(int buildIndex) {
         LogError(result.error + "; the current scene stays");
         return false;
     }
-    ReplaceScene(*result.data, buildIndex);
-    return true;
+    return ReplaceScene(*result.data, buildIndex);
 }
 
 void Runtime::ChangeSceneIfRequested() {
@@ -326,14 +326,19 @@ void Runtime::ChangeSceneIfRequested() {
     }
 }
 
-void Runtime::ReplaceScene(const SceneData& data, int buildIndex) {
+bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) {
     MakeCurrent();
+    if (std::string problem = CheckAnimationEvents(data, *clips_); !problem.empty()) {
+        LogError(problem + "; the current scene stays");
+        return false;
+    }
     for (auto& r : std::vector(roots_))
         if (!r->persistent_) r->Destroy();
     Purge();
     auto roots = BuildScene(*this, data);
     sceneIndex_ = buildIndex;
     for (SceneObject* r : roots) AwakeTree(*r);
+    return true;
 }
 
 void Runtime::AwakeTree(SceneObject& root) {

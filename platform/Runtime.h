@@ -2,7 +2,8 @@
 // The scene runtime: owns the objects of the running scene and of the ones kept across loads,
 // runs one frame over them in a fixed order, and gives components the services they need.
 //
-// Frame order: input, start of new components, pointer routing, per-frame hooks, sequences and
+// Frame order: input, start of new components, pointer routing (one PointerEvent, see
+// PointerRouter.h), per-frame hooks, sequences and
 // delayed calls, events of the ads SDK, tweens, animators and particles, trigger checks, deferred
 // destruction, scene change. The back end draws after the frame.
 #include <cstdint>
@@ -82,8 +83,9 @@ public:
     void LoadSceneAsync(int buildIndex);
     // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
     bool LoadSceneNow(int buildIndex);
-    // Instantiates already-read scene data now (tests build scenes from strings this way).
-    void ReplaceScene(const SceneData& data, int buildIndex);
+    // Instantiates already-read scene data now (tests build scenes from strings this way). False,
+    // with a logged reason, when its animation events name methods its objects lack.
+    bool ReplaceScene(const SceneData& data, int buildIndex);
     int sceneIndex() const { return sceneIndex_; }
     std::filesystem::path ScenePath(int buildIndex) const; // empty when there is none
     bool loadingInBackground() const { return asyncLoad_.valid(); }

@@ -14,6 +14,7 @@
 
 namespace cp {
 
+class ClipLibrary;
 class Runtime;
 class SceneObject;
 
@@ -44,6 +45,11 @@ struct SceneReadResult {
 // `label` names the source in messages (usually the file's path).
 SceneReadResult ParseScene(const std::string& text, const std::string& label);
 SceneReadResult ReadSceneFile(const std::filesystem::path& file);
+
+// Checks that every event of the clips the scene's animators play names a method that a
+// component of the animated object has: "" when they all do, otherwise the error, naming the
+// file, the object and the method. Needs the clips, so it runs where they are loaded.
+std::string CheckAnimationEvents(const SceneData& data, ClipLibrary& clips);
 
 // Builds the objects of `data` as new root objects of `rt`; fields are set and references
 // resolved, but no hook has run yet. Returns the new roots.

@@ -228,7 +228,14 @@ bool SceneObject::CallMethodImpl(const std::string& method, bool hasArg, int arg
         any = true;
         m->call(*c, hasArg ? argument : 0);
     }
+    if (!any) ReportMissingMethod(method);
     return any;
+}
+
+void SceneObject::ReportMissingMethod(const std::string& method) {
+    if (std::find(missingMethods_.begin(), missingMethods_.end(), method) != missingMethods_.end()) return;
+    missingMethods_.push_back(method);
+    LogWarning("\"" + name_ + "\" has no component with a method " + method + "; the call does nothing");
 }
 
 } // namespace cp

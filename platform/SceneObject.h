@@ -103,8 +103,10 @@ public:
     void AttachWithoutHooks(std::shared_ptr<Component> c) { AttachComponent(std::move(c)); }
 
     // Calls `method` on every live component of this object that has it; true if any had it.
+    // A name that no component has is reported once per object and name.
     bool CallMethod(const std::string& method);
     bool CallMethod(const std::string& method, int argument);
+    void ReportMissingMethod(const std::string& method);
 
     // A stable order number of the object in its scene (creation order), used for drawing ties.
     long long serial() const { return serial_; }
@@ -129,6 +131,7 @@ private:
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     long long serial_ = 0;
+    std::vector<std::string> missingMethods_; // already reported
 };
 
 // A reference to a scene object that may go away: get() is nullptr once it is destroyed.

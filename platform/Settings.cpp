@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/JsonInput.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,11 @@
 #include <ctime>
 #include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cp {
@@ -22,16 +26,10 @@ using Json = nlohmann::json;
 
 constexpr const char* kDamagedMark = ".damaged-";
 constexpr const char* kTempMark = ".tmp-";
-// Long values in a damage report are cut so that one bad file cannot flood the log.
-constexpr std::size_t kMaxQuotedValue = 40;
+// A settings file holds a handful of keys; anything far larger is not ours.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 std::string Quote(const std::filesystem::path& p) { return std::string(1, '\'').append(p.string()).append(1, '\''); }
-
-std::string ShortDump(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > kMaxQuotedValue) text = text.substr(0, kMaxQuotedValue) + "...";
-    return text;
-}
 
 bool IsUtf8(const std::string& text) {
     try {
@@ -48,27 +46,29 @@ bool ParseValues(const std::string& text, std::map<std::string, int32_t>& values
         problem = "it is empty";
         return false;
     }
+    if (text.size() > kMaxFileBytes) {
+        problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-        problem = "it is not valid JSON (" + what + ")";
+    std::string why;
+    if (!ParseJsonInput(text, root, why)) {
+        problem = "it is " + why;
+        if (why.rfind("not valid JSON", 0) != 0) problem = "it is not valid JSON: " + why;
         return false;
     }
     if (!root.is_object()) {
-        problem = "it is not a JSON object but " + ShortDump(root);
+        problem = "it is not a JSON object but " + JsonPreview(root);
         return false;
     }
     for (const auto& [key, value] : root.items()) {
-        const std::string name = "the value of \"" + key + "\"";
+        const std::string name = "the value of \"" + OneLine(key) + "\"";
         if (key.empty()) {
             problem = "it has an empty key";
             return false;
         }
         if (!value.is_number_integer()) {
-            problem = name + " is not a whole number: " + ShortDump(value);
+            problem = name + " is not a whole number: " + JsonPreview(value);
             return false;
         }
         // Checked in 64 bits before narrowing, so that nothing is ever wrapped.
@@ -77,7 +77,7 @@ bool ParseValues(const std::string& text, std::map<std::string, int32_t>& values
                               : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                     value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
         if (!fits) {
-            problem = name + " is outside the 32-bit range: " + ShortDump(value);
+            problem = name + " is outside the 32-bit range: " + JsonPreview(value);
             return false;
         }
         values[key] = static_cast<int32_t>(value.get<int64_t>());
@@ -110,22 +110,74 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// What stands in the file's place, for the warning about it.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// Reads at most `limit` + 1 bytes, so that an oversized file is known without reading it all.
+bool ReadUpTo(int fd, std::size_t limit, std::string& text) {
+    char buffer[4096];
+    while (text.size() <= limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        text.append(buffer, std::size_t(n));
+    }
+    return true;
+}
+
 } // namespace
 
-Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+    RemoveStaleTemporaries();
+    Load();
+}
+
+void Settings::RemoveStaleTemporaries() {
+    // A write cut short (power loss, kill) leaves "<name>.tmp-<pid>"; the writer is gone, so is its use.
+    const std::filesystem::path dir = file_.parent_path().empty() ? "." : file_.parent_path();
+    const std::string prefix = file_.filename().string() + kTempMark;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        // Another copy of the game may be writing its own right now.
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        const std::filesystem::path temp = dir / name;
+        struct stat st {};
+        if (::lstat(temp.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (::unlink(temp.c_str()) == 0) Log("settings: removed " + Quote(temp) + ", left by a write that was cut short");
+    }
+    ::closedir(folder);
+}
 
 void Settings::Load() {
-    std::FILE* f = std::fopen(file_.c_str(), "rb");
-    if (!f && (errno == ENOENT || errno == ENOTDIR)) return; // first run
+    // Non-blocking, so that a named pipe in the file's place cannot hold up the start.
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return; // first run
     std::string text;
-    int readError = f ? 0 : errno;
-    if (f) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        if (std::ferror(f)) readError = errno ? errno : EIO;
-        std::fclose(f);
+    int readError = fd < 0 ? errno : 0;
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) readError = errno;
+    if (fd >= 0 && readError == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        writeBlocked_ = true;
+        LogWarning("settings: " + Quote(file_) + " is " + KindOf(st.st_mode) +
+                   ", not a settings file; starting from defaults and leaving it alone, new values are not saved");
+        return;
     }
+    if (fd >= 0 && readError == 0 && !ReadUpTo(fd, kMaxFileBytes, text)) readError = errno ? errno : EIO;
+    if (fd >= 0) ::close(fd);
     if (readError != 0) {
         writeBlocked_ = true;
         LogWarning("settings: cannot read " + Quote(file_) + " (" + std::strerror(readError) +
@@ -157,16 +209,21 @@ int32_t Settings::GetInt(const std::string& key, int32_t fallback) const {
     return it == values_.end() ? fallback : it->second;
 }
 
-bool Settings::SetInt(const std::string& key, int32_t value) {
-    if (key.empty() || !IsUtf8(key)) {
-        LogWarning("settings: refused key " + ShortDump(Json(key)) + " for " + Quote(file_) +
-                   ": keys must be non-empty UTF-8 text");
-        return false;
-    }
-    auto [it, added] = values_.try_emplace(key, value);
-    if (added || it->second != value) {
-        it->second = value;
-        dirty_ = true;
+bool Settings::SetInt(const std::string& key, int32_t value) { return SetInts({{key, value}}); }
+
+bool Settings::SetInts(const std::vector<std::pair<std::string, int32_t>>& values) {
+    for (const auto& [key, value] : values)
+        if (key.empty() || !IsUtf8(key)) {
+            LogWarning("settings: refused key \"" + OneLine(key) + "\" for " + Quote(file_) +
+                       ": keys must be non-empty UTF-8 text");
+            return false;
+        }
+    for (const auto& [key, value] : values) {
+        auto [it, added] = values_.try_emplace(key, value);
+        if (added || it->second != value) {
+            it->second = value;
+            dirty_ = true;
+        }
     }
     return WriteIfDirty();
 }
@@ -176,7 +233,7 @@ bool Settings::DeleteKey(const std::string& key) {
     return WriteIfDirty();
 }
 
-bool Settings::Save() { return WriteFile(); }
+bool Settings::Save() { return WriteIfDirty(); }
 
 bool Settings::WriteIfDirty() { return dirty_ ? WriteFile() : true; }
 

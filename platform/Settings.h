@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cp {
 
@@ -12,6 +14,8 @@ class Settings {
 public:
     // Loads `file` (a JSON object of key -> integer). A missing file is a normal first run.
     // A damaged file is kept aside as `<name>.damaged-<UTC time>` and reported; the values start empty.
+    // Anything else in the file's place (a folder, a named pipe) is reported and left alone, and
+    // nothing is saved over it. Temporary files of writes cut short in earlier runs are removed.
     explicit Settings(std::filesystem::path file);
 
     bool HasKey(const std::string& key) const;
@@ -20,16 +24,20 @@ public:
     // Returns false if the key is not a non-empty UTF-8 string or the write failed; on a failed
     // write the value stays in memory and the last good file stays on disk.
     bool SetInt(const std::string& key, int32_t value);
+    // Several values that belong together, stored in one write: a crash never keeps half of them.
+    // Nothing is stored when any key is refused.
+    bool SetInts(const std::vector<std::pair<std::string, int32_t>>& values);
     // Removes the key and writes the file through. False only when the write failed
     // (removing a key that is not there is nothing to do).
     bool DeleteKey(const std::string& key);
-    // Writes all values now (on quit or when going to the background).
+    // Writes what the file misses (on quit or when going to the background); nothing when it is up to date.
     bool Save();
 
     const std::filesystem::path& File() const { return file_; }
     const std::map<std::string, int32_t>& Values() const { return values_; }
 
 private:
+    void RemoveStaleTemporaries();
     void Load();
     bool WriteFile();
     // Writes only when memory differs from the file (a change, or an earlier write that failed).

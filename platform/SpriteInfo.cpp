@@ -1,5 +1,6 @@
 #include "platform/SpriteInfo.h"
 
+#include "platform/JsonInput.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -12,11 +13,22 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cp {
 namespace {
 
 // The PNG signature and the IHDR chunk up to the height: all that is needed of a PNG.
 constexpr std::size_t kPngHeadSize = 24;
+// A picture decoded whole costs 4 bytes a pixel: these keep one sprite below 64 MB.
+constexpr uint32_t kMaxPngSide = 8192;
+constexpr uint64_t kMaxPngPixels = 4096ull * 4096ull;
+// Our SVGs are tens of kilobytes; the rasteriser reads all of the file.
+constexpr std::size_t kMaxSvgBytes = 4 << 20;
+// 10,000 world units: a thousand views. Larger is a broken file, and would overflow pixel sizes.
+constexpr float kMaxSvgUnits = 1e6f;
 
 // Only the root start tag is needed, so a small scanner of the XML prolog does the job
 // without pulling in an XML library for the whole tree.
@@ -56,7 +68,7 @@ std::optional<RootTag> ReadRootTag(const std::string& text, std::string& problem
     tag.name = text.substr(start, i - start);
     const std::size_t colon = tag.name.find(':');
     if ((colon == std::string::npos ? tag.name : tag.name.substr(colon + 1)) != "svg") {
-        problem = "has root element <" + tag.name + ">, not <svg>";
+        problem = "has root element <" + OneLine(tag.name) + ">, not <svg>";
         return std::nullopt;
     }
     for (;;) {
@@ -111,18 +123,31 @@ bool ParseNumbers(const std::string& text, std::size_t count, std::vector<float>
 
 std::string Quote(const std::filesystem::path& p) { return std::string(1, '\'').append(p.string()).append(1, '\''); }
 
-// Reads up to `limit` bytes; false with errno set when the file cannot be read.
-bool ReadFileStart(const std::filesystem::path& file, std::size_t limit, std::string& out) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
+// Reads up to `limit` bytes of a regular file; false with `problem` set otherwise. Never blocks
+// on a named pipe.
+bool ReadFileStart(const std::filesystem::path& file, std::size_t limit, std::string& out, std::string& problem) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    else if (!S_ISREG(st.st_mode)) problem = "cannot be read (not a regular file)";
+    ok = ok && S_ISREG(st.st_mode);
     char buffer[4096];
-    std::size_t n;
-    while (out.size() < limit && (n = std::fread(buffer, 1, std::min(sizeof buffer, limit - out.size()), f)) > 0)
-        out.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    const int error = errno;
-    std::fclose(f);
-    errno = error;
+    while (ok && out.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            ok = false;
+        }
+        if (n <= 0) break;
+        out.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
     return ok;
 }
 
@@ -136,7 +161,7 @@ bool ReadSvg(const std::string& text, SpriteInfo& info, std::string& problem) {
 
     std::vector<float> viewBox;
     if (const std::string* box = attribute("viewBox"); box && !ParseNumbers(*box, 4, viewBox)) {
-        problem = "has a viewBox \"" + *box + "\" that is not four numbers";
+        problem = "has a viewBox \"" + OneLine(*box) + "\" that is not four numbers";
         return false;
     }
     auto length = [&](const char* name, std::size_t boxIndex, float& out) {
@@ -151,12 +176,16 @@ bool ReadSvg(const std::string& text, SpriteInfo& info, std::string& problem) {
             std::string_view number = Trim(*value);
             if (number.size() >= 2 && number.substr(number.size() - 2) == "px") number.remove_suffix(2);
             if (!ParseFloat(number, out)) {
-                problem = std::string("has ") + name + "=\"" + *value + "\", which is not a plain or px number";
+                problem = std::string("has ") + name + "=\"" + OneLine(*value) + "\", which is not a plain or px number";
                 return false;
             }
         }
         if (out <= 0) {
             problem = std::string("has a ") + name + " that is not positive";
+            return false;
+        }
+        if (out > kMaxSvgUnits) {
+            problem = std::string("has a ") + name + " larger than " + std::to_string(int64_t(kMaxSvgUnits)) + " units";
             return false;
         }
         return true;
@@ -166,11 +195,11 @@ bool ReadSvg(const std::string& text, SpriteInfo& info, std::string& problem) {
     if (const std::string* slice = attribute("data-slice")) {
         std::vector<float> b;
         if (!ParseNumbers(*slice, 4, b) || b[0] < 0 || b[1] < 0 || b[2] < 0 || b[3] < 0) {
-            problem = "has data-slice=\"" + *slice + "\", which is not four non-negative numbers (left top right bottom)";
+            problem = "has data-slice=\"" + OneLine(*slice) + "\", which is not four non-negative numbers (left top right bottom)";
             return false;
         }
         if (b[0] + b[2] > info.widthUnits || b[1] + b[3] > info.heightUnits) {
-            problem = "has data-slice=\"" + *slice + "\" borders larger than the sprite";
+            problem = "has data-slice=\"" + OneLine(*slice) + "\" borders larger than the sprite";
             return false;
         }
         info.borderLeft = b[0];
@@ -179,6 +208,12 @@ bool ReadSvg(const std::string& text, SpriteInfo& info, std::string& problem) {
         info.borderBottom = b[3];
     }
     return true;
+}
+
+std::string PngSizeProblem(uint32_t width, uint32_t height) {
+    if (width <= kMaxPngSide && height <= kMaxPngSide && uint64_t(width) * height <= kMaxPngPixels) return {};
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than a sprite may have (" +
+           std::to_string(kMaxPngSide) + " a side, " + std::to_string(kMaxPngPixels) + " in all)";
 }
 
 bool ReadPng(const std::string& head, SpriteInfo& info, std::string& problem) {
@@ -197,6 +232,10 @@ bool ReadPng(const std::string& head, SpriteInfo& info, std::string& problem) {
         problem = "has an invalid PNG size";
         return false;
     }
+    if (auto tooLarge = PngSizeProblem(width, height); !tooLarge.empty()) {
+        problem = tooLarge;
+        return false;
+    }
     info.widthUnits = float(width);
     info.heightUnits = float(height);
     return true;
@@ -205,7 +244,9 @@ bool ReadPng(const std::string& head, SpriteInfo& info, std::string& problem) {
 // Resource paths name files inside the sprites folder and nothing else.
 bool CheckResourcePath(const std::string& path, std::string& error) {
     std::string why;
+    constexpr std::size_t kMaxPathChars = 512;
     if (path.empty()) why = "it is empty";
+    else if (path.size() > kMaxPathChars) why = "it is longer than " + std::to_string(kMaxPathChars) + " characters";
     else if (path.find('\0') != std::string::npos) why = "it contains a NUL character";
     else if (path.find('\\') != std::string::npos) why = "it contains a backslash (use '/')";
     else if (path.front() == '/') why = "it is an absolute path";
@@ -221,7 +262,7 @@ bool CheckResourcePath(const std::string& path, std::string& error) {
     std::string shown = path;
     for (char& c : shown)
         if (c == '\0') c = '?';
-    error = "sprite path \"" + shown + "\" is refused: " + why + "; it must name a file inside the sprites folder";
+    error = "sprite path \"" + OneLine(shown, 2 * kQuotedChars) + "\" is refused: " + why + "; it must name a file inside the sprites folder";
     return false;
 }
 
@@ -242,12 +283,15 @@ std::optional<SpriteInfo> ReadSpriteInfo(const std::filesystem::path& spritesDir
     }
     info.file = isSvg ? svg : png;
 
-    std::string text;
-    if (!ReadFileStart(info.file, isSvg ? SIZE_MAX : kPngHeadSize, text)) {
-        error = "sprite " + Quote(info.file) + " cannot be read (" + std::strerror(errno) + ")";
+    std::string text, problem;
+    if (!ReadFileStart(info.file, isSvg ? kMaxSvgBytes + 1 : kPngHeadSize, text, problem)) {
+        error = "sprite " + Quote(info.file) + " " + problem;
         return std::nullopt;
     }
-    std::string problem;
+    if (isSvg && text.size() > kMaxSvgBytes) {
+        error = "sprite " + Quote(info.file) + " is larger than " + std::to_string(kMaxSvgBytes) + " bytes";
+        return std::nullopt;
+    }
     if (!(isSvg ? ReadSvg(text, info, problem) : ReadPng(text, info, problem))) {
         error = "sprite " + Quote(info.file) + " " + problem;
         return std::nullopt;

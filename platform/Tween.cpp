@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/Ui.h"
@@ -46,6 +47,17 @@ bool TweenSpec::SameArguments(const TweenSpec& o) const {
     return kind == o.kind && space == o.space && to == o.to && axes == o.axes && toColor == o.toColor &&
            alphaOnly == o.alphaOnly && time == o.time && speed == o.speed && bySpeed == o.bySpeed && delay == o.delay &&
            ease == o.ease && loop == o.loop && callback == o.callback && callbackObject.get() == o.callbackObject.get();
+}
+
+uint64_t StartTween(SceneObject& target, const TweenSpec& spec) { return target.runtime().tweens().Start(target, spec); }
+
+uint64_t StartTween(const std::string& name, const TweenSpec& spec, const std::string& who) {
+    SceneObject* o = Find(name);
+    if (!o) {
+        LogWarning(who + ": no active object named \"" + name + "\"; nothing done");
+        return 0;
+    }
+    return StartTween(*o, spec);
 }
 
 float TweenService::AdjustRotationTarget(float current, float target) {
@@ -191,8 +203,8 @@ void TweenService::Step(double now) {
             t.cycleStart = begin + t.duration;
             if (t.request.loop == LoopType::PingPong) t.forward = !t.forward;
         }
-        if (!t.request.callback.empty())
-            if (auto* cb = t.request.callbackObject.get()) cb->CallMethod(t.request.callback);
+        if (t.request.callback)
+            if (auto* cb = t.request.callbackObject.get()) cb->CallMethod(t.request.callback.name());
     }
     std::erase_if(tweens_, [](auto& t) { return t->dead; });
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/Easing.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
@@ -27,6 +28,13 @@ enum class TweenSpace : uint8_t { Local, World };
 // Axis masks for moves and scales.
 constexpr uint8_t kAxisX = 1, kAxisY = 2, kAxisZ = 4;
 
+// What a tween does, built in one expression and started on an object:
+//
+//   StartTween("Truck", TweenSpec::Move({kDriveOnX, 0}).Over(3).After(0.5f).Eased(Ease::Linear)
+//                           .Then(&Final::FinalBtn, object()));
+//   StartTween(object(), TweenSpec::Rotate(-1080).In(TweenSpace::World).AtSpeed(45).Looping(LoopType::Loop));
+//
+// Moves and scales change x and y unless other axes are given; rotations change the angle about z.
 struct TweenSpec {
     TweenKind kind = TweenKind::Move;
     TweenSpace space = TweenSpace::Local;
@@ -40,23 +48,35 @@ struct TweenSpec {
     float delay = 0;
     Ease ease = Ease::Linear;
     LoopType loop = LoopType::None;
-    std::string callback;  // method name; empty for none
+    Callback callback;    // called by name on callbackObject when the tween ends; none by default
     ObjectRef callbackObject;
 
     bool SameArguments(const TweenSpec& o) const;
 
-    // Building a tween in one expression:
-    //   TweenSpec::Rotate(-1080).In(TweenSpace::World).AtSpeed(45).Looping(LoopType::Loop)
     static TweenSpec Move(Vec3 to, uint8_t axes = kAxisX | kAxisY) { return Make(TweenKind::Move, to, axes); }
     static TweenSpec Rotate(float angleZ) { return Make(TweenKind::Rotate, {0, 0, angleZ}, kAxisZ); }
     static TweenSpec Scale(Vec3 to, uint8_t axes = kAxisX | kAxisY) { return Make(TweenKind::Scale, to, axes); }
+    // The tints of the object and its descendants: only their alpha, or the whole colour.
+    static TweenSpec Fade(float alpha) {
+        TweenSpec s = Make(TweenKind::Color, {}, 0);
+        s.toColor = {1, 1, 1, alpha};
+        s.alphaOnly = true;
+        return s;
+    }
+    static TweenSpec Tint(Color to) {
+        TweenSpec s = Make(TweenKind::Color, {}, 0);
+        s.toColor = to;
+        return s;
+    }
     TweenSpec& In(TweenSpace s) { space = s; return *this; }
     TweenSpec& Over(float seconds) { time = seconds; bySpeed = false; return *this; }
     TweenSpec& AtSpeed(float unitsPerSecond) { speed = unitsPerSecond; bySpeed = true; return *this; }
     TweenSpec& After(float seconds) { delay = seconds; return *this; }
     TweenSpec& Eased(Ease e) { ease = e; return *this; }
     TweenSpec& Looping(LoopType l) { loop = l; return *this; }
-    TweenSpec& Then(std::string method, SceneObject* on) { callback = std::move(method); callbackObject = on; return *this; }
+    // `method`, named by member (&Milking::textB), on every component of `on` that has it.
+    TweenSpec& Then(Callback method, SceneObject* on) { callback = method; callbackObject = on; return *this; }
+    TweenSpec& Then(Callback method, SceneObject& on) { return Then(method, &on); }
 
 private:
     static TweenSpec Make(TweenKind k, Vec3 target, uint8_t mask) {
@@ -113,5 +133,11 @@ private:
     std::unordered_map<const SceneObject*, std::array<Tween*, 4>> running_;
     uint64_t nextId_ = 1;
 };
+
+// Starts `spec` on `target` in the running runtime; returns the tween's id.
+uint64_t StartTween(SceneObject& target, const TweenSpec& spec);
+// Starts `spec` on the active object named `name`; a missing or inactive one is reported in one
+// log line naming `who` (the asking operation) and nothing is started (the id is 0).
+uint64_t StartTween(const std::string& name, const TweenSpec& spec, const std::string& who = "tween");
 
 } // namespace cp

@@ -61,6 +61,10 @@ const ClassInfo& Button::Info() {
     return info;
 }
 
+void Button::Bind(std::string target, Callback method) {
+    onClick = {std::move(target), method.name(), false, 0};
+}
+
 UiRect Button::rect() const {
     if (auto* img = GetComponent<Image>()) return img->rect();
     return RectOf(*this, size);
@@ -73,8 +77,8 @@ void Button::Click() {
         LogWarning("button \"" + name() + "\": no object named \"" + onClick.target + "\" for its click");
         return;
     }
-    bool any = onClick.hasArgument ? target->CallMethod(onClick.method, onClick.argument) : target->CallMethod(onClick.method);
-    if (!any) LogWarning("button \"" + name() + "\": \"" + target->name() + "\" has no method " + onClick.method);
+    if (onClick.hasArgument) target->CallMethod(onClick.method, onClick.argument);
+    else target->CallMethod(onClick.method);
 }
 
 } // namespace cp

@@ -65,6 +65,13 @@ public:
     // Where the button takes presses: its Image's rectangle, or `size` when it has none.
     Vec2 size{1, 1};
     UiRect rect() const;
+    // Binds the click in code: `method` (named by member) on the object named `target`, the
+    // button's own object when empty.
+    void Bind(std::string target, Callback method);
+    template <class T> void Bind(std::string target, void (T::*method)(int), int argument) {
+        const MethodInfo* m = MethodOf(method);
+        onClick = {std::move(target), m ? m->name : std::string(), true, argument};
+    }
     // Runs the binding (the click itself; presses are routed by the runtime).
     void Click();
     // Dimmed look while not interactable.

@@ -40,10 +40,10 @@ void Final::Start() {
     for (int i = 1; i <= kTyres; ++i) {
         SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho);
         if (!tyre) continue;
-        Rt().tweens().Start(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).Looping(LoopType::Loop));
+        StartTween(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).Looping(LoopType::Loop));
     }
     if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Play();
-    Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, "TruckNM", &object());
+    Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, &Final::TruckNM, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
 
@@ -51,7 +51,7 @@ void Final::Update() { KeepLandscape(); }
 
 void Final::TruckNM() {
     Tween.Moves("Main Camera", kDriveOnX, 0, 3.0f, 0, Ease::Linear);
-    Tween.Moves("Truck", kDriveOnX, -0.1054467f, 3.0f, 0, Ease::Linear, "FinalBtn", &object());
+    Tween.Moves("Truck", kDriveOnX, -0.1054467f, 3.0f, 0, Ease::Linear, &Final::FinalBtn, &object());
 }
 
 void Final::FinalBtn() {

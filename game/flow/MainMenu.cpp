@@ -39,7 +39,7 @@ void MainMenu::Start() {
     ShowPolicyBox(false);
     ExitIsOk = true;
     StartFuntion();
-    if (Rt().settings().GetInt("Concent") == 1) Invoke("Banner_Ad", kBannerDelay);
+    if (Rt().settings().GetInt("Concent") == 1) Invoke(&MainMenu::Banner_Ad, kBannerDelay);
     else ShowPolicyBox(true);
 }
 
@@ -48,10 +48,10 @@ void MainMenu::Update() { KeepLandscape(); }
 // ---- entrance: kid, then title, then the Play button ----
 
 void MainMenu::StartFuntion() {
-    Tween.Moves("Kid", 4.733489f, -0.6481304f, 1.0f, 0.5f, Ease::EaseOutBack, "TitleM", &object());
+    Tween.Moves("Kid", 4.733489f, -0.6481304f, 1.0f, 0.5f, Ease::EaseOutBack, &MainMenu::TitleM, &object());
 }
 
-void MainMenu::TitleM() { Tween.Moves("Title", -3.92f, 1.18f, 1.0f, 0, Ease::EaseOutElastic, "BtnM", &object()); }
+void MainMenu::TitleM() { Tween.Moves("Title", -3.92f, 1.18f, 1.0f, 0, Ease::EaseOutElastic, &MainMenu::BtnM, &object()); }
 
 void MainMenu::BtnM() {
     SetPlayAnimating(true);
@@ -66,9 +66,8 @@ Sequence MainMenu::BtnsAl() {
 // ---- adverts ----
 
 void MainMenu::Banner_Ad() {
-    auto& settings = Rt().settings();
-    settings.SetInt("ConsentSet", 1);
-    settings.SetInt("Concent", 1);
+    // One write: the answer and the box's confirmation are never stored apart.
+    Rt().settings().SetInts({{"ConsentSet", 1}, {"Concent", 1}});
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
@@ -84,7 +83,7 @@ void MainMenu::Rate() {
 }
 
 void MainMenu::OkBtn() {
-    Invoke("Banner_Ad", kBannerDelay);
+    Invoke(&MainMenu::Banner_Ad, kBannerDelay);
     ExitIsOk = true;
     ShowPolicyBox(false);
 }

@@ -5,74 +5,44 @@
 #include "platform/Runtime.h"
 
 namespace cp {
-namespace {
-TweenSpec MakeRequest(TweenKind kind, TweenSpace space, Vec3 to, float timeOrSpeed, bool bySpeed, float delay, Ease ease,
-               LoopType loop = LoopType::None) {
-    TweenSpec s;
-    s.kind = kind;
-    s.space = space;
-    s.to = to;
-    s.axes = kind == TweenKind::Rotate ? kAxisZ : kAxisX | kAxisY;
-    (bySpeed ? s.speed : s.time) = timeOrSpeed;
-    s.bySpeed = bySpeed;
-    s.delay = delay;
-    s.ease = ease;
-    s.loop = loop;
-    return s;
-}
-} // namespace
-
 SceneObject* TweenHelper::Target(const std::string& name, const char* operation) const {
     SceneObject* o = Find(name);
     if (!o) LogWarning(std::string(operation) + ": no active object named \"" + name + "\"; nothing done");
     return o;
 }
 
-void TweenHelper::Start(const std::string& name, const char* operation, TweenSpec request, const std::string& complete, SceneObject* obj) {
-    SceneObject* o = Target(name, operation);
-    if (!o) return;
-    request.callback = complete;
-    request.callbackObject = obj;
-    Rt().tweens().Start(*o, std::move(request));
+void TweenHelper::Moves(const std::string& name, float x, float y, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Move({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Moves");
 }
-
-void TweenHelper::Moves(const std::string& name, float x, float y, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Moves", MakeRequest(TweenKind::Move, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
+void TweenHelper::MovesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Move({x, y}).In(TweenSpace::World).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "MovesSpeed");
 }
-void TweenHelper::MovesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "MovesSpeed", MakeRequest(TweenKind::Move, TweenSpace::World, {x, y, 0}, speed, true, delay, e), cb, obj);
+void TweenHelper::MovesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Move({x, y}).In(TweenSpace::World).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "MovesLoop");
 }
-void TweenHelper::MovesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "MovesLoop", MakeRequest(TweenKind::Move, TweenSpace::World, {x, y, 0}, time, false, delay, e, l), cb, obj);
+void TweenHelper::Rotations(const std::string& name, float z, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Rotate(z).In(TweenSpace::World).Over(time).After(delay).Eased(e).Then(cb, obj), "Rotations");
 }
-void TweenHelper::Rotations(const std::string& name, float z, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Rotations", MakeRequest(TweenKind::Rotate, TweenSpace::World, {0, 0, z}, time, false, delay, e), cb, obj);
+void TweenHelper::RotationsSpeed(const std::string& name, float z, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "RotationsSpeed");
 }
-void TweenHelper::RotationsSpeed(const std::string& name, float z, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "RotationsSpeed", MakeRequest(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e), cb, obj);
+void TweenHelper::RotationsLoop(const std::string& name, float z, float speed, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Looping(l).Then(cb, obj), "RotationsLoop");
 }
-void TweenHelper::RotationsLoop(const std::string& name, float z, float speed, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "RotationsLoop", MakeRequest(TweenKind::Rotate, TweenSpace::Local, {0, 0, z}, speed, true, delay, e, l), cb, obj);
+void TweenHelper::Scales(const std::string& name, float x, float y, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Scales");
 }
-void TweenHelper::Scales(const std::string& name, float x, float y, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "Scales", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e), cb, obj);
+void TweenHelper::ScalesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Scale({x, y}).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "ScalesSpeed");
 }
-void TweenHelper::ScalesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    Start(name, "ScalesSpeed", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, speed, true, delay, e), cb, obj);
+void TweenHelper::ScalesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "ScalesLoop");
 }
-void TweenHelper::ScalesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, const std::string& cb, SceneObject* obj) {
-    Start(name, "ScalesLoop", MakeRequest(TweenKind::Scale, TweenSpace::Local, {x, y, 0}, time, false, delay, e, l), cb, obj);
+void TweenHelper::FadeSlow(const std::string& name, float alpha, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Fade(alpha).Over(time).After(delay).Eased(e).Then(cb, obj), "FadeSlow");
 }
-void TweenHelper::FadeSlow(const std::string& name, float alpha, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    TweenSpec s = MakeRequest(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
-    s.toColor = {1, 1, 1, alpha};
-    s.alphaOnly = true;
-    Start(name, "FadeSlow", std::move(s), cb, obj);
-}
-void TweenHelper::ClrSlow(const std::string& name, float r, float g, float b, float a, float time, float delay, EasingEffect e, const std::string& cb, SceneObject* obj) {
-    TweenSpec s = MakeRequest(TweenKind::Color, TweenSpace::Local, {}, time, false, delay, e);
-    s.toColor = {r, g, b, a};
-    Start(name, "ClrSlow", std::move(s), cb, obj);
+void TweenHelper::ClrSlow(const std::string& name, float r, float g, float b, float a, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
+    StartTween(name, TweenSpec::Tint({r, g, b, a}).Over(time).After(delay).Eased(e).Then(cb, obj), "ClrSlow");
 }
 
 void TweenHelper::LocalPosition(const std::string& name, float x, float y) {

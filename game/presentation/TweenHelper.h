@@ -1,7 +1,8 @@
 #pragma once
 // The game's one-line interface to tweening: every operation names a scene object, finds the
-// active object of that name and starts a tween on it, or sets one property at once. A missing
-// or inactive object is reported in one log line and the operation does nothing.
+// active object of that name and starts a tween on it (a short form of StartTween with a
+// TweenSpec, platform/Tween.h), or sets one property at once. A missing or inactive object is
+// reported in one log line and the operation does nothing.
 #include <string>
 
 #include "platform/Easing.h"
@@ -15,30 +16,31 @@ using loopEffect = LoopType;
 
 class TweenHelper {
 public:
-    // Tweens. `CompleteFunc` is the method called on every component of `Obj` that has it when
-    // the tween ends ("" for none).
+    // Tweens, each a one-line form of StartTween. `CompleteFunc`, named by member
+    // (&Milking::textB), is called on every component of `Obj` that has it when the tween ends;
+    // none by default.
     void Moves(const std::string& name, float PosX, float PosY, float time, float delay, EasingEffect ease,
-               const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+               Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void MovesSpeed(const std::string& name, float PosX, float PosY, float speed, float delay, EasingEffect ease,
-                    const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                    Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void MovesLoop(const std::string& name, float PosX, float PosY, float time, float delay, EasingEffect ease,
-                   loopEffect loop, const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                   loopEffect loop, Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void Rotations(const std::string& name, float RotationZ, float time, float delay, EasingEffect ease,
-                   const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                   Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void RotationsSpeed(const std::string& name, float RotationZ, float speed, float delay, EasingEffect ease,
-                        const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                        Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void RotationsLoop(const std::string& name, float RotationZ, float speed, float delay, EasingEffect ease,
-                       loopEffect loop, const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                       loopEffect loop, Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void Scales(const std::string& name, float PosX, float PosY, float time, float delay, EasingEffect ease,
-                const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void ScalesSpeed(const std::string& name, float PosX, float PosY, float speed, float delay, EasingEffect ease,
-                     const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                     Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void ScalesLoop(const std::string& name, float PosX, float PosY, float time, float delay, EasingEffect ease,
-                    loopEffect loop, const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                    loopEffect loop, Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void FadeSlow(const std::string& Name, float Alpha, float time, float delay, EasingEffect ease,
-                  const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                  Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
     void ClrSlow(const std::string& Name, float r, float g, float b, float a, float time, float delay, EasingEffect ease,
-                 const std::string& CompleteFunc = "", SceneObject* Obj = nullptr);
+                 Callback CompleteFunc = {}, SceneObject* Obj = nullptr);
 
     // Immediate operations.
     void LocalPosition(const std::string& Name, float XPos, float YPos);
@@ -53,7 +55,6 @@ public:
 
 private:
     SceneObject* Target(const std::string& name, const char* operation) const;
-    void Start(const std::string& name, const char* operation, TweenSpec request, const std::string& complete, SceneObject* obj);
 };
 
 } // namespace cp

@@ -73,14 +73,14 @@ TEST_F(Pointer, ButtonsClickOnlyWhenInteractableEnabledAndReleasedOverThemselves
 
 TEST_F(Pointer, TheUiTakesThePressBeforeTheSceneBelowIt) {
     Tap(Canvas(1, 1), Canvas(1, 1)); // the button lies over the cow
-    EXPECT_EQ(Count("cow.OnMouseDown"), 0);
+    EXPECT_EQ(Count("cow.OnPointerDown"), 0);
     EXPECT_EQ(Count("target.Pick 3"), 1);
     // Beside the button the cow gets the press, drags while held, and the release.
     t.Frames(1, {World(-1, -1), true});
     t.Frames(3, {World(-1.5f, -1), true});
     t.Frames(1, {World(-1.5f, -1), false});
-    EXPECT_EQ(Count("cow.OnMouseDown"), 1);
-    EXPECT_EQ(Count("cow.OnMouseUp"), 1);
+    EXPECT_EQ(Count("cow.OnPointerDown"), 1);
+    EXPECT_EQ(Count("cow.OnPointerUp"), 1);
     EXPECT_EQ(t->Find("Cow")->GetComponent<Probe>()->drags, 3);
 }
 
@@ -91,7 +91,65 @@ TEST_F(Pointer, ColliderRemovedWhileHeldGetsNoMoreCalls) {
     t.Frames(2, {World(-1, -1), true});
     t.Frames(1, {World(-1, -1), false});
     EXPECT_EQ(cow->GetComponent<Probe>()->drags, 0);
-    EXPECT_EQ(Count("cow.OnMouseUp"), 0);
+    EXPECT_EQ(Count("cow.OnPointerUp"), 0);
+}
+
+TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere) {
+    auto& seen = t->Find("Target")->GetComponent<Probe>()->seen;
+    t.Frames(2, {World(-1, -1), false}); // moving without a press is no event
+    EXPECT_TRUE(seen.empty());
+
+    t.Frames(1, {World(-1, -1), true});
+    t.Frames(2, {World(-1.5f, 0.5f), true});
+    t.Frames(1, {World(-1.5f, 0.5f), false});
+    t.Frames(1, {World(-1.5f, 0.5f), false});
+    ASSERT_EQ(seen.size(), 4u);
+    const PointerPhase phases[] = {PointerPhase::Press, PointerPhase::Drag, PointerPhase::Drag, PointerPhase::Release};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].phase, phases[i]) << i;
+        EXPECT_TRUE(seen[i].hasWorld);
+        EXPECT_EQ(seen[i].collider, "Cow") << i;
+        EXPECT_TRUE(seen[i].taken) << "the cow's collider holds the pointer";
+        EXPECT_EQ(seen[i].ui, "");
+    }
+    EXPECT_NEAR(seen[0].world.x, -1, 1e-3);
+    EXPECT_NEAR(seen[0].world.y, -1, 1e-3);
+    EXPECT_EQ(seen[0].world.z, 0) << "the point of the scene plane, not the camera's depth";
+    EXPECT_NEAR(seen[3].world.x, -1.5f, 1e-3);
+    EXPECT_NEAR(seen[3].world.y, 0.5f, 1e-3);
+
+    // Over the button: the UI takes it, the collider beneath is still named, the cow gets nothing.
+    seen.clear();
+    Probe::Journal().clear();
+    Tap(Canvas(1, 1), Canvas(1, 1));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].ui, "Play");
+    EXPECT_EQ(seen[0].collider, "Cow");
+    EXPECT_TRUE(seen[0].taken);
+    EXPECT_EQ(Count("cow.OnPointerDown"), 0);
+
+    // Open ground: nothing takes it and nothing is hit.
+    seen.clear();
+    Tap(World(7, 3), World(7, 3));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].collider, "");
+    EXPECT_EQ(seen[0].ui, "");
+    EXPECT_FALSE(seen[0].taken);
+}
+
+TEST(PointerWithoutCamera, ListenersStillHearThePressButNoWorldPointAndNoCollider) {
+    test::TestRuntime t;
+    t.Scene(R"({"objects": [
+      {"name": "Cow", "components": [{"type": "BoxCollider2D", "size": [40, 40]}, {"type": "Probe", "tag": "cow"}]}
+    ]})");
+    t.Frames(1);
+    Probe::Journal().clear();
+    t.Frames(1, {{10, 10}, true});
+    auto& seen = t->Find("Cow")->GetComponent<Probe>()->seen;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].hasWorld);
+    EXPECT_EQ(seen[0].collider, "");
+    EXPECT_EQ(Count("cow.OnPointerDown"), 0);
 }
 
 TEST(Animators, EventsCallMethodsByNameEachCycleAndStatesSwitch) {

@@ -35,7 +35,7 @@ TEST(Sequences, WaitsLandOnTheFrameTheirTimeIsReached) {
     auto* s = t->CreateObject("Story")->AddComponent<Steps>();
     t.Frames(1); // frame 1
     s->StartCoroutine(s->Story());
-    s->Invoke("Later", 1.0f);
+    s->Invoke(&Steps::Later, 1.0f);
     EXPECT_EQ(s->log.size(), 1u); // runs at once up to the first wait
     t.Frames(80);
     using L = std::vector<std::pair<std::string, long long>>;
@@ -50,7 +50,7 @@ TEST(Sequences, EndWithTheirComponentOrWhenTheObjectIsDeactivated) {
     auto* sb = b->AddComponent<Steps>();
     sa->StartCoroutine(sa->Story());
     sb->StartCoroutine(sb->Story());
-    sb->Invoke("Later", 0.1f);
+    sb->Invoke(&Steps::Later, 0.1f);
     t.Frames(5);
     a->SetActive(false);
     b->RemoveComponent(sb);

@@ -34,7 +34,7 @@ void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
 TEST_F(TweenTest, MoveWithDelayLandsExactlyOnTimeKeepingZ) {
     SceneObject* box = Make("Box", {0, 0, 7});
     box->AddComponent<Probe>();
-    Tween.Moves("Box", 1, 2, 1.0f, 0.5f, Ease::Linear, "", box);
+    Tween.Moves("Box", 1, 2, 1.0f, 0.5f, Ease::Linear, {}, box);
     t.Frames(30); // the delay: nothing moves
     ExpectVec(box->transform().localPosition(), {0, 0, 7});
     t.Frames(59);
@@ -87,9 +87,9 @@ TEST(TweenRotationRule, TargetIsAdjustedOnce) {
 TEST_F(TweenTest, SecondMoveStopsTheFirstWithoutItsCallbackWhenItsDelayEnds) {
     SceneObject* box = Make("Box");
     box->AddComponent<Probe>()->tag = "box";
-    Tween.Moves("Box", 10, 0, 1.0f, 0, Ease::Linear, "Ping", box);
+    Tween.Moves("Box", 10, 0, 1.0f, 0, Ease::Linear, &Probe::Ping, box);
     t.Frames(30);
-    Tween.Moves("Box", 0, 5, 1.0f, 0.25f, Ease::Linear, "Pick", box);
+    Tween.Moves("Box", 0, 5, 1.0f, 0.25f, Ease::Linear);
     t.Frames(10); // the second still waits: the first goes on
     EXPECT_GT(box->transform().localPosition().x, 5.0f);
     t.Frames(120);
@@ -110,19 +110,27 @@ TEST_F(TweenTest, IdenticalTweenIsDroppedAndDifferentKindsRunTogether) {
     EXPECT_FLOAT_EQ(box->transform().localScale().z, 1.0f);
 }
 
-TEST_F(TweenTest, CompletionCallsEveryComponentWithTheMethodAndIgnoresUnknownNames) {
+TEST_F(TweenTest, CompletionCallsEveryComponentWithTheMethodAndWarnsOnceOfMethodsNoneHas) {
     SceneObject* ctl = Make("Controller");
     ctl->AddComponent<Probe>()->tag = "a";
     ctl->AddComponent<Probe>()->tag = "b";
     Make("Box");
-    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::EaseOutBack, "Ping", ctl);
-    Tween.Scales("Box", 2, 2, 0.5f, 0, Ease::Linear, "NoSuchMethod", ctl);
+    Make("Lid");
+    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::EaseOutBack, &Probe::Ping, ctl);
+    // A method of another class: the controller's components have no such method.
+    Tween.Scales("Box", 2, 2, 0.5f, 0, Ease::Linear, &test::TweenProbe::Arrived, ctl);
+    Tween.Scales("Lid", 2, 2, 0.5f, 0, Ease::Linear, &test::TweenProbe::Arrived, ctl);
     Probe::Journal().clear();
+    ClearLog();
     t.Frames(31);
     std::vector<std::string> calls;
     for (auto& j : Probe::Journal())
-        if (j.find("Ping") != std::string::npos || j.find("Pick") != std::string::npos) calls.push_back(j);
+        if (j.find("Ping") != std::string::npos || j.find("Arrived") != std::string::npos) calls.push_back(j);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Ping", "b.Ping"}));
+    int warnings = 0;
+    for (auto& line : LogLines())
+        if (line.text.find("\"Controller\" has no component with a method Arrived") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(TweenTest, LoopsWaitTheirDelayBeforeEveryCycleAndPingPongRunsBack) {
@@ -135,7 +143,7 @@ TEST_F(TweenTest, LoopsWaitTheirDelayBeforeEveryCycleAndPingPongRunsBack) {
     s.time = 0.5f;
     s.delay = 0.5f;
     s.loop = LoopType::PingPong;
-    t->tweens().Start(*arrow, s);
+    StartTween(*arrow, s);
     t.Frames(60); // delay + down
     ExpectVec(arrow->transform().position(), {1, 1.8f, 0});
     t.Frames(30); // waits again
@@ -212,7 +220,7 @@ TEST_F(TweenTest, MissingOrInactiveObjectIsReportedAndNothingHappens) {
 TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {
     SceneObject* box = Make("Box");
     Make("Ctl")->AddComponent<Probe>()->tag = "ctl";
-    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::Linear, "Ping", t->Find("Ctl"));
+    Tween.Moves("Box", 1, 1, 0.5f, 0, Ease::Linear, &Probe::Ping, t->Find("Ctl"));
     t.Frames(5);
     box->Destroy();
     t.Frames(60);

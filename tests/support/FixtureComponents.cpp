@@ -2,6 +2,7 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
+#include "platform/Physics2D.h"
 #include "platform/Runtime.h"
 
 namespace cp::test {
@@ -18,6 +19,11 @@ const ClassInfo& Probe::Info() {
                                       .method("Pick", &Probe::Pick)
                                       .build();
     return info;
+}
+
+bool Probe::OnPointer(const PointerEvent& e) {
+    seen.push_back({e.phase, e.world, e.hasWorld, e.ui ? e.ui->name() : "", e.collider ? e.collider->name() : "", e.taken});
+    return false;
 }
 
 const ClassInfo& TweenProbe::Info() {
@@ -40,14 +46,14 @@ const ClassInfo& TweenProbe::Info() {
 void TweenProbe::Start() {
     startedAt_ = Rt().time();
     Log(name() + ": first move started");
-    Tween.Moves(target, x, y, time, delay, Ease::Linear, "Arrived", &object());
+    Tween.Moves(target, x, y, time, delay, Ease::Linear, &TweenProbe::Arrived, &object());
 }
 
 void TweenProbe::Update() {
     if (secondAt >= 0 && !secondStarted_ && Rt().time() - startedAt_ >= secondAt - 1e-6) {
         secondStarted_ = true;
         Log(name() + ": second move started");
-        Tween.Moves(target, x2, y2, time, 0, Ease::Linear, "SecondArrived", &object());
+        Tween.Moves(target, x2, y2, time, 0, Ease::Linear, &TweenProbe::SecondArrived, &object());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
+#include "platform/PointerEvent.h"
 
 namespace cp::test {
 
@@ -21,9 +22,19 @@ public:
     void Update() override { ++updates; }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
-    void OnMouseDown() override { Note("OnMouseDown"); }
-    void OnMouseDrag() override { ++drags; }
-    void OnMouseUp() override { Note("OnMouseUp"); }
+    void OnPointerDown(const PointerEvent&) override { Note("OnPointerDown"); }
+    void OnPointerDrag(const PointerEvent&) override { ++drags; }
+    void OnPointerUp(const PointerEvent&) override { Note("OnPointerUp"); }
+    // Every pointer event, as a listener sees it.
+    struct Seen {
+        PointerPhase phase;
+        Vec3 world;
+        bool hasWorld;
+        std::string ui, collider; // names, empty for none
+        bool taken;
+    };
+    std::vector<Seen> seen;
+    bool OnPointer(const PointerEvent& e) override;
     void Ping() { Note("Ping"); }
     void Pick(int n) { lastArgument = n; Note("Pick " + std::to_string(n)); }
     void Note(const std::string& what) { Journal().push_back(tag + "." + what); }

@@ -39,7 +39,7 @@ TestRuntime::~TestRuntime() {
 void TestRuntime::Scene(const std::string& json, int index) {
     auto r = ParseScene(json, "test scene");
     ASSERT_TRUE(r.data) << r.error;
-    rt_->ReplaceScene(*r.data, index);
+    ASSERT_TRUE(rt_->ReplaceScene(*r.data, index)) << LogLines().back().text;
 }
 
 void TestRuntime::Frames(int n, InputState input) {

@@ -11,7 +11,7 @@ constexpr float kArrowBobTime = 0.5f; // seconds each way
 
 inline void StartArrowBob(SceneObject& arrow, Vec2 step) {
     Vec3 p = arrow.transform().position();
-    Rt().tweens().Start(arrow, TweenSpec::Move({p.x + step.x, p.y + step.y, 0}, kAxisX | kAxisY | kAxisZ)
+    StartTween(arrow, TweenSpec::Move({p.x + step.x, p.y + step.y, 0}, kAxisX | kAxisY | kAxisZ)
                                    .In(TweenSpace::World)
                                    .Over(kArrowBobTime)
                                    .Eased(Ease::EaseOutSine)

@@ -16,7 +16,7 @@ const ClassInfo& ArrowEffect::Info() {
 }
 
 void ArrowEffect::Start() {
-    Rt().tweens().Start(object(), TweenSpec::Scale({kNarrowX, 0, 0}, kAxisX).AtSpeed(kSpeed).Looping(LoopType::PingPong));
+    StartTween(object(), TweenSpec::Scale({kNarrowX, 0, 0}, kAxisX).AtSpeed(kSpeed).Looping(LoopType::PingPong));
 }
 
 } // namespace cp

@@ -17,7 +17,7 @@ const ClassInfo& ButtonEffect::Info() {
 
 void ButtonEffect::Start() {
     transform().Rotate({0, 0, kSwing}, Space::Self);
-    Rt().tweens().Start(object(), TweenSpec::Rotate(-kSwing).In(TweenSpace::World).AtSpeed(kSwingSpeed).Looping(LoopType::PingPong));
+    StartTween(object(), TweenSpec::Rotate(-kSwing).In(TweenSpace::World).AtSpeed(kSwingSpeed).Looping(LoopType::PingPong));
 }
 
 } // namespace cp

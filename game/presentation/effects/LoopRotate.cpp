@@ -16,7 +16,7 @@ const ClassInfo& LoopRotate::Info() {
 }
 
 void LoopRotate::Start() {
-    Rt().tweens().Start(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed).Looping(LoopType::Loop));
+    StartTween(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed).Looping(LoopType::Loop));
 }
 
 } // namespace cp

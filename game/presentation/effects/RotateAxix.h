@@ -8,12 +8,12 @@ namespace cp {
 class RotateAxix : public Component {
     CP_COMPONENT(RotateAxix)
 public:
-    void OnMouseDown() override;
-    void OnMouseDrag() override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerDrag(const PointerEvent& e) override;
 
 private:
     // The pointer's angle around the object's screen position, degrees; false without a camera.
-    bool PointerAngle(float& degrees) const;
+    bool PointerAngle(const PointerEvent& e, float& degrees) const;
     float baseAngle = 0; // pointer angle minus object angle at the press, degrees
 };
 

@@ -18,7 +18,7 @@ const ClassInfo& Rotation::Info() {
 
 void Rotation::Start() {
     transform().Rotate({0, 0, kTilt}, Space::Self);
-    Rt().tweens().Start(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed));
+    StartTween(object(), TweenSpec::Rotate(kTarget).In(TweenSpace::World).AtSpeed(kSpeed));
 }
 
 } // namespace cp

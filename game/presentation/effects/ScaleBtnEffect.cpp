@@ -16,7 +16,7 @@ const ClassInfo& ScaleBtnEffect::Info() {
 }
 
 void ScaleBtnEffect::Start() {
-    Rt().tweens().Start(object(), TweenSpec::Scale({kPulse, kPulse, 0}).Over(kPulseTime).Eased(Ease::EaseOutElastic).Looping(LoopType::PingPong));
+    StartTween(object(), TweenSpec::Scale({kPulse, kPulse, 0}).Over(kPulseTime).Eased(Ease::EaseOutElastic).Looping(LoopType::PingPong));
 }
 
 } // namespace cp

@@ -2,7 +2,6 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
-#include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
 namespace cp {
@@ -12,31 +11,26 @@ const ClassInfo& DragGesture::Info() {
     return info;
 }
 
-void DragGesture::OnMouseDown() {
-    Press();
+void DragGesture::OnPointerDown(const PointerEvent& e) {
+    Press(e);
     ActionDownEvent.Raise();
 }
 
-void DragGesture::OnMouseDrag() {
-    if (DragFrame()) ActionMoveEvent.Raise();
+void DragGesture::OnPointerDrag(const PointerEvent& e) {
+    if (DragFrame(e)) ActionMoveEvent.Raise();
 }
 
-void DragGesture::OnMouseUp() {
+void DragGesture::OnPointerUp(const PointerEvent& e) {
     Rt().input().SetCursorVisible(true);
-    Release();
+    Release(e);
     ActionUpEvent.Raise();
 }
 
-bool DragGesture::PointerInWorld(float depth, Vec3& out) {
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
-        if (!reportedNoCamera_) LogWarning(Class().name + " on \"" + name() + "\": the scene has no main camera; the drag does nothing");
-        reportedNoCamera_ = true;
-        return false;
-    }
-    Vec2 px = Rt().input().mousePosition();
-    out = cam->ScreenToWorldPoint({px.x, px.y, depth});
-    return true;
+bool DragGesture::HasWorldPoint(const PointerEvent& e) {
+    if (e.hasWorld) return true;
+    if (!reportedNoCamera_) LogWarning(Class().name + " on \"" + name() + "\": the scene has no main camera; the drag does nothing");
+    reportedNoCamera_ = true;
+    return false;
 }
 
 } // namespace cp

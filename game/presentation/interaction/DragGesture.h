@@ -1,7 +1,7 @@
 #pragma once
 // What every drag component shares, whether it moves its object or turns it: the three
-// callbacks raised at the end of press, drag-frame and release handling, the pointer cursor
-// shown again on every release, and the pointer's point in the world.
+// callbacks raised at the end of press, drag-frame and release handling and the pointer cursor
+// shown again on every release. The pointer comes as the runtime's event, world point included.
 #include "game/presentation/interaction/DragEvent.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -15,20 +15,20 @@ public:
     DragEvent ActionMoveEvent;
     DragEvent ActionUpEvent;
 
-    void OnMouseDown() final;
-    void OnMouseDrag() final;
-    void OnMouseUp() final;
+    void OnPointerDown(const PointerEvent& e) final;
+    void OnPointerDrag(const PointerEvent& e) final;
+    void OnPointerUp(const PointerEvent& e) final;
 
 protected:
     // The component's own handling; the callbacks are raised after it.
-    virtual void Press() = 0;
+    virtual void Press(const PointerEvent& e) = 0;
     // False when the frame was ignored: then no move callback is raised either.
-    virtual bool DragFrame() = 0;
-    virtual void Release() = 0;
+    virtual bool DragFrame(const PointerEvent& e) = 0;
+    virtual void Release(const PointerEvent& e) = 0;
 
-    // The main camera's screen-to-world of the pointer at `depth`; false (reported once per
-    // component) when the scene has no main camera.
-    bool PointerInWorld(float depth, Vec3& out);
+    // The event has a world point; false (reported once per component) when the scene has no
+    // main camera.
+    bool HasWorldPoint(const PointerEvent& e);
 
 private:
     bool reportedNoCamera_ = false;

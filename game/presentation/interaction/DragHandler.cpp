@@ -18,26 +18,22 @@ void DragHandler::Start() {
     Pos = transform().localPosition();
 }
 
-void DragHandler::Press() {
-    Vec3 p = transform().position();
-    Vec3 w;
-    if (!PointerInWorld(screenPoint.z, w)) return;
-    offset = p - w;
+void DragHandler::Press(const PointerEvent& e) {
+    if (!HasWorldPoint(e)) return;
+    offset = transform().position() - e.world;
     PressStep();
     if (guardedByStop_) stop = false;
 }
 
-bool DragHandler::DragFrame() {
-    if (stopped()) return false;
-    Vec3 w;
-    if (!PointerInWorld(screenPoint.z, w)) return false;
-    Vec3 q = w + offset;
+bool DragHandler::DragFrame(const PointerEvent& e) {
+    if (stopped() || !HasWorldPoint(e)) return false;
+    Vec3 q = e.world + offset;
     transform().SetPosition({q.x, q.y, 0});
     DropStep();
     return true;
 }
 
-void DragHandler::Release() {
+void DragHandler::Release(const PointerEvent&) {
     if (guardedByStop_) stop = true;
     ReleaseStep();
 }

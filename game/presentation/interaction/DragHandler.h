@@ -56,12 +56,11 @@ protected:
     void SetChildSortingOrder(int index, int order);
 
 private:
-    void Press() final;
-    bool DragFrame() final;
-    void Release() final;
+    void Press(const PointerEvent& e) final;
+    bool DragFrame(const PointerEvent& e) final;
+    void Release(const PointerEvent& e) final;
 
-    Vec3 screenPoint{}; // its z is the depth of every screen-to-world conversion: 0
-    Vec3 offset{};      // object minus pointer, at the press
+    Vec3 offset{}; // object minus the pointer's world point (depth 0), at the press
     bool guardedByStop_ = false;
     bool stop = true;
 };

@@ -36,34 +36,33 @@ void Milking::Start() {
     for (const char* teat : kTeats)
         if (SceneObject* o = Need(teat)) Play(*o, "MilkStopAnim");
     // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
-    Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, "textB", &object());
+    Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, &Milking::textB, &object());
     if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
 }
 
-void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, "CowAl", &object()); }
+void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, &Milking::CowAl, &object()); }
 
 void Milking::CowAl() { CowAlert = true; }
 
-void Milking::Update() {
-    KeepLandscape();
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
+bool Milking::OnPointer(const PointerEvent& e) {
+    if (!e.hasWorld) {
         if (reported_.insert("Main Camera").second) LogWarning("Milking: the scene has no main camera; presses are not seen");
-        return;
+        return false;
     }
-    Input& in = Rt().input();
-    Vec2 px = in.mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    const Vec3 at{w.x, w.y, 0};
-
-    if (in.GetMouseButtonDown()) {
-        if (CowAlert) PressTeats(at);
-        PressNext(at);
+    if (e.pressed()) {
+        const bool milked = CowAlert && PressTeats(e);
+        return PressNext(e) || milked;
     }
-    if (in.GetMouseButtonUp() && CowAlert) {
+    if (e.released() && CowAlert) {
         MilkFillingBal::Bars = false; // every growing sequence ends at its next step
         if (SceneObject* played = currentPlayed.get()) Play(*played, "CowMilk1BAnim");
+        return true;
     }
+    return false;
+}
+
+void Milking::Update() {
+    KeepLandscape();
     if (FinalBtn) {
         if (SpriteRenderer* bar = RendererOf("Bar1"); bar && bar->size().y >= MilkFillingBal::kFullHeight) {
             NextBtn();
@@ -72,31 +71,34 @@ void Milking::Update() {
     }
 }
 
-void Milking::PressTeats(Vec3 at) {
+bool Milking::PressTeats(const PointerEvent& e) {
     // The collider under the pointer is the one that later gets the release animation; every
     // teat drawn under the pointer starts milking.
-    BoxCollider2D* hit = Physics2D::OverlapPoint(Rt(), {at.x, at.y});
+    bool any = false;
     for (const char* teat : kTeats) {
         SpriteRenderer* r = RendererOf(teat);
-        if (!r || !r->bounds().contains(at)) continue;
+        if (!r || !e.Over(*r)) continue;
         Play(r->object(), "CowMilk1Anim");
-        if (hit) currentPlayed = &hit->object();
+        if (e.collider) currentPlayed = &e.collider->object();
+        any = true;
     }
+    return any;
 }
 
-void Milking::PressNext(Vec3 at) {
-    if (!Next) return;
+bool Milking::PressNext(const PointerEvent& e) {
+    if (!Next) return false;
     SpriteRenderer* button = RendererOf("NextBtn");
-    if (!button || !button->bounds().contains(at)) return;
+    if (!button || !e.Over(*button)) return false;
     if (SceneObject* pop = Need("PopSound")) {
         if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
         else if (reported_.insert("PopSound audio").second) LogWarning("Milking: \"PopSound\" has no audio source; no click");
     }
     Rt().LoadScene(kNextScene);
     Next = false;
+    return true;
 }
 
-void Milking::NextBtn() { Tween.Moves("NextBtn", 4.9f, -3.05f, 1, 0.5f, Ease::EaseOutElastic, "NextAL", &object()); }
+void Milking::NextBtn() { Tween.Moves("NextBtn", 4.9f, -3.05f, 1, 0.5f, Ease::EaseOutElastic, &Milking::NextAL, &object()); }
 
 void Milking::NextAL() { Next = true; }
 

@@ -24,6 +24,8 @@ public:
     bool FinalBtn = true;   // the Next button has not been brought in yet
 
     void Start() override;
+    // Presses on the teats and the Next button, and the release that stops the milk.
+    bool OnPointer(const PointerEvent& e) override;
     void Update() override;
 
     // Tween callbacks.
@@ -39,8 +41,8 @@ public:
     static constexpr int kNextScene = 3;
 
 private:
-    void PressTeats(Vec3 at);
-    void PressNext(Vec3 at);
+    bool PressTeats(const PointerEvent& e);
+    bool PressNext(const PointerEvent& e);
     void Play(SceneObject& o, const std::string& state);
     // The active object of that name, or nullptr with one log line per missing name.
     SceneObject* Need(const std::string& objectName);

@@ -1,0 +1,39 @@
+#pragma once
+// What the pointer did this frame, worked out once by the runtime from the frame's input and
+// handed to every component that listens: the pixel, the point of the scene plane under it and
+// what lies there. Nobody converts the pointer again.
+#include "platform/Math.h"
+
+namespace cp {
+
+class BoxCollider2D;
+class SceneObject;
+class SpriteRenderer;
+
+enum class PointerPhase {
+    Press,   // went down this frame
+    Drag,    // stays down
+    Release, // came up this frame
+};
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Press;
+    Vec2 pixel;           // window pixels, origin bottom-left
+    Vec3 world;           // the main camera's screen-to-world of `pixel` at depth 0 (z is 0)
+    bool hasWorld = false; // false when the scene has no main camera: `world` means nothing
+    SceneObject* ui = nullptr;           // top UI element under the pointer; it takes presses first
+    BoxCollider2D* collider = nullptr;   // top collider under `world`, whatever the UI holds
+    // Taken by the UI (a press or release over an element) or by the components of the pressed
+    // collider; a scene-wide handler that returns true from OnPointer marks it too. Handlers
+    // after it still get the event and decide for themselves.
+    bool taken = false;
+
+    bool pressed() const { return phase == PointerPhase::Press; }
+    bool dragged() const { return phase == PointerPhase::Drag; }
+    bool released() const { return phase == PointerPhase::Release; }
+    // The world point lies inside the renderer's bounds (tested at z = 0, the plane tappable
+    // sprites lie in). False without a camera.
+    bool Over(const SpriteRenderer& renderer) const;
+};
+
+} // namespace cp
