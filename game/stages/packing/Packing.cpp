@@ -10,6 +10,7 @@
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
+#include "platform/PointerEvent.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
@@ -87,52 +88,52 @@ Sequence Packing::FreezerDorAl() {
     FreezerDoor = true;
 }
 
-void Packing::Update() {
-    KeepLandscape();
-    Camera* cam = Rt().mainCamera();
-    if (!cam) {
+void Packing::Update() { KeepLandscape(); }
+
+bool Packing::OnPointer(const PointerEvent& e) {
+    if (!e.hasWorld) {
         if (reported_.insert("Main Camera").second) LogWarning("Packing: the scene has no main camera; taps are not seen");
-        return;
+        return false;
     }
-    Input& in = Rt().input();
-    if (!in.GetMouseButtonDown()) return;
-    Vec2 px = in.mousePosition();
-    Vec3 w = cam->ScreenToWorldPoint({px.x, px.y, 0});
-    OnPress({w.x, w.y, 0});
+    return e.pressed() && OnPress(e);
 }
 
-bool Packing::Pressed(const std::string& objectName, Vec3 at) {
+bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
     SpriteRenderer* r = RendererOf(objectName);
-    return r && r->bounds().contains(at);
+    return r && e.Over(*r);
 }
 
 // One press starts at most one step: each flag allows one tap and that tap clears it.
-void Packing::OnPress(Vec3 at) {
+bool Packing::OnPress(const PointerEvent& e) {
     const int m = MoldCount, k = Ice;
-    if (FreezerDoor && Pressed("FreezerLeft", at)) {
+    bool used = false;
+    if (FreezerDoor && Pressed("FreezerLeft", e)) {
         HideArrow();
         PlaySound("DoorSound");
-        Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, "MoldSM", &object());
+        Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
         Log("OK");
         FreezerDoor = false;
+        used = true;
     }
-    if (BoxUper && Pressed(Cover(m), at)) {
+    if (BoxUper && Pressed(Cover(m), e)) {
         HideArrow();
         PlaySound("PopSound");
-        Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, "Mold1CapBM", &object());
+        Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
         Log("OK");
         BoxUper = false;
+        used = true;
     }
-    if (IceCream1Btn && Pressed(TableBar(m, k), at)) {
+    if (IceCream1Btn && Pressed(TableBar(m, k), e)) {
         HideArrow();
         PlaySound("PopSound");
         Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
         if (SceneObject* bar = Need(TableBar(m, k)))
-            Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, "IceCraem1D", &object());
+            Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
         Log("OK");
         IceCream1Btn = false;
+        used = true;
     }
-    if (Wraper1Pack && Pressed(Wrapper(m, k), at)) {
+    if (Wraper1Pack && Pressed(Wrapper(m, k), e)) {
         PlayTaskDone(1.42f, -1.7f);
         HideArrow();
         PlaySound("WrapSound");
@@ -147,8 +148,9 @@ void Packing::OnPress(Vec3 at) {
         ArrowDown(1.5f, -0.89f);
         if (SceneObject* wrapper = Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
         Wraper1Pack = false;
+        used = true;
     }
-    if (IceCreamBoxAl && Pressed(Box(m), at)) {
+    if (IceCreamBoxAl && Pressed(Box(m), e)) {
         HideArrow();
         PlayTaskDone(4.35f, 0.29f);
         PlaySound("BoxSound");
@@ -160,17 +162,20 @@ void Packing::OnPress(Vec3 at) {
         }
         StartCoroutine(BoxOut());
         IceCreamBoxAl = false;
+        used = true;
     }
-    if (Next && Pressed("NextBtn", at)) {
+    if (Next && Pressed("NextBtn", e)) {
         if (SceneObject* pop = Need("PopSound")) {
             if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
         }
         Rt().LoadScene(kNextScene);
         Next = false;
+        used = true;
     }
+    return used;
 }
 
-void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, "MoldD", &object()); }
+void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object()); }
 
 void Packing::MoldD() {
     leftArrow(-2.375f, 1.963f);
@@ -187,7 +192,7 @@ void Packing::Mold1Stick1Al() {
     BoxUper = true;
 }
 
-void Packing::Mold1CapBM() { Tween.Moves(Cover(MoldCount), -6.11f, 1.82f, 0.5f, 0, Ease::Linear, "FirstIceCreamAl", &object()); }
+void Packing::Mold1CapBM() { Tween.Moves(Cover(MoldCount), -6.11f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::FirstIceCreamAl, &object()); }
 
 void Packing::FirstIceCreamAl() {
     SetColor(Cover(MoldCount), kClear);
@@ -212,7 +217,7 @@ void Packing::Wrap1Set() {
     const std::string pack = Wrapper(MoldCount, Ice);
     if (SpriteRenderer* r = RendererOf(pack)) r->sortingOrder = 3;
     Tween.Moves(pack, 4.31f, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
-    Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, "AgainIceCreamM", &object());
+    Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, &Packing::AgainIceCreamM, &object());
 }
 
 void Packing::AgainIceCreamM() {
@@ -231,13 +236,13 @@ Sequence Packing::BoxOut() {
     co_await WaitSeconds{0.5};
     Ice = 1;
     Tween.Moves(Box(MoldCount), 9.33f, 0.32f, 1, 0, Ease::EaseInElastic);
-    Tween.Moves(TableMold(MoldCount), -9.43f, -2.05f, 1, 0.1f, Ease::EaseInElastic, "NextMolsM", &object());
+    Tween.Moves(TableMold(MoldCount), -9.43f, -2.05f, 1, 0.1f, Ease::EaseInElastic, &Packing::NextMolsM, &object());
 }
 
 void Packing::NextMolsM() {
     MoldCount = MoldCount + 1;
-    if (MoldCount < 4) Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, "MoldD", &object());
-    else Tween.Moves("NextBtn", 5.13f, -2.73f, 1, 0.5f, Ease::EaseOutElastic, "NextAL", &object());
+    if (MoldCount < 4) Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object());
+    else Tween.Moves("NextBtn", 5.13f, -2.73f, 1, 0.5f, Ease::EaseOutElastic, &Packing::NextAL, &object());
 }
 
 void Packing::NextAL() { Next = true; }

@@ -6,7 +6,7 @@
 // closes it, box and empty mold slide away and the next mold comes out. After the third mold
 // the Next button slides in and leads on to the truck.
 //
-// The drags are DragPacking components that the controller adds when their step begins; they
+// Taps come through OnPointer and are tested against the sprites' bounds. The drags are DragPacking components that the controller adds when their step begins; they
 // call back into the public steps below.
 #include <set>
 #include <string>
@@ -40,6 +40,7 @@ public:
 
     void Start() override;
     void Update() override;
+    bool OnPointer(const PointerEvent& e) override;
 
     // The hint arrow, bobbing down or sideways, at a world point.
     void downArrow(float pX, float pY);
@@ -82,8 +83,8 @@ public:
     void HideArrow();
 
 private:
-    void OnPress(Vec3 at);
-    bool Pressed(const std::string& objectName, Vec3 at);
+    bool OnPress(const PointerEvent& e);
+    bool Pressed(const std::string& objectName, const PointerEvent& e);
     void ShowFlavours();
     void SetSprite(const std::string& objectName, const std::string& sprite);
     void SetColor(const std::string& objectName, Color c);
