@@ -59,6 +59,7 @@ Runtime& Runtime::Current() {
     return *gCurrent;
 }
 Runtime* Runtime::CurrentOrNull() { return gCurrent; }
+SharedState& CurrentSharedState() { return Runtime::Current().shared(); }
 void Runtime::MakeCurrent() { gCurrent = this; }
 
 void Runtime::SetAudioDevice(std::shared_ptr<AudioDevice> device) { audio_ = std::move(device); }

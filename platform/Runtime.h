@@ -23,6 +23,7 @@
 #include "platform/Random.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
@@ -102,6 +103,8 @@ public:
     Camera* mainCamera() const;
 
     // --- services ---
+    // What outlives scenes but not this runtime: the game's shared objects and class-wide fields.
+    SharedState& shared() { return shared_; }
     TweenService& tweens() { return *tweens_; }
     Settings& settings() { return *settings_; }
     SpriteLibrary& sprites() { return *sprites_; }
@@ -146,6 +149,7 @@ private:
     void AwakeTree(SceneObject& o);
 
     RuntimeConfig config_;
+    SharedState shared_; // first, so that it outlives everything a component could reach from it
     std::vector<std::shared_ptr<SceneObject>> roots_;
     std::unordered_map<std::string, std::vector<SceneObject*>> names_;
     std::vector<std::weak_ptr<SequenceState>> sequences_;

@@ -283,12 +283,15 @@ bool Walkthrough::Expect(const std::vector<std::string>& w, std::string& error) 
     }
 
     // expect NAME PROPERTY VALUE...
+    // expect NAME absent: no object of that name, active or not.
+    if (w.size() == 3 && w[2] == "absent") {
+        if (rt_.FindAny(what)) { error = "there is an object named \"" + what + "\""; return false; }
+        return true;
+    }
     if (w.size() < 4) { error = "expect NAME PROPERTY VALUE"; return false; }
     SceneObject* o = rt_.FindAny(what);
     const std::string& prop = w[2];
     if (!o) {
-        bool want;
-        if (prop == "active" && ParseBool(w[3], want) && !want) return true; // an object that is gone is not active
         error = "no object named \"" + what + "\"";
         return false;
     }

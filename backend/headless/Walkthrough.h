@@ -7,6 +7,7 @@
 //   tap NAME | tap X Y | drag NAME X Y [SECONDS] | drag NAME TARGET [SECONDS] | back
 //   expect scene N
 //   expect NAME PROPERTY VALUE...      (see README for the properties)
+//   expect NAME absent                 (no object of that name, active or not)
 //   expect log "TEXT" | expect nolog "TEXT"
 //   expect setting KEY VALUE|absent
 //   screenshot FILE

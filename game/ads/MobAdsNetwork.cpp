@@ -1,5 +1,6 @@
 #include "game/ads/MobAdsNetwork.h"
 
+#include "game/flow/PersistentKeys.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -7,11 +8,6 @@
 #include "platform/Settings.h"
 
 namespace cp {
-
-MobAdsNetwork* MobAdsNetwork::instance = nullptr;
-std::shared_ptr<BannerView> MobAdsNetwork::bannerView;
-std::shared_ptr<InterstitialAd> MobAdsNetwork::interstitial;
-std::shared_ptr<RewardedAd> MobAdsNetwork::rewardedAd;
 
 const ClassInfo& MobAdsNetwork::Info() {
     static const ClassInfo info = ClassBuilder<MobAdsNetwork>("MobAdsNetwork")
@@ -43,9 +39,9 @@ void MobAdsNetwork::OnDestroy() {
     if (instance != this) return;
     instance = nullptr;
     // The slots belong to the service and go with it (only at the end of a run).
-    bannerView.reset();
-    interstitial.reset();
-    rewardedAd.reset();
+    bannerView = nullptr;
+    interstitial = nullptr;
+    rewardedAd = nullptr;
 }
 
 void MobAdsNetwork::Start() {
@@ -57,7 +53,7 @@ void MobAdsNetwork::Start() {
 void MobAdsNetwork::InitializeAds() {
     if (initialized) return;
     Runtime& rt = object().runtime();
-    const bool consent = rt.settings().HasKey("ConsentSet") && rt.settings().GetInt("ConsentSet") == 1;
+    const bool consent = rt.settings().HasKey(keys::ConsentSet) && rt.settings().GetInt(keys::ConsentSet) == 1;
     rt.ads().SetSecondNetworkConsent(consent);
     // Each call asks for an initialisation of its own; `initialized` is set only on completion.
     ComponentRef<MobAdsNetwork> self(this);

@@ -1,23 +1,24 @@
 #pragma once
 // The game's single advert service. Every caller goes through MobAdsNetwork::instance, which the
 // first scene of the app creates; it survives every scene change, and a copy in a scene loaded
-// later removes itself.
+// later removes itself. The instance and the slots are class-wide fields kept by the runtime.
 #include <memory>
 #include <string>
 
 #include "platform/Ads.h"
 #include "platform/Component.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
 class MobAdsNetwork : public Component {
     CP_COMPONENT(MobAdsNetwork)
 public:
-    static MobAdsNetwork* instance;
+    static inline ClassWide<MobAdsNetwork*> instance{nullptr};
     // The advert slots, owned by the service; empty until adverts are loaded into them.
-    static std::shared_ptr<BannerView> bannerView;
-    static std::shared_ptr<InterstitialAd> interstitial;
-    static std::shared_ptr<RewardedAd> rewardedAd;
+    static inline ClassWide<std::shared_ptr<BannerView>> bannerView{nullptr};
+    static inline ClassWide<std::shared_ptr<InterstitialAd>> interstitial{nullptr};
+    static inline ClassWide<std::shared_ptr<RewardedAd>> rewardedAd{nullptr};
 
     bool initialized = false; // the SDK reported that it is ready
     std::string PackageName;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/PersistentKeys.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
@@ -19,8 +21,6 @@ constexpr int kTyres = 2;
 constexpr float kTyreTarget = -1080;  // degrees; two clockwise turns a cycle from 0
 constexpr float kTyreSpeed = 200;     // degrees per second
 constexpr float kDriveOnX = 13.46f;   // where truck and camera stop
-constexpr int kMenuScene = 0;
-constexpr int kSelectionScene = 1;
 } // namespace
 
 const ClassInfo& Final::Info() {
@@ -65,13 +65,13 @@ void Final::FinalBtn() {
 }
 
 void Final::Home() {
-    Rt().settings().SetInt("lock", 1);
-    Rt().LoadScene(kMenuScene);
+    Rt().settings().SetInt(keys::lock, 1);
+    LoadScene(Scene::MainMenu);
 }
 
 void Final::Replay() {
-    Rt().settings().SetInt("lock", 1);
-    Rt().LoadScene(kSelectionScene);
+    Rt().settings().SetInt(keys::lock, 1);
+    LoadScene(Scene::Selection);
 }
 
 void Final::Rate() {}

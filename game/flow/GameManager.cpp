@@ -1,10 +1,9 @@
 #include "game/flow/GameManager.h"
 
+#include "platform/Runtime.h"
+
 namespace cp {
 
-GameManager& GameManager::Instance() {
-    static GameManager* instance = new GameManager(); // lives until the app ends
-    return *instance;
-}
+GameManager& GameManager::Instance() { return Rt().shared().Get<GameManager>(); }
 
 } // namespace cp

@@ -1,8 +1,11 @@
 #pragma once
 // The one shared in-memory game state: the product chosen and the stage counters. Created on
-// first use, kept for the whole run, never saved.
+// first use and kept by the runtime for the whole run (a new runtime starts with a fresh one),
+// never saved.
 
 namespace cp {
+
+class SharedState;
 
 class GameManager {
 public:
@@ -16,6 +19,7 @@ public:
     int currentaddnumber = 0; // rating-prompt opportunities so far
 
 private:
+    friend class SharedState;
     GameManager() = default;
 };
 

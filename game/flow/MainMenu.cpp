@@ -1,8 +1,10 @@
 #include "game/flow/MainMenu.h"
 
 #include "game/ads/MobAdsNetwork.h"
-#include "game/presentation/effects/ButtonEffect.h"
+#include "game/flow/PersistentKeys.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
+#include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/Animator.h"
 #include "platform/ClassBuilder.h"
@@ -13,10 +15,7 @@ namespace {
 const char* const kWho = "MainMenu";
 constexpr float kBannerDelay = 1.0f;     // seconds after the start or the box's OK
 constexpr double kSwingDelay = 1.35;     // seconds after the Play button comes alive
-constexpr int kSelectionScene = 1;
 } // namespace
-
-bool MainMenu::ExitIsOk = false;
 
 const ClassInfo& MainMenu::Info() {
     static const ClassInfo info = ClassBuilder<MainMenu>("MainMenu")
@@ -39,7 +38,7 @@ void MainMenu::Start() {
     ShowPolicyBox(false);
     ExitIsOk = true;
     StartFuntion();
-    if (Rt().settings().GetInt("Concent") == 1) Invoke(&MainMenu::Banner_Ad, kBannerDelay);
+    if (Rt().settings().GetInt(keys::Concent) == 1) Invoke(&MainMenu::Banner_Ad, kBannerDelay);
     else ShowPolicyBox(true);
 }
 
@@ -67,7 +66,7 @@ Sequence MainMenu::BtnsAl() {
 
 void MainMenu::Banner_Ad() {
     // One write: the answer and the box's confirmation are never stored apart.
-    Rt().settings().SetInts({{"ConsentSet", 1}, {"Concent", 1}});
+    Rt().settings().SetInts({{keys::ConsentSet, 1}, {keys::Concent, 1}});
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
@@ -76,7 +75,7 @@ void MainMenu::Banner_Ad() {
 
 // ---- buttons ----
 
-void MainMenu::Play() { Rt().LoadScene(kSelectionScene); }
+void MainMenu::Play() { LoadScene(Scene::Selection); }
 
 void MainMenu::Rate() {
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();

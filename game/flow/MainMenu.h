@@ -5,6 +5,7 @@
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
@@ -13,7 +14,7 @@ class MainMenu : public Component {
 public:
     ObjectRef PolicyBox;
     // The back key may open the exit box. False while the policy box is open from a privacy button.
-    static bool ExitIsOk;
+    static inline ClassWide<bool> ExitIsOk{false};
 
     void Start() override;
     void Update() override;

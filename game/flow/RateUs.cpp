@@ -1,6 +1,7 @@
 #include "game/flow/RateUs.h"
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/PersistentKeys.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Settings.h"
@@ -22,7 +23,7 @@ const ClassInfo& RateUs::Info() {
 }
 
 void RateUs::BtnYes() {
-    Rt().settings().SetInt("rated", 1);
+    Rt().settings().SetInt(keys::rated, 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
     ReleaseNextButton();
     SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);

@@ -4,6 +4,8 @@
 
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/PersistentKeys.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
 #include "platform/ClassBuilder.h"
@@ -19,8 +21,6 @@ constexpr int kDecorations = 5;             // "IceCream1".."IceCream5"
 constexpr float kBarFull = 3.768829f;       // width of the full bar
 constexpr float kBarHeight = 0.2562163f;
 constexpr float kBarGrowth = 0.5f;          // world units per second
-constexpr int kMenuScene = 0;
-constexpr int kFirstStage = 2;
 } // namespace
 
 const ClassInfo& SelectionS::Info() {
@@ -39,7 +39,7 @@ void SelectionS::Start() {
     GameManager::Instance().IceCreams = 1;
     for (int i = 1; i <= kDecorations; ++i)
         if (auto* p = FindComponentOrReport<ParticleSystem>("IceCream" + std::to_string(i), kWho, "particle effect")) p->Play();
-    const int lock = Rt().settings().GetInt("lock");
+    const int lock = Rt().settings().GetInt(keys::lock);
     if (lock == 0) SetProductButton("Flavour2Btn", false);
     if (lock == 1) {
         SetProductButton("Flavour2Btn", true);
@@ -57,7 +57,7 @@ void SelectionS::NextScene(int Number) {
 }
 
 void SelectionS::Update() {
-    if (Rt().input().BackHeld() && !isOk) Rt().LoadScene(kMenuScene);
+    if (Rt().input().BackHeld() && !isOk) LoadScene(Scene::MainMenu);
     KeepLandscape();
     if (!isOk) return;
     // Without its bar the screen goes on as if the bar were full, so the child is never stuck.
@@ -68,7 +68,7 @@ void SelectionS::Update() {
         return;
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
-    Rt().LoadSceneAsync(kFirstStage);
+    LoadSceneAsync(Scene::Milking);
     isOk = false;
 }
 

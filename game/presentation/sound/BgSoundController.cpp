@@ -4,7 +4,6 @@
 
 namespace cp {
 
-ComponentRef<BgSoundController> BgSoundController::instance;
 
 const ClassInfo& BgSoundController::Info() {
     static const ClassInfo info = ClassBuilder<BgSoundController>("BgSoundController").build();
@@ -12,7 +11,7 @@ const ClassInfo& BgSoundController::Info() {
 }
 
 void BgSoundController::Awake() {
-    BgSoundController* keeper = instance.get();
+    BgSoundController* keeper = Instance();
     if (keeper && keeper != this) {
         object().Destroy(); // with its audio source, before that can start playing
         return;

@@ -4,6 +4,7 @@
 // music never restarts or doubles.
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
@@ -11,12 +12,12 @@ class BgSoundController : public Component {
     CP_COMPONENT(BgSoundController)
 public:
     // The surviving music keeper, or nullptr.
-    static BgSoundController* Instance() { return instance.get(); }
+    static BgSoundController* Instance() { return instance.value().get(); }
 
     void Awake() override;
 
 private:
-    static ComponentRef<BgSoundController> instance;
+    static inline ClassWide<ComponentRef<BgSoundController>> instance{nullptr};
 };
 
 } // namespace cp

@@ -2,15 +2,11 @@
 
 #include "game/presentation/SceneLookup.h"
 #include "platform/AudioSource.h"
+#include "platform/Runtime.h"
 
 namespace cp {
 
-SoundController* SoundController::inst = nullptr;
-
-SoundController& SoundController::Inst() {
-    if (!inst) inst = new SoundController(); // lives until the app ends
-    return *inst;
-}
+SoundController& SoundController::Inst() { return Rt().shared().Get<SoundController>(); }
 
 void SoundController::SoundPlaying(const std::string& SName) {
     auto* source = FindComponentOrReport<AudioSource>(SName, "SoundPlaying", "audio source");

@@ -1,9 +1,11 @@
 #pragma once
 // Starts or stops the sound of a named object only when needed. A plain shared object, made on
-// first use and kept for the whole run.
+// first use and kept by the runtime for the whole run.
 #include <string>
 
 namespace cp {
+
+class SharedState;
 
 class SoundController {
 public:
@@ -15,8 +17,8 @@ public:
     void SoundStop(const std::string& SName);
 
 private:
+    friend class SharedState;
     SoundController() = default;
-    static SoundController* inst;
 };
 
 } // namespace cp

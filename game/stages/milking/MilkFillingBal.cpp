@@ -8,8 +8,6 @@
 
 namespace cp {
 
-bool MilkFillingBal::Bars = false;
-
 const ClassInfo& MilkFillingBal::Info() {
     static const ClassInfo info = ClassBuilder<MilkFillingBal>("MilkFillingBal")
                                       .method("BarFilling", &MilkFillingBal::BarFilling)

@@ -4,13 +4,14 @@
 // controller clears Bars) or the bar is full. Each call starts one more growing sequence.
 #include "platform/Component.h"
 #include "platform/Sequence.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
 class MilkFillingBal : public Component {
     CP_COMPONENT(MilkFillingBal)
 public:
-    static bool Bars; // the bar may keep filling; one flag for the whole game
+    static inline ClassWide<bool> Bars{false}; // the bar may keep filling; one flag for the whole game
 
     static constexpr float kFullHeight = 2.715f;
     static constexpr float kWidth = 0.59f;

@@ -1,6 +1,7 @@
 #include "game/stages/milking/Milking.h"
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/stages/milking/MilkFillingBal.h"
 #include "platform/Animator.h"
@@ -37,7 +38,7 @@ void Milking::Start() {
         if (SceneObject* o = Need(teat)) Play(*o, "MilkStopAnim");
     // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
     Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, &Milking::textB, &object());
-    if (auto* ads = MobAdsNetwork::instance) ads->showBanner();
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Milking")) ads->showBanner();
 }
 
 void Milking::textB() { Tween.Scales("Text", 0, 0, 1, 0.5f, Ease::EaseInElastic, &Milking::CowAl, &object()); }
@@ -93,7 +94,7 @@ bool Milking::PressNext(const PointerEvent& e) {
         if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
         else if (reported_.insert("PopSound audio").second) LogWarning("Milking: \"PopSound\" has no audio source; no click");
     }
-    Rt().LoadScene(kNextScene);
+    LoadScene(SceneAfter(Scene::Milking));
     Next = false;
     return true;
 }

@@ -38,7 +38,6 @@ public:
     // The object under the pointer at the last press on a teat (nullptr before the first).
     SceneObject* CurrentPlayed() const { return currentPlayed.get(); }
 
-    static constexpr int kNextScene = 3;
 
 private:
     bool PressTeats(const PointerEvent& e);

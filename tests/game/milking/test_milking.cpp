@@ -38,7 +38,6 @@ struct Stage {
     explicit Stage(double fps = 60) : t(std::filesystem::path(CHILLY_SOURCE_CONTENT), fps) {
         audio = std::make_shared<RecordingAudio>();
         t->SetAudioDevice(audio);
-        MilkFillingBal::Bars = false;
         EXPECT_TRUE(t->LoadSceneNow(kMilkingScene));
     }
 

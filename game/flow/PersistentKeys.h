@@ -1,0 +1,13 @@
+#pragma once
+// Every integer the game keeps on the device between runs, named once. A key never written
+// reads 0.
+
+namespace cp::keys {
+
+inline constexpr char lock[] = "lock";             // 1: the second product is unlocked
+inline constexpr char rated[] = "rated";           // 1: the player agreed to rate the game
+inline constexpr char rateUsCheck[] = "rateUsCheck"; // how often the rating check has run
+inline constexpr char ConsentSet[] = "ConsentSet"; // advertising consent (present: answered)
+inline constexpr char Concent[] = "Concent";       // 1: the menu's policy box was confirmed
+
+} // namespace cp::keys
