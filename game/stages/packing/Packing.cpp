@@ -2,6 +2,7 @@
 
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -15,9 +16,6 @@
 #include "platform/Runtime.h"
 
 namespace cp {
-
-int Packing::MoldCount = 1;
-int Packing::Ice = 1;
 
 namespace {
 constexpr Color kClear{1, 1, 1, 0};
@@ -70,7 +68,7 @@ void Packing::Start() {
     IceCream1Btn = IceCream2Btn = IceCream3Btn = false;
     ShowFlavours();
     StartCoroutine(FreezerDorAl());
-    if (auto* ads = MobAdsNetwork::instance) ads->HideBanner();
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Packing")) ads->HideBanner();
 }
 
 void Packing::ShowFlavours() {
@@ -168,7 +166,7 @@ bool Packing::OnPress(const PointerEvent& e) {
         if (SceneObject* pop = Need("PopSound")) {
             if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
         }
-        Rt().LoadScene(kNextScene);
+        LoadScene(SceneAfter(Scene::Packing));
         Next = false;
         used = true;
     }

@@ -15,6 +15,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
+#include "platform/SharedState.h"
 
 namespace cp {
 
@@ -24,9 +25,10 @@ class Packing : public Component {
     CP_COMPONENT(Packing)
 public:
     // The current mold (1..3, 4 after the last) and the current bar in it (1..3, briefly 4 after
-    // the third). One pair for the whole game, read by the drags; reset when the scene starts.
-    static int MoldCount;
-    static int Ice;
+    // the third). One pair for the whole run, kept by the runtime and read by the drags; reset
+    // when the scene starts.
+    static inline ClassWide<int> MoldCount{1};
+    static inline ClassWide<int> Ice{1};
 
     std::string SoundClick;     // click of the Next button
     bool BoxUper = false;       // the stick cover may be tapped
@@ -60,8 +62,6 @@ public:
     void AgainIceCreamM();
     void NextMolsM();
     void NextAL();
-
-    static constexpr int kNextScene = 7;
 
     // Names of the current mold's pieces.
     static std::string FreezerMold(int m) { return "Mold" + std::to_string(m); }
