@@ -7,11 +7,13 @@
 
 #include "app/Options.h"
 #include "backend/headless/Walkthrough.h"
+#include "backend/sdl/AppFolders.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameManager.h"
+#include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
@@ -87,13 +89,19 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         std::fputs(Usage(), stdout);
         return 0;
     }
+    if (o.debugLog) SetDebugLog(true);
     RegisterPlatformComponents();
     RegisterGameComponents();
     if (registerMore) registerMore();
 
     RuntimeConfig cfg;
     cfg.contentDir = FindContent(o, argv[0]);
-    cfg.settingsFile = (o.dataDir.empty() ? DefaultDataDir() : o.dataDir) / "settings.json";
+    if (!o.dataDir.empty()) {
+        cfg.settingsFile = o.dataDir / "settings.json";
+    } else {
+        const fs::path data = sdl::FoldersFor(kAppIdentifier).data;
+        cfg.settingsFile = data.empty() ? sdl::LegacyDataDir() / "settings.json" : sdl::SettingsFileIn(data, sdl::LegacyDataDir());
+    }
     cfg.seed = o.seed;
     cfg.screenWidth = o.width;
     cfg.screenHeight = o.height;

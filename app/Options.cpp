@@ -20,6 +20,7 @@ const char* Usage() {
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --debug-log            also write the debug lines written every frame\n"
            "  --first-frame          present the first frame, say so on standard output and exit\n"
            "                         (start-up timing)\n"
            "  --headless --script FILE\n"
@@ -51,6 +52,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--first-frame") o.firstFrameOnly = true;
+        else if (a == "--debug-log") o.debugLog = true;
         else if (a == "--online") o.online = true;
         else if (a == "--offline") o.online = false;
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }

@@ -23,6 +23,7 @@ struct Options {
     int width = 1280, height = 723;
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
+    bool debugLog = false;              // debug lines (written every frame) too
 };
 
 // Reads argv; false with `error` set on a bad option.

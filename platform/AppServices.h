@@ -5,6 +5,9 @@
 
 namespace cp {
 
+// The application identifier (its store page, its folders on the device).
+inline constexpr const char* kAppIdentifier = "io.chillypops.game";
+
 enum class Orientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown };
 
 class AppServices {
@@ -26,7 +29,7 @@ protected:
     std::vector<std::string> opened_;
     bool quitRequested_ = false;
     bool online_ = true;
-    std::string identifier_ = "io.chillypops.game";
+    std::string identifier_ = kAppIdentifier;
     Orientation orientation_ = Orientation::LandscapeLeft;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -9,22 +10,37 @@ namespace {
 constexpr std::size_t kMaxKeptLines = 100000;
 std::vector<LogLine> gLines;
 bool gEcho = true;
+std::atomic<bool> gDebug{false};
+LogSink gSink;
 std::mutex gMutex; // worker threads (rasters, texts, sounds) may write too
+
+void ToStderr(LogLevel level, std::string_view text) {
+    const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
+}
 } // namespace
 
 void LogAt(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Debug && !gDebug.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> lock(gMutex);
     if (gLines.size() >= kMaxKeptLines) gLines.erase(gLines.begin(), gLines.begin() + kMaxKeptLines / 2);
     gLines.push_back({level, std::string(text)});
-    if (gEcho) {
-        const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
-    }
+    if (!gEcho) return;
+    if (gSink) gSink(level, text);
+    else ToStderr(level, text);
 }
 
 void Log(std::string_view text) { LogAt(LogLevel::Info, text); }
+void LogDebug(std::string_view text) { LogAt(LogLevel::Debug, text); }
 void LogWarning(std::string_view text) { LogAt(LogLevel::Warning, text); }
 void LogError(std::string_view text) { LogAt(LogLevel::Error, text); }
+
+void SetLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gSink = std::move(sink);
+}
+void SetDebugLog(bool on) { gDebug = on; }
+bool DebugLogOn() { return gDebug.load(std::memory_order_relaxed); }
 
 const std::vector<LogLine>& LogLines() { return gLines; }
 void ClearLog() {

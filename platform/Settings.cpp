@@ -14,7 +14,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,18 +287,6 @@ bool Settings::WriteFile() {
     }
     dirty_ = false;
     return true;
-}
-
-std::filesystem::path DefaultDataDir() {
-    constexpr const char* kFolder = "chillypops";
-    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg) / kFolder;
-    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
-        return std::filesystem::path(home) / ".local" / "share" / kFolder;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return std::filesystem::path(pw->pw_dir) / ".local" / "share" / kFolder;
-    return std::filesystem::path(kFolder);
 }
 
 } // namespace cp

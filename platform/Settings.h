@@ -51,7 +51,4 @@ private:
     bool warnedBlocked_ = false;
 };
 
-// The default data folder: $XDG_DATA_HOME/chillypops or ~/.local/share/chillypops.
-std::filesystem::path DefaultDataDir();
-
 } // namespace cp

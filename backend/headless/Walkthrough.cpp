@@ -118,7 +118,9 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }
 
 Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
-    : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {}
+    : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {
+    SetDebugLog(true); // `expect log` sees every line, per-frame ones too
+}
 
 void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.

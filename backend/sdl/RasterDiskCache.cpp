@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,16 +60,6 @@ bool WriteAll(int fd, const void* data, std::size_t bytes) {
 }
 
 } // namespace
-
-std::filesystem::path RasterDiskCache::DefaultDir() {
-    if (const char* env = std::getenv("CHILLY_RASTER_CACHE")) {
-        if (!*env || std::strcmp(env, "off") == 0) return {};
-        return env;
-    }
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "chillypops" / "raster";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".cache" / "chillypops" / "raster";
-    return {};
-}
 
 uint64_t RasterDiskCache::Hash(std::string_view text) {
     uint64_t h = 1469598103934665603ull;

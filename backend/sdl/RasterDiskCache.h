@@ -23,9 +23,6 @@ public:
     // `dir` empty: nothing is kept.
     explicit RasterDiskCache(std::filesystem::path dir = {}) : dir_(std::move(dir)) {}
 
-    // $CHILLY_RASTER_CACHE when set (empty or "off": none), else $XDG_CACHE_HOME/chillypops/raster,
-    // else ~/.cache/chillypops/raster; empty when none of these is known.
-    static std::filesystem::path DefaultDir();
     // The key of an SVG's text (a 64-bit content hash).
     static uint64_t Hash(std::string_view text);
 

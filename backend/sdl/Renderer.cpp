@@ -7,17 +7,13 @@
 #include <cstring>
 #include <thread>
 
+#include "backend/sdl/PixelKernels.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
 
 namespace cp::sdl {
 namespace {
 
-// Pictures not drawn for this many frames are freed at the next sweep; all of them are kept
-// within the budget, least recently drawn first out.
-constexpr uint64_t kKeepPictureFrames = 120;
-constexpr uint64_t kSweepEveryFrames = 60;
-constexpr std::size_t kPictureBudgetBytes = 64u << 20;
 // An item covering more than this many times the target's pixels is drawn as triangles (a
 // sprite zoomed far past the view would make a huge picture).
 constexpr long long kMaxPictureAreaPerTarget = 4;
@@ -34,16 +30,6 @@ int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround
 
 } // namespace
 
-std::size_t Renderer::PictureHash::operator()(const PictureKey& k) const {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(k.source);
-    for (int32_t v : {k.a, k.b, k.c, k.d, k.w, k.h, k.ox, k.oy}) mix(static_cast<uint32_t>(v));
-    mix(k.colour);
-    mix(k.sliced | k.premultiplied << 1 | k.snapped << 2);
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
     : renderer_(renderer), target_(softwareTarget), textures_(renderer, std::move(disk)), texts_(renderer) {
     SDL_RendererInfo info{};
@@ -51,9 +37,7 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::sha
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
 }
 
-Renderer::~Renderer() {
-    for (auto& [key, p] : pictures_) FreePicture(p);
-}
+Renderer::~Renderer() = default;
 
 void Renderer::Draw(Runtime& rt) { Draw(BuildDrawList(rt)); }
 
@@ -115,7 +99,7 @@ void Renderer::Draw(const DrawList& list) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     textures_.EndFrame();
     texts_.EndFrame();
-    EndFramePictures();
+    pictures_.EndFrame();
 }
 
 float Renderer::NeededScale(const DrawItem& item, const ViewMapping& view) {
@@ -228,7 +212,7 @@ void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
         if (std::fabs(a.x - c.x) < 1e-3f || std::fabs(a.y - c.y) < 1e-3f) {
             const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x))), x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
             const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y))), y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
-            SpriteComposer::FillOver(target_, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, clip_, ToSdlColor(item.color));
+            FillOver(target_, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, clip_, ToSdlColor(item.color));
             return;
         }
     }
@@ -288,17 +272,17 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
     // blitted; asked for again the next frame (it keeps its alpha), it gets its own picture.
     Uint8 fade = 255;
     SDL_Color tint = colour;
-    if (key.snapped && direct_ && colour.a < 255 && !pictures_.contains(key)) {
-        fadedThisFrame_.push_back(key);
-        if (std::find(fadedLastFrame_.begin(), fadedLastFrame_.end(), key) == fadedLastFrame_.end()) {
+    if (key.snapped && direct_ && colour.a < 255 && !pictures_.Contains(key)) {
+        pictures_.NoteFaded(key);
+        if (!pictures_.FadedLastFrame(key)) {
             std::swap(fade, tint.a);
             key.colour |= 0xffu;
         }
     }
     const int ox = static_cast<int>(std::lround(o.x)), oy = static_cast<int>(std::lround(o.y));
 
-    auto it = pictures_.find(key);
-    if (it == pictures_.end()) {
+    Picture* picture = pictures_.Use(key);
+    if (!picture) {
         int bx0, by0, bx1, by1;
         SpriteComposer::Box(patches_, map, bx0, by0, bx1, by1);
         const long long area = static_cast<long long>(bx1 - bx0) * (by1 - by0);
@@ -316,23 +300,18 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
         if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
         const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
         Picture p;
-        p.lastUsed = frame_;
         p.surface = made.surface;
         p.dx = made.dx;
         p.dy = made.dy;
         if (p.surface) {
             p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
             SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            if (direct_) SpriteComposer::Runs(p.surface, p.runs);
+            if (direct_) PictureRuns(p.surface, p.runs);
         }
-        pictureBytes_ += p.bytes;
-        it = pictures_.emplace(key, p).first;
-        if (!key.snapped) madeThisFrame_.push_back(key); // shared pictures stay until the sweep
+        picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
     }
-    Picture& picture = it->second;
-    picture.lastUsed = frame_;
-    if (picture.surface) Blit(picture, ox + picture.dx, oy + picture.dy, fade);
+    if (picture->surface) Blit(*picture, ox + picture->dx, oy + picture->dy, fade);
     ++stats_.pictures;
     return true;
 }
@@ -362,7 +341,7 @@ bool Renderer::SnapSmallTurned(PixelMap& map) {
 void Renderer::Blit(Picture& picture, int x, int y, Uint8 fade) {
     SDL_Rect at{x, y, picture.surface->w, picture.surface->h};
     if (direct_) {
-        SpriteComposer::BlitOver(picture.surface, picture.runs, target_, x, y, clip_, fade);
+        BlitOver(picture.surface, picture.runs, target_, x, y, clip_, fade);
         return;
     }
     if (!picture.texture) {
@@ -389,51 +368,6 @@ void Renderer::DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_
         SDL_RenderFlush(renderer_);
         SDL_SetClipRect(target_, &clip);
     }
-}
-
-void Renderer::FreePicture(Picture& picture) {
-    if (picture.texture) SDL_DestroyTexture(picture.texture);
-    if (picture.surface) SDL_FreeSurface(picture.surface);
-    pictureBytes_ -= picture.bytes;
-    picture = {};
-}
-
-void Renderer::EndFramePictures() {
-    // A picture made last frame and not drawn again this frame is a moving item's: gone at once.
-    for (const PictureKey& key : madeLastFrame_) {
-        auto it = pictures_.find(key);
-        if (it != pictures_.end() && it->second.lastUsed != frame_) {
-            FreePicture(it->second);
-            pictures_.erase(it);
-        }
-    }
-    madeLastFrame_.swap(madeThisFrame_);
-    madeThisFrame_.clear();
-    fadedLastFrame_.swap(fadedThisFrame_);
-    fadedThisFrame_.clear();
-    if (frame_ % kSweepEveryFrames == 0 || pictureBytes_ > kPictureBudgetBytes) {
-        for (auto it = pictures_.begin(); it != pictures_.end();) {
-            if (it->second.lastUsed + kKeepPictureFrames < frame_) {
-                FreePicture(it->second);
-                it = pictures_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (pictureBytes_ > kPictureBudgetBytes) {
-            std::vector<std::pair<uint64_t, PictureKey>> byAge;
-            for (auto& [key, p] : pictures_)
-                if (p.lastUsed != frame_) byAge.emplace_back(p.lastUsed, key);
-            std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto& [used, key] : byAge) {
-                if (pictureBytes_ <= kPictureBudgetBytes) break;
-                auto it = pictures_.find(key);
-                FreePicture(it->second);
-                pictures_.erase(it);
-            }
-        }
-    }
-    ++frame_;
 }
 
 } // namespace cp::sdl

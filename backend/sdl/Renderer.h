@@ -8,15 +8,15 @@
 //   tinted, into a picture of exactly the pixels it covers (SpriteComposer), kept while it is
 //   drawn the same way and copied 1:1 every frame. Given the ARGB8888 surface the software
 //   renderer draws into, the pictures are kept premultiplied with their runs of transparent,
-//   translucent and opaque pixels and drawn straight onto it (SpriteComposer::BlitOver).
+//   translucent and opaque pixels and drawn straight onto it (BlitOver, PixelKernels.h). PictureCache keeps them.
 // Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
 // (TextureCache::Prefetch), exactly those that drawing them one by one would have made; the
 // new texts are rendered meanwhile on a thread of their own (TextCache::Prepare).
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "backend/sdl/PictureCache.h"
 #include "backend/sdl/SpriteComposer.h"
 #include "backend/sdl/SpriteGeometry.h"
 #include "backend/sdl/TextCache.h"
@@ -79,28 +79,6 @@ public:
     std::size_t pictureCount() const { return pictures_.size(); }
 
 private:
-    // What a composed picture shows; equal keys give the same pixels.
-    struct PictureKey {
-        uint64_t source;
-        int32_t a, b, c, d, w, h, ox, oy; // pixel map, item size and texture offset, finely quantised
-        uint32_t colour;
-        bool sliced;
-        bool premultiplied = false; // made for BlitOver
-        bool snapped = false;       // a small turned item: turn and size rounded (SnapSmallTurned)
-        bool operator==(const PictureKey&) const = default;
-    };
-    struct PictureHash {
-        std::size_t operator()(const PictureKey& k) const;
-    };
-    struct Picture {
-        SDL_Surface* surface = nullptr;
-        SDL_Texture* texture = nullptr; // when copied through the renderer
-        int dx = 0, dy = 0;
-        uint64_t lastUsed = 0;
-        std::size_t bytes = 0;
-        std::vector<int> runs; // when blitted straight onto the target (premultiplied)
-    };
-
     // Pixels per SVG unit the item's raster needs; 0 when it is not drawn.
     static float NeededScale(const DrawItem& item, const ViewMapping& view);
     // Makes the rasters of every sprite of `list` that has none yet, all at once.
@@ -120,9 +98,7 @@ private:
     // is not such an item.
     bool SnapSmallTurned(PixelMap& map);
     void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
-    void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see SpriteComposer::BlitOver
-    void FreePicture(Picture& picture);
-    void EndFramePictures();
+    void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see BlitOver
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
@@ -137,11 +113,7 @@ private:
     std::vector<std::pair<const SpriteInfo*, float>> needs_;
     std::vector<TextRequest> textNeeds_;
     Triangles batch_;
-    std::unordered_map<PictureKey, Picture, PictureHash> pictures_;
-    std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
-    std::vector<PictureKey> fadedThisFrame_, fadedLastFrame_; // translucent snapped items drawn faded
-    std::size_t pictureBytes_ = 0;
-    uint64_t frame_ = 0;
+    PictureCache pictures_;
     RenderStats stats_;
 };
 

@@ -10,13 +10,16 @@
 #include <sstream>
 #include <thread>
 
+#include "backend/sdl/AppFolders.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SdlInput.h"
+#include "backend/sdl/SdlLog.h"
 #include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
+#include "platform/AppServices.h"
 #include "platform/DrawList.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -94,7 +97,10 @@ SdlApp::~SdlApp() {
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     // Only what this app started: the sound device may outlive it inside a runtime.
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (videoStarted_) {
+        StopSdlLog();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
 }
 
 std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem::path& contentDir) {
@@ -154,6 +160,7 @@ bool SdlApp::OpenWindow(std::string& error) {
         return false;
     }
     videoStarted_ = true;
+    UseSdlLog();
     IMG_Init(IMG_INIT_PNG);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -177,7 +184,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
         error = "no window";
         return false;
     }
-    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterDiskCache::DefaultDir();
+    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
     // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
     // than the game's own compositor on SDL's software renderer. Finding out costs as much as
     // starting OpenGL, so what an earlier start found is used for a while.

@@ -29,7 +29,7 @@ struct SdlAppOptions {
     bool offscreen = false;            // SDL's off-screen video driver and software renderer
     std::string title = "Chilly Pops";
     std::filesystem::path iconFile;    // SVG or PNG; empty: the first of IconCandidates() found
-    // Where rasterised sprites are kept between runs: unset means RasterDiskCache::DefaultDir(),
+    // Where rasterised sprites are kept between runs: unset means RasterCacheDir() of the app's cache folder (AppFolders.h),
     // an empty path means nowhere.
     std::optional<std::filesystem::path> rasterCacheDir;
 };

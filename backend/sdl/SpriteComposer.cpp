@@ -9,13 +9,7 @@
 #include <thread>
 #include <vector>
 
-// x86-64 always has SSE2; other processors (Android's ARM among them) take the plain loop.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define CP_SSE2 1
-#include <emmintrin.h>
-#else
-#define CP_SSE2 0
-#endif
+#include "backend/sdl/PixelKernels.h"
 
 namespace cp::sdl {
 namespace {
@@ -36,66 +30,6 @@ TexelSpan Span(float t0, float t1, int size) {
     s.hi = std::clamp(std::max(s.s0, s.s1) - 1, s.lo, static_cast<float>(size - 1));
     return s;
 }
-
-// Tint factors in 256ths, for premultiplied colour: the colour channels carry the alpha too.
-struct Tint {
-    Uint32 r, g, b, a;
-};
-
-// Four 8-bit channels spread over 16-bit lanes, so that one multiply weighs all of them.
-inline uint64_t Expand(Uint32 p) {
-    const uint64_t v = p;
-    return (v & 0xffu) | (v & 0xff00u) << 8 | (v & 0xff0000u) << 16 | (v & 0xff000000u) << 24;
-}
-inline uint64_t Lerp(uint64_t a, uint64_t b, Uint32 f) { // f in 256ths
-    return ((a * (256 - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00ff00ff00ff00ffull;
-}
-inline Uint32 Weight(float f) { return static_cast<Uint32>(f * 256.0f + 0.5f); }
-
-// Bilinear sample of premultiplied ARGB texels, tinted; premultiplied ARGB out.
-inline Uint32 Sample(const Uint8* base, int pitch, int x0, int x1, Uint32 fx, int y0, int y1, Uint32 fy, const Tint& t) {
-    const Uint32* r0 = reinterpret_cast<const Uint32*>(base + y0 * pitch);
-    const Uint32* r1 = reinterpret_cast<const Uint32*>(base + y1 * pitch);
-    const Uint32 p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
-    if ((p00 | p01 | p10 | p11) == 0) return 0;
-#if CP_SSE2
-    // The same sums in 16-bit lanes (a * (256 - f) + b * f + 128 is at most 65408): both rows
-    // across at once, then down, then the tint.
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-    const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p10))), zero);
-    const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
-    const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
-                                                                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx)))), half), 8);
-    const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - fy))),
-                                                                    _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(fy)))), half), 8);
-    const __m128i factors = _mm_setr_epi16(static_cast<short>(t.b), static_cast<short>(t.g), static_cast<short>(t.r), static_cast<short>(t.a), 0, 0, 0, 0);
-    const __m128i tinted = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(down, factors), half), 8);
-    const __m128i capped = _mm_min_epi16(tinted, _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3))); // colour at most alpha
-    return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
-#else
-    const uint64_t v = Lerp(Lerp(Expand(p00), Expand(p01), fx), Lerp(Expand(p10), Expand(p11), fx), fy);
-    const Uint32 a = (static_cast<Uint32>(v >> 48) * t.a + 128) >> 8;
-    auto channel = [a](Uint32 c, Uint32 f) { return std::min((c * f + 128) >> 8, a); };
-    return a << 24 | channel(static_cast<Uint32>(v >> 32) & 255, t.r) << 16 | channel(static_cast<Uint32>(v >> 16) & 255, t.g) << 8 |
-           channel(static_cast<Uint32>(v) & 255, t.b);
-#endif
-}
-
-// Straight colour from premultiplied: kStraight[a][c] = round(c * 255 / a), at most 255.
-struct StraightTable {
-    uint8_t v[256][256];
-    StraightTable() {
-        for (unsigned a = 0; a < 256; ++a)
-            for (unsigned c = 0; c < 256; ++c) v[a][c] = a ? static_cast<uint8_t>(std::min((c * 255 + a / 2) / a, 255u)) : 0;
-    }
-};
-const StraightTable& Straight() {
-    static const StraightTable table;
-    return table;
-}
-
-// BlitOver asks for the target's pixels this many rows ahead of the row it draws.
-constexpr int kPrefetchRowsAhead = 2;
 
 // Pictures this large are made by several threads, each a band of rows (thread start-up costs
 // tens of microseconds, so small ones stay on one).
@@ -123,93 +57,7 @@ void ForRows(int y0, int y1, int rowPixels, const F& f) {
     for (auto& t : threads) t.join();
 }
 
-// "Over" on premultiplied colour, all four channels: d = s + d * (255 - a) / 255, for n pixels.
-inline void BlendOverPlain(const Uint32* src, Uint32* dst, int n) {
-    for (int i = 0; i < n; ++i) {
-        const Uint32 sv = src[i], dv = dst[i], ia = 255 - (sv >> 24);
-        Uint32 rb = (dv & 0x00ff00ffu) * ia + 0x00800080u;
-        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        Uint32 ag = ((dv >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
-        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-        dst[i] = sv + rb + ag;
-    }
-}
-
-#if CP_SSE2
-// The same arithmetic four pixels at a time, each channel in a 16-bit lane (c * ia + 128 is at
-// most 65153, and adding its high byte stays below 65536): the same bits as the plain loop.
-inline __m128i BlendFour(__m128i s, __m128i d) {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-    __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
-    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));   // each pixel's factor in both its 16-bit halves
-    const __m128i ia01 = _mm_unpacklo_epi32(ia, ia); // pixels 0 and 1, four lanes each
-    const __m128i ia23 = _mm_unpackhi_epi32(ia, ia);
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia01), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia23), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_add_epi32(s, _mm_packus_epi16(lo, hi));
-}
-#endif
-
-// Premultiplied colour times f/255, all four channels, rounded as BlendOverPlain rounds.
-inline Uint32 Fade(Uint32 v, Uint32 f) {
-    Uint32 rb = (v & 0x00ff00ffu) * f + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    Uint32 ag = ((v >> 8) & 0x00ff00ffu) * f + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return rb | ag;
-}
-
-// The same, n pixels of the picture faded by f/255 first.
-inline void BlendOverFaded(const Uint32* src, Uint32* dst, int n, Uint32 f) {
-    int i = 0;
-#if CP_SSE2
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), factor = _mm_set1_epi16(static_cast<short>(f));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), factor), half);
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), factor), half);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendFour(_mm_packus_epi16(lo, hi), d));
-    }
-#endif
-    for (; i < n; ++i) {
-        const Uint32 faded = Fade(src[i], f);
-        BlendOverPlain(&faded, dst + i, 1);
-    }
-}
-
-inline void BlendOver(const Uint32* src, Uint32* dst, int n) {
-#if CP_SSE2
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendFour(s, d));
-    }
-    BlendOverPlain(src + i, dst + i, n - i);
-#else
-    BlendOverPlain(src, dst, n);
-#endif
-}
-
 } // namespace
-
-SDL_Surface* NewArgbSurface(int w, int h) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    void* pixels = SDL_malloc(static_cast<std::size_t>(w) * h * 4);
-    if (!pixels) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        SDL_free(pixels);
-        return nullptr;
-    }
-    s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
-    return s;
-}
 
 bool PixelMap::upright() const {
     const float scale = std::fabs(a) + std::fabs(d);
@@ -373,17 +221,8 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     }
     if (tx1 < 0) return {};
     if (!premultiplied && !opaque) {
-        const StraightTable& table = Straight();
         ForRows(ty0, ty1 + 1, tx1 - tx0 + 1, [&](int from, int to) {
-            for (int y = from; y < to; ++y) {
-                Uint32* row = pixels_.data() + static_cast<std::size_t>(y) * w;
-                for (int x = tx0; x <= tx1; ++x) {
-                    const Uint32 v = row[x], a = v >> 24;
-                    if (a == 255 || a == 0) continue;
-                    const uint8_t* s = table.v[a];
-                    row[x] = a << 24 | Uint32{s[(v >> 16) & 255]} << 16 | Uint32{s[(v >> 8) & 255]} << 8 | s[v & 255];
-                }
-            }
+            for (int y = from; y < to; ++y) ToStraight(pixels_.data() + static_cast<std::size_t>(y) * w + tx0, tx1 - tx0 + 1);
         });
     }
     const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
@@ -395,108 +234,6 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
                         static_cast<std::size_t>(ow) * 4);
     });
     return {out, bx0 + tx0, by0 + ty0, opaque};
-}
-
-SDL_Surface* SpriteComposer::Premultiplied(const SDL_Surface* straight) {
-    SDL_Surface* out = NewArgbSurface(straight->w, straight->h);
-    if (!out) return nullptr;
-    for (int y = 0; y < straight->h; ++y) {
-        const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(straight->pixels) + y * straight->pitch);
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < straight->w; ++x) {
-            const Uint32 v = in[x], a = v >> 24;
-            auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
-            row[x] = a == 255 ? v : a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
-        }
-    }
-    return out;
-}
-
-void SpriteComposer::Runs(const SDL_Surface* picture, std::vector<int>& runs) {
-    runs.clear();
-    for (int y = 0; y < picture->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
-        const std::size_t countAt = runs.size();
-        runs.push_back(0);
-        for (int x = 0; x < picture->w;) {
-            const Uint32 a = row[x] >> 24;
-            if (a == 0) {
-                ++x;
-                continue;
-            }
-            const bool opaque = a == 255;
-            int end = x + 1;
-            while (end < picture->w && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque) ++end;
-            runs.push_back(x);
-            runs.push_back(end - x);
-            runs.push_back(opaque ? 1 : 0);
-            ++runs[countAt];
-            x = end;
-        }
-    }
-}
-
-void SpriteComposer::BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y,
-                              const SDL_Rect& clip, Uint8 fade) {
-    const int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
-    const int cx1 = std::min(clip.x + clip.w, target->w), cy1 = std::min(clip.y + clip.h, target->h);
-    // The first rows, which the look-ahead below never reaches.
-    if (x < cx1 && x + picture->w > cx0) {
-        const int bytes = (std::min(x + picture->w, cx1) - std::max(x, cx0)) * 4;
-        for (int ty = std::max(y, cy0); ty < std::min(y + kPrefetchRowsAhead, cy1); ++ty) {
-            const Uint8* first = static_cast<const Uint8*>(target->pixels) + ty * target->pitch + std::max(x, cx0) * 4;
-            for (int b = 0; b < bytes + 63; b += 64) __builtin_prefetch(first + b, 1);
-        }
-    }
-    std::size_t at = 0;
-    for (int row = 0; row < picture->h; ++row) {
-        const int n = runs[at++];
-        const int ty = y + row;
-        if (ty < cy0 || ty >= cy1) {
-            at += static_cast<std::size_t>(n) * 3;
-            continue;
-        }
-        const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + row * picture->pitch);
-        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
-        // The target's rows are far apart: ask for the next few rows' pixels ahead of time.
-        if (ty + kPrefetchRowsAhead < cy1) {
-            const Uint8* ahead = static_cast<const Uint8*>(target->pixels) + (ty + kPrefetchRowsAhead) * target->pitch + std::max(x, cx0) * 4;
-            const int bytes = std::min(picture->w, cx1 - std::max(x, cx0)) * 4;
-            for (int b = 0; b < bytes + 63; b += 64) __builtin_prefetch(ahead + b, 1);
-        }
-        for (int r = 0; r < n; ++r, at += 3) {
-            int s0 = runs[at], s1 = s0 + runs[at + 1];
-            s0 = std::max(s0, cx0 - x);
-            s1 = std::min(s1, cx1 - x);
-            if (s0 >= s1) continue;
-            if (fade != 255) {
-                BlendOverFaded(src + s0, dst + x + s0, s1 - s0, fade);
-                continue;
-            }
-            if (runs[at + 2]) {
-                std::memcpy(dst + x + s0, src + s0, static_cast<std::size_t>(s1 - s0) * 4);
-                continue;
-            }
-            BlendOver(src + s0, dst + x + s0, s1 - s0);
-        }
-    }
-}
-
-void SpriteComposer::FillOver(SDL_Surface* target, SDL_Rect rect, const SDL_Rect& clip, SDL_Color colour) {
-    const int x0 = std::max({rect.x, clip.x, 0}), y0 = std::max({rect.y, clip.y, 0});
-    const int x1 = std::min({rect.x + rect.w, clip.x + clip.w, target->w}), y1 = std::min({rect.y + rect.h, clip.y + clip.h, target->h});
-    if (x0 >= x1 || y0 >= y1 || colour.a == 0) return;
-    const Uint32 a = colour.a;
-    auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
-    const Uint32 pixel = a << 24 | mul(colour.r) << 16 | mul(colour.g) << 8 | mul(colour.b);
-    const std::vector<Uint32> row(static_cast<std::size_t>(x1 - x0), pixel);
-    for (int y = y0; y < y1; ++y) {
-        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + x0;
-        if (a == 255)
-            std::memcpy(dst, row.data(), row.size() * 4);
-        else
-            BlendOver(row.data(), dst, x1 - x0);
-    }
 }
 
 } // namespace cp::sdl

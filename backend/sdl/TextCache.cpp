@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -121,7 +121,7 @@ TextCache::Entry TextCache::Made(const TextRequest& r) {
     Entry e;
     e.straight = Render(r);
     if (!e.straight) return e;
-    e.tex.premultiplied = SpriteComposer::Premultiplied(e.straight);
+    e.tex.premultiplied = Premultiplied(e.straight);
     e.tex.width = e.straight->w;
     e.tex.height = e.straight->h;
     return e;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "backend/sdl/RasterDiskCache.h"
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
 
@@ -307,7 +307,7 @@ const SDL_Surface* TextureCache::Premultiplied(SpriteRaster& raster) {
     if (raster.premultiplied || !raster.surface) return raster.premultiplied;
     if (raster.texture) {
         // The straight pixels stay for the texture's sake: a copy.
-        raster.premultiplied = SpriteComposer::Premultiplied(raster.surface);
+        raster.premultiplied = sdl::Premultiplied(raster.surface);
         bytes_ += SurfaceBytes(raster.premultiplied);
         for (auto& [key, e] : textures_)
             if (&e.raster == &raster) e.bytes += SurfaceBytes(raster.premultiplied);

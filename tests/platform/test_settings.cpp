@@ -286,29 +286,4 @@ TEST_F(SettingsTest, UnchangedValueIsNotWrittenAgain) {
     fs::remove_all(TempPath());
 }
 
-class DefaultDataDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "HOME"})
-            if (const char* value = std::getenv(name)) saved[name] = value;
-    }
-    void TearDown() override {
-        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-            if (saved.count(name)) ::setenv(name, saved[name].c_str(), 1);
-            else ::unsetenv(name);
-        }
-    }
-    std::map<std::string, std::string> saved;
-};
-
-TEST_F(DefaultDataDirTest, FollowsXdgThenHome) {
-    ::setenv("HOME", "/home/kid", 1);
-    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
-    EXPECT_EQ(cp::DefaultDataDir(), fs::path("/data/xdg/chillypops"));
-    ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    EXPECT_EQ(cp::DefaultDataDir(), fs::path("/home/kid/.local/share/chillypops"));
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(cp::DefaultDataDir(), fs::path("/home/kid/.local/share/chillypops"));
-}
-
 } // namespace

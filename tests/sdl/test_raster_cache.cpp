@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backend/sdl/RasterDiskCache.h"
-#include "backend/sdl/SpriteComposer.h"
+#include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -165,23 +165,6 @@ TEST(RasterCachePrune, KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst) {
     EXPECT_FALSE(fs::exists(disk.EntryPath(3, 16, 16)));
     SDL_FreeSurface(s);
     fs::remove_all(f.root);
-}
-
-TEST(RasterCacheFolder, ComesFromTheEnvironment) {
-    const char* saved = std::getenv("CHILLY_RASTER_CACHE");
-    const std::string keep = saved ? saved : "";
-    setenv("CHILLY_RASTER_CACHE", "/tmp/somewhere", 1);
-    EXPECT_EQ(RasterDiskCache::DefaultDir(), fs::path("/tmp/somewhere"));
-    setenv("CHILLY_RASTER_CACHE", "off", 1);
-    EXPECT_TRUE(RasterDiskCache::DefaultDir().empty());
-    unsetenv("CHILLY_RASTER_CACHE");
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    const std::string keepXdg = xdg ? xdg : "";
-    setenv("XDG_CACHE_HOME", "/tmp/xdg", 1);
-    EXPECT_EQ(RasterDiskCache::DefaultDir(), fs::path("/tmp/xdg/chillypops/raster"));
-    if (xdg) setenv("XDG_CACHE_HOME", keepXdg.c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
-    if (saved) setenv("CHILLY_RASTER_CACHE", keep.c_str(), 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ TestRuntime::TestRuntime(std::filesystem::path content, double fps) : dt_(1.0 / 
     RegisterGameComponents();
     RegisterFixtureComponents();
     SetLogEcho(false);
+    SetDebugLog(true);
     ClearLog();
     RuntimeConfig cfg;
     cfg.contentDir = std::move(content);

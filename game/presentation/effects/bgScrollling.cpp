@@ -39,9 +39,11 @@ void bgScrollling::Update() {
     if (!r) return;
     double turns = Rt().time() * speed;
     float u = static_cast<float>(turns - std::floor(turns));
-    std::ostringstream line;
-    line << "X1 :" << u;
-    Log(line.str());
+    if (DebugLogOn()) { // a line every frame: only where debug lines are wanted
+        std::ostringstream line;
+        line << "X1 :" << u;
+        LogDebug(line.str());
+    }
     r->sharedMaterial().mainTextureOffset = {u, 0};
 }
 

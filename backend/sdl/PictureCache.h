@@ -1,0 +1,79 @@
+#pragma once
+// The composed pictures the renderer keeps between frames (SpriteComposer makes them), by what
+// they show. A picture made in one frame and not drawn in the next is a moving item's and goes at
+// once; others stay while they are drawn, are swept a while after they were last drawn, and all
+// of them fit a memory budget, least recently drawn first out.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace cp::sdl {
+
+// What a composed picture shows; equal keys give the same pixels.
+struct PictureKey {
+    uint64_t source;
+    int32_t a, b, c, d, w, h, ox, oy; // pixel map, item size and texture offset, finely quantised
+    uint32_t colour;
+    bool sliced;
+    bool premultiplied = false; // made for BlitOver
+    bool snapped = false;       // a small turned item, its turn and size rounded: shared, never gone at once
+    bool operator==(const PictureKey&) const = default;
+};
+
+struct Picture {
+    SDL_Surface* surface = nullptr; // nullptr when nothing shows
+    SDL_Texture* texture = nullptr; // when copied through the renderer
+    int dx = 0, dy = 0;             // top-left pixel relative to the item's origin pixel
+    uint64_t lastUsed = 0;
+    std::size_t bytes = 0;
+    std::vector<int> runs; // when blitted straight onto the target (premultiplied)
+};
+
+class PictureCache {
+public:
+    PictureCache() = default;
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture of `key`, marked as drawn this frame; nullptr when there is none.
+    Picture* Use(const PictureKey& key);
+    bool Contains(const PictureKey& key) const { return pictures_.contains(key); }
+    // Keeps `picture` (whose surface and texture it then owns) under `key`, drawn this frame.
+    Picture& Add(const PictureKey& key, Picture picture);
+
+    // Translucent small turned items drawn faded from their opaque picture this frame.
+    void NoteFaded(const PictureKey& key) { fadedThisFrame_.push_back(key); }
+    bool FadedLastFrame(const PictureKey& key) const;
+
+    // Frees what the frame's end frees (see above) and starts the next frame.
+    void EndFrame();
+    void Clear();
+    std::size_t size() const { return pictures_.size(); }
+    std::size_t bytes() const { return bytes_; }
+
+    // Pictures not drawn for this many frames are freed at the next sweep.
+    static constexpr uint64_t kKeepFrames = 120;
+    static constexpr uint64_t kSweepEveryFrames = 60;
+    static constexpr std::size_t kBudgetBytes = 64u << 20;
+
+private:
+    struct Hash {
+        std::size_t operator()(const PictureKey& k) const;
+    };
+    void Free(Picture& picture);
+    void Erase(std::unordered_map<PictureKey, Picture, Hash>::iterator it);
+
+    std::unordered_map<PictureKey, Picture, Hash> pictures_;
+    std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
+    std::vector<PictureKey> fadedThisFrame_, fadedLastFrame_;
+    std::vector<std::pair<uint64_t, PictureKey>> byAge_; // scratch of the budget sweep
+    std::size_t bytes_ = 0;
+    uint64_t frame_ = 0;
+};
+
+} // namespace cp::sdl
