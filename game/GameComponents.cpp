@@ -5,6 +5,7 @@
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
+#include "game/stages/mixing/MixingComponents.h"
 #include "game/stages/packing/PackingComponents.h"
 
 namespace cp {
@@ -15,6 +16,7 @@ void RegisterGameComponents() {
     RegisterFlowComponents();
     RegisterAdsComponents();
     RegisterMilkingComponents();
+    RegisterMixingComponents();
     RegisterPackingComponents();
 }
 
