@@ -5,6 +5,7 @@
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/filling/FillingComponents.h"
+#include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
 #include "game/stages/packing/PackingComponents.h"
@@ -19,6 +20,7 @@ void RegisterGameComponents() {
     RegisterMilkingComponents();
     RegisterMixingComponents();
     RegisterFillingComponents();
+    RegisterFreezerComponents();
     RegisterPackingComponents();
 }
 
