@@ -9,6 +9,7 @@
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
 #include "game/stages/packing/PackingComponents.h"
+#include "game/stages/truck/TruckComponents.h"
 
 namespace cp {
 
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
     RegisterFillingComponents();
     RegisterFreezerComponents();
     RegisterPackingComponents();
+    RegisterTruckComponents();
 }
 
 } // namespace cp
