@@ -16,7 +16,7 @@ void PressFeedback::Answer(SceneObject& o, Kind kind, double now, AudioDevice* a
     entries_.push_back({&o, &o, kind, now, -1});
     if (audio) {
         if (kind == Kind::Wiggle) audio->Play(kNotYetClip, false, kNotYetVolume);
-        else audio->Play(kClickClip, false, kClickVolume);
+        else audio->Play(kPressClip, false, kPressVolume);
     }
 }
 

@@ -26,9 +26,9 @@ public:
     static constexpr double kWiggle = 0.35;
     static constexpr float kSquash = 0.12f;       // width grows and height shrinks by this share
     static constexpr float kWiggleDegrees = 9.0f; // first swing of the wiggle
-    static constexpr const char* kClickClip = "click";
+    static constexpr const char* kPressClip = "press"; // its own tick: a stage's "click" still means its button went
     static constexpr const char* kNotYetClip = "not-yet";
-    static constexpr float kClickVolume = 0.8f;
+    static constexpr float kPressVolume = 0.8f;
     static constexpr float kNotYetVolume = 0.5f;
 
     // Starts the look on `o` (a new press replaces the one it still shows) and plays its sound.

@@ -82,11 +82,11 @@ TEST_F(Feedback, EveryPressIsAnsweredInItsFrameBySoundAndLook) {
         const char* sound; // nullptr: no answer (nothing to press there)
     };
     const Case cases[] = {
-        {"a button", "Play", true, {2, 2}, true, PressFeedback::kClickClip},
-        {"a button's icon", "Play", true, {2.2f, 2}, true, PressFeedback::kClickClip},
+        {"a button", "Play", true, {2, 2}, true, PressFeedback::kPressClip},
+        {"a button's icon", "Play", true, {2.2f, 2}, true, PressFeedback::kPressClip},
         {"a button not interactable", "Play", true, {2, 2}, false, PressFeedback::kNotYetClip},
-        {"a sprite with a collider", "Bottle", false, {-4, -2}, true, PressFeedback::kClickClip},
-        {"a scene button", "Door", false, {0, -3}, true, PressFeedback::kClickClip},
+        {"a sprite with a collider", "Bottle", false, {-4, -2}, true, PressFeedback::kPressClip},
+        {"a scene button", "Door", false, {0, -3}, true, PressFeedback::kPressClip},
         {"a scene button switched off", "Door", false, {0, -3}, false, PressFeedback::kNotYetClip},
         {"an invisible zone", "Zone", false, {4, -2}, true, nullptr},
         {"a plain panel", "Panel", true, {-2, 2}, true, nullptr},
@@ -169,7 +169,7 @@ TEST_F(Feedback, AModalBoxTakesEveryPressAndNothingUnderItAnswers) {
     EXPECT_EQ(t->pointer().pressedObject(), nullptr);
     t.Frames(1, {});
     t.Frames(1, {Canvas(0, 0), true});
-    EXPECT_EQ(audio->count[PressFeedback::kClickClip], 1) << "the box's own button answers";
+    EXPECT_EQ(audio->count[PressFeedback::kPressClip], 1) << "the box's own button answers";
     t.Frames(1, {});
     box.SetActive(false);
     t.Frames(1, {World(-4, -2), true});
