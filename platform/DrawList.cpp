@@ -4,6 +4,7 @@
 
 #include "platform/Ads.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PointerRouter.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
 #include "platform/Ui.h"
@@ -11,6 +12,15 @@
 namespace cp {
 namespace {
 constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+// A press's answer (a squash, a wiggle) goes in front of the object's own transform, in the
+// drawing only.
+Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
+    Mat4 world = o.transform().localToWorld();
+    Mat4 look;
+    if (rt.pointer().feedback().Presentation(o, rt.time(), look)) world = look * world;
+    return world;
+}
 
 void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order) {
     if (!o.activeSelf() || o.destroyed()) return;
@@ -28,7 +38,7 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
                 d.sprite = img->sprite;
                 d.info = rt.sprites().Find(img->sprite);
             }
-            d.world = o.transform().localToWorld();
+            d.world = DrawnTransform(rt, o);
             d.size = img->size;
             d.sliced = img->sliced && d.info && d.info->sliced();
             d.color = dim ? img->color * kDisabledButtonTint : img->color;
@@ -41,7 +51,7 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
             d.fontSize = txt->fontSize;
             d.align = txt->align;
             d.bold = txt->bold;
-            d.world = o.transform().localToWorld();
+            d.world = DrawnTransform(rt, o);
             d.size = txt->size;
             d.color = txt->color;
             d.order = order++;
@@ -76,7 +86,7 @@ DrawList BuildDrawList(Runtime& rt) {
                 DrawItem d;
                 d.sprite = r->sprite();
                 d.info = r->spriteInfo();
-                d.world = o.transform().localToWorld();
+                d.world = DrawnTransform(rt, o);
                 if (Vec2 pivot = r->pivotOffset(); pivot.x != 0 || pivot.y != 0)
                     d.world = d.world * Mat4::TRS({pivot.x, pivot.y, 0}, Quat{}, {1, 1, 1});
                 d.size = r->size();

@@ -6,6 +6,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
+#include "platform/SpriteButton.h"
 
 namespace cp {
 namespace {
@@ -128,13 +129,44 @@ void PointerRouter::ToListeners(PointerEvent& e) {
         if (!c->removed() && c->started() && c->isActiveAndEnabled() && c->OnPointer(e)) e.taken = true;
 }
 
+bool PointerRouter::modal() const {
+    SceneObject* box = modal_.get();
+    return box && box->activeInHierarchy();
+}
+
 void PointerRouter::Route() {
     event_ = MakeEvent();
     if (!event_) return;
     PointerEvent& e = *event_;
+    const bool boxUp = modal();
     ToUi(e);
+    if (boxUp && e.pressed()) e.taken = true;
     ToPressedCollider(e);
-    ToListeners(e);
+    const double now = rt_.time();
+    feedback_.Purge(now);
+    if (e.pressed()) AnswerPress(e, boxUp);
+    else if (e.released()) feedback_.Release(now);
+    if (!boxUp) ToListeners(e);
+}
+
+// A button answers whether it clicks or not; a sprite in the scene answers when it has a
+// collider and shows something (an invisible hit zone is part of a bigger picture).
+void PointerRouter::AnswerPress(const PointerEvent& e, bool boxUp) {
+    using Kind = PressFeedback::Kind;
+    const double now = rt_.time();
+    AudioDevice* audio = &rt_.audio();
+    if (e.ui) {
+        if (Button* b = ButtonOf(e.ui))
+            feedback_.Answer(b->object(), b->enabled() && b->interactable ? Kind::Squash : Kind::Wiggle, now, audio);
+        return;
+    }
+    if (boxUp || !e.collider) return;
+    SceneObject& o = e.collider->object();
+    if (auto* sb = o.GetComponent<SpriteButton>()) {
+        feedback_.Answer(o, sb->enabled() ? Kind::Squash : Kind::Wiggle, now, audio);
+        return;
+    }
+    if (o.GetComponent<SpriteRenderer>()) feedback_.Answer(o, Kind::Pulse, now, audio);
 }
 
 bool PointerEvent::Over(const SpriteRenderer& renderer) const { return hasWorld && renderer.bounds().contains(world); }

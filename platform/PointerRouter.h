@@ -8,12 +8,18 @@
 //      while the pointer stays down and OnPointerUp when it comes up;
 //   3. every active component's OnPointer, in scene order (stage controllers test their taps
 //      there).
+// While a modal box is up (SetModal), a press reaches only the UI on top (the box covers the
+// scene with its dim) and no component's OnPointer: nothing under the box reacts. A hold that
+// began before the box opened still ends at its collider, so nothing is left hanging.
+// Every press is answered in its own frame (PressFeedback): the button or tappable sprite under
+// it squashes and clicks, or wiggles with a soft "not yet" while it is not ready.
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/PointerEvent.h"
+#include "platform/PressFeedback.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 
@@ -33,18 +39,26 @@ public:
     // The top UI element that takes presses at a canvas point, or nullptr.
     SceneObject* UiAt(Vec2 canvas) const;
     SceneObject* pressedObject() const { return pressed_.get(); }
+    // The box that holds the pointer while it is active (nullptr: none).
+    void SetModal(SceneObject* box) { modal_ = box; }
+    bool modal() const;
+    PressFeedback& feedback() { return feedback_; }
+    const PressFeedback& feedback() const { return feedback_; }
 
 private:
     std::optional<PointerEvent> MakeEvent() const;
     void ToUi(PointerEvent& e);
     void ToPressedCollider(PointerEvent& e);
     void ToListeners(PointerEvent& e);
+    void AnswerPress(const PointerEvent& e, bool boxUp);
 
     Runtime& rt_;
     std::optional<PointerEvent> event_;
     std::vector<Component*> listeners_; // kept for its capacity
     ObjectRef pressed_;       // scene object whose collider took the press
     ObjectRef pressedButton_; // UI button pressed
+    ObjectRef modal_;         // a box over the scene that takes every press while active
+    PressFeedback feedback_;
 };
 
 } // namespace cp

@@ -2,6 +2,7 @@
 
 #include "game/flow/ExitPopUp.h"
 #include "game/flow/Final.h"
+#include "game/flow/HomePopUp.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/RateUs.h"
 #include "game/flow/SceneLink.h"
@@ -18,6 +19,7 @@ void RegisterFlowComponents() {
     registry.Add(Final::Info());
     registry.Add(RateUs::Info());
     registry.Add(ExitPopUp::Info());
+    registry.Add(HomePopUp::Info());
 }
 
 } // namespace cp

@@ -25,7 +25,7 @@ struct Expected {
 
 const Expected kExpected[] = {
     {"music-loop", 20, 40, true},
-    {"click", 0.02, 0.3}, {"pop", 0.05, 0.4},
+    {"click", 0.02, 0.3}, {"pop", 0.05, 0.4}, {"press", 0.02, 0.3}, {"not-yet", 0.1, 0.5},
     {"water-pour-loop", 1, 4}, {"mixer-loop", 1, 4}, {"truck-motor-loop", 1, 4}, {"melting", 0.8, 3},
     {"sugar-scoop", 0.1, 0.8}, {"sugar-pour", 0.5, 2.5}, {"cream-scoop", 0.1, 0.8},
     {"milk-squirt", 0.1, 0.8}, {"freezer-door", 0.3, 1.5}, {"box-close", 0.1, 1}, {"wrapper", 0.2, 1},
