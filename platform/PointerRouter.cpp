@@ -129,9 +129,9 @@ void PointerRouter::ToListeners(PointerEvent& e) {
 }
 
 void PointerRouter::Route() {
-    event_ = MakeEvent();
-    if (!event_) return;
-    PointerEvent& e = *event_;
+    std::optional<PointerEvent> made = MakeEvent();
+    if (!made) return;
+    PointerEvent& e = *made;
     ToUi(e);
     ToPressedCollider(e);
     ToListeners(e);
