@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -185,8 +186,18 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
     return true;
 }
 
-// The bare program and the game started in turns, so that both meet the same machine; the time
-// reported is the game's, with the bare program's beside it and the game's as a multiple of it.
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The game and the bare program on both floors (SDL's default renderer, and its software
+// renderer, which the game draws with where OpenGL runs on the CPU) started in turns, the order
+// turning round every time, so that all three meet the same machine. The time reported is the
+// game's; beside it the floors' medians and the medians of the ratios of each turn: the game
+// over the default floor, over the software floor, and over the faster of the two.
 void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     cp::bench::HeadlessEnvironment();
     std::vector<std::string> env;
@@ -199,23 +210,42 @@ void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     std::vector<std::string> gameEnv = env;
     gameEnv.push_back("CHILLY_RASTER_CACHE=" + (cache == Cache::None ? std::string("off") : BenchCacheDir().string()));
     const std::vector<std::string> game = {CHILLY_GAME_EXE, "--first-frame", "--data-dir", dataDir.string()};
-    double bareTotal = 0, gameTotal = 0;
+    const std::vector<std::string> bareDefault = {CHILLY_BARE_EXE}, bareSoftware = {CHILLY_BARE_EXE, "--software"};
+    std::vector<double> games, defaults, softwares, overDefault, overSoftware, overFaster;
     bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
+    int turn = 0;
     TimeStarts(state, cache, [&](std::string& why) {
-        double bare = 0, seconds = 0;
-        if (!TimeProcessToFirstFrame(game, gameEnv, seconds, why)) return false;
-        if (std::exchange(warmingUp, false)) return true;
-        if (!TimeProcessToFirstFrame({CHILLY_BARE_EXE}, env, bare, why)) return false;
-        state.SetIterationTime(seconds);
-        bareTotal += bare;
-        gameTotal += seconds;
+        if (std::exchange(warmingUp, false)) {
+            double ignored = 0;
+            return TimeProcessToFirstFrame(game, gameEnv, ignored, why);
+        }
+        double seconds[3] = {0, 0, 0}; // game, default floor, software floor
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            const bool ok = which == 0   ? TimeProcessToFirstFrame(game, gameEnv, seconds[0], why)
+                            : which == 1 ? TimeProcessToFirstFrame(bareDefault, env, seconds[1], why)
+                                         : TimeProcessToFirstFrame(bareSoftware, env, seconds[2], why);
+            if (!ok) return false;
+        }
+        ++turn;
+        state.SetIterationTime(seconds[0]);
+        games.push_back(seconds[0]);
+        defaults.push_back(seconds[1]);
+        softwares.push_back(seconds[2]);
+        overDefault.push_back(seconds[0] / seconds[1]);
+        overSoftware.push_back(seconds[0] / seconds[2]);
+        overFaster.push_back(seconds[0] / std::min(seconds[1], seconds[2]));
         return true;
     });
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
-    if (state.iterations() > 0 && bareTotal > 0) {
-        state.counters["bare_ms"] = bareTotal * 1000 / static_cast<double>(state.iterations());
-        state.counters["game_over_bare"] = gameTotal / bareTotal;
+    if (!games.empty()) {
+        state.counters["game_ms"] = Median(games) * 1000;
+        state.counters["default_floor_ms"] = Median(defaults) * 1000;
+        state.counters["software_floor_ms"] = Median(softwares) * 1000;
+        state.counters["game_over_default"] = Median(overDefault);
+        state.counters["game_over_software"] = Median(overSoftware);
+        state.counters["game_over_faster"] = Median(overFaster);
     }
 }
 
