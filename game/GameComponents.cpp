@@ -5,6 +5,7 @@
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
+#include "game/stages/mixing/MixingComponents.h"
 
 namespace cp {
 
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
     RegisterFlowComponents();
     RegisterAdsComponents();
     RegisterMilkingComponents();
+    RegisterMixingComponents();
 }
 
 } // namespace cp

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/Animator.h"
@@ -19,7 +20,10 @@
 namespace cp {
 namespace {
 constexpr float kTolerance = 0.005f;
+// The tolerance of the numbers of the expect line being checked ("within X" at its end).
+float tolerance = kTolerance;
 constexpr double kDefaultDragSeconds = 0.5;
+constexpr double kDefaultTurnRadius = 0.6; // world units from the centre
 
 bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
@@ -63,9 +67,24 @@ bool CompareNumbers(const std::vector<float>& actual, const std::vector<std::str
         double want;
         if (!ParseNumber(words[from + i], want)) { error = "\"" + words[from + i] + "\" is not a number"; return false; }
         float diff = angles ? AngleDifference(actual[i], static_cast<float>(want)) : std::fabs(actual[i] - static_cast<float>(want));
-        if (diff > kTolerance) { error = "got " + got; return false; }
+        if (diff > tolerance) { error = "got " + got; return false; }
     }
     return true;
+}
+
+// The pixel whose world point is `world` as exactly as floats allow, so that a walkthrough that
+// puts something at a zone's edge puts it there and not an ulp inside.
+Vec2 PixelOf(const Camera& cam, Vec3 world) {
+    Vec3 s = cam.WorldToScreenPoint({world.x, world.y, 0});
+    constexpr float kUp = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 64; ++i) {
+        Vec3 back = cam.ScreenToWorldPoint({s.x, s.y, 0});
+        bool exact = true;
+        if (back.x != world.x) { s.x = std::nextafter(s.x, back.x < world.x ? kUp : -kUp); exact = false; }
+        if (back.y != world.y) { s.y = std::nextafter(s.y, back.y < world.y ? kUp : -kUp); exact = false; }
+        if (exact) break;
+    }
+    return {s.x, s.y};
 }
 
 // The point a child would press on an object: the centre of what is drawn.
@@ -84,10 +103,12 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
     Camera* cam = rt.mainCamera();
     if (!cam) { error = "the scene has no main camera"; return false; }
     Vec3 w = t->position();
-    if (auto* r = o.GetComponent<SpriteRenderer>()) w = r->bounds().center();
-    else if (auto* c = o.GetComponent<BoxCollider2D>()) w = c->bounds().center();
-    Vec3 s = cam->WorldToScreenPoint({w.x, w.y, 0});
-    pixel = {s.x, s.y};
+    Vec3 c = w;
+    if (auto* r = o.GetComponent<SpriteRenderer>()) c = r->bounds().center();
+    else if (auto* b = o.GetComponent<BoxCollider2D>()) c = b->bounds().center();
+    // A picture centred on its object is pressed at the object's own position, to the last bit.
+    if (std::fabs(c.x - w.x) > 1e-4f || std::fabs(c.y - w.y) > 1e-4f) w = c;
+    pixel = PixelOf(*cam, w);
     return true;
 }
 } // namespace
@@ -166,8 +187,7 @@ bool Walkthrough::PointAt(const std::vector<std::string>& w, std::size_t at, Vec
     if (at + 1 < w.size() && ParseNumber(w[at], x) && ParseNumber(w[at + 1], y)) {
         Camera* cam = rt_.mainCamera();
         if (!cam) { error = "the scene has no main camera"; return false; }
-        Vec3 s = cam->WorldToScreenPoint({static_cast<float>(x), static_cast<float>(y), 0});
-        pixel = {s.x, s.y};
+        pixel = PixelOf(*cam, {static_cast<float>(x), static_cast<float>(y), 0});
         used = 2;
         return true;
     }
@@ -236,6 +256,38 @@ bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
         Frames(1);
         return true;
     }
+    if (cmd == "turn") {
+        // turn NAME TURNS [SECONDS] [RADIUS]: press RADIUS world units right of NAME's centre,
+        // go round it TURNS times (positive counter-clockwise) over SECONDS, release.
+        if (!needArgs(2)) return false;
+        Vec2 centre;
+        std::size_t used;
+        if (!PointAt(w, 1, centre, used, error)) return false;
+        double turns, seconds = 1, radius = kDefaultTurnRadius;
+        std::size_t next = 1 + used;
+        if (next >= w.size() || !ParseNumber(w[next], turns)) { error = "expected the number of turns"; return false; }
+        if (next + 1 < w.size() && (!ParseNumber(w[next + 1], seconds) || seconds < 0)) { error = "expected the turn's seconds"; return false; }
+        if (next + 2 < w.size() && (!ParseNumber(w[next + 2], radius) || radius <= 0)) { error = "expected the radius in world units"; return false; }
+        Camera* cam = rt_.mainCamera();
+        if (!cam) { error = "the scene has no main camera"; return false; }
+        const float pixelsPerUnit = cam->WorldToScreenPoint({1, 0, 0}).x - cam->WorldToScreenPoint({0, 0, 0}).x;
+        const float r = static_cast<float>(radius) * pixelsPerUnit;
+        auto at = [&](double k) {
+            double a = 2 * 3.14159265358979 * turns * k;
+            return centre + Vec2{static_cast<float>(std::cos(a)) * r, static_cast<float>(std::sin(a)) * r};
+        };
+        input_.pointer = at(0);
+        input_.held = true;
+        Frames(1);
+        int steps = std::max(1, static_cast<int>(std::ceil(seconds / dt_ - 1e-6)));
+        for (int i = 1; i <= steps; ++i) {
+            input_.pointer = at(static_cast<double>(i) / steps);
+            Frames(1);
+        }
+        input_.held = false;
+        Frames(1);
+        return true;
+    }
     if (cmd == "back") {
         input_.backHeld = true;
         Frames(1);
@@ -254,7 +306,17 @@ bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
     return false;
 }
 
-bool Walkthrough::Expect(const std::vector<std::string>& w, std::string& error) {
+bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& error) {
+    // "... within X": numbers compared within X instead of the usual 0.005 (for quantities that
+    // grow with frame time, which differ by a frame's worth between frame rates).
+    std::vector<std::string> w = words;
+    tolerance = kTolerance;
+    if (w.size() >= 2 && w[w.size() - 2] == "within") {
+        double t;
+        if (!ParseNumber(w.back(), t) || t < 0) { error = "expected a tolerance after within"; return false; }
+        tolerance = static_cast<float>(t);
+        w.resize(w.size() - 2);
+    }
     if (w.size() < 3) { error = "expect needs what to check and a value"; return false; }
     const std::string& what = w[1];
     if (what == "scene") {
@@ -324,7 +386,8 @@ bool Walkthrough::Expect(const std::vector<std::string>& w, std::string& error) 
         if (sr) return CompareNumbers(colorVec(sr->color), w, 3, false, error);
         if (img) return CompareNumbers(colorVec(img->color), w, 3, false, error);
         if (txt) return CompareNumbers(colorVec(txt->color), w, 3, false, error);
-        error = "it has no sprite, image or text";
+        if (auto* p = o->GetComponent<ParticleSystem>()) return CompareNumbers(colorVec(p->startColor), w, 3, false, error);
+        error = "it has no sprite, image, text or particle effect";
         return false;
     }
     if (prop == "tint") {

@@ -1,0 +1,32 @@
+#pragma once
+// The drag of the mixing stage's ingredients: the two milk bottles, the powder, sugar and cream
+// spoons and the oil bottle, each known by its object's name. The controller adds one when it
+// is an object's turn (again for a spoon's second trip); an accepted drop removes it and hands
+// the step back to the controller. Drag frames count only after a press of this component.
+#include "game/presentation/interaction/DragHandler.h"
+
+namespace cp {
+
+class Mixing;
+
+class Drag : public DragHandler {
+    CP_COMPONENT(Drag)
+public:
+    Drag() { GuardWithStop(); }
+
+protected:
+    void PressStep() override;
+    void DropStep() override;
+    void ReleaseStep() override;
+
+private:
+    // The controller on "Mixing" (nullptr, reported once, when it is missing).
+    Mixing* Controller();
+    void Hold();
+    // Part of an accepted drop: this component and the collider go, the arrow hides.
+    void DropAt(float x, float y, int order);
+    bool IsCurrentBottle() const;
+    bool reportedNoController_ = false;
+};
+
+} // namespace cp

@@ -1,0 +1,134 @@
+#pragma once
+// The mixing stage (scene 3). The child pours two bottles of milk (water for the water bar)
+// into the bowl, brings two spoonfuls each of powder, sugar and cream, pours the oil, turns the
+// mixer wheel until its bar is full, then opens three valves while the view pans to the tank
+// and the mixer, switches the mixer on and taps Next, which goes on to the filling stage.
+//
+// The story reads top to bottom: each step ends by starting a tween whose completion calls the
+// next step, by a timed sequence, or by giving the object whose turn it is a drag component
+// (Drag, DragRotation) whose accepted drop calls the next step.
+#include <set>
+#include <string>
+
+#include "game/presentation/TweenHelper.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Sequence.h"
+
+namespace cp {
+
+class SpriteRenderer;
+class SceneObject;
+
+class Mixing : public Component {
+    CP_COMPONENT(Mixing)
+public:
+    int SpoonCount = 1;       // spoonful in progress of the spoon ingredient: 1, 2, then 3 = done
+    bool FirstWheel = false;  // the first valve may be tapped
+    bool SecondWheel = false; // the second valve may be tapped
+    bool ThirdWheel = false;  // the third valve may be tapped
+    std::string SoundClick;   // click of the Next button
+    bool Next = false;        // the Next button may be pressed
+
+    void Start() override;
+    void Update() override;
+    // Taps on the valves and the Next button.
+    bool OnPointer(const PointerEvent& e) override;
+
+    // The hint arrow bobbing at world (pX, pY); the drag components call it too.
+    void downArrow(float pX, float pY);
+
+    // Milk bottles.
+    void MilkBottleRot();
+    void MilkBottleP();
+    void MilkBottleBM();
+    void AgainMilk();
+    // Powder.
+    void SpoonD();
+    void TubSpoonRect();
+    void TubSpoonSet();
+    void PowderM();
+    void SpoonLayerSet();
+    void TubAgainSpoon();
+    // Sugar.
+    void SugarSpoonM();
+    void SugarSpoonD();
+    void SpoonInSugar();
+    void SpoonOutSugar();
+    void Sugar2SpoonD();
+    void SecondSugarSpoonWork();
+    void SugarParticle();
+    void AgainSugarSpoonD();
+    // Cream.
+    void CreamSpoonM();
+    void CreamSpoonD();
+    void SpoonInCream();
+    void SpoonOutCream();
+    void Cream2SpoonD();
+    void SecondCreamSpoonWork();
+    void CreamM();
+    void SpoonCreamLayerSet();
+    void CreamAgainSpoon();
+    // Oil.
+    void OilDrag();
+    void OilWork();
+    void OilBottleWork();
+    void OilParti();
+    void OilBottleBM();
+    // Wheel, valves, tank, mixer, on button, Next.
+    void Wheel1RD();
+    void BarBack();
+    void CamM();
+    void CameraM();
+    void SecWheelAL();
+    void TankParti();
+    void MilkPStop();
+    void MilkLevelLow();
+    void OnBtnAl();
+    void OnB();
+    void NextBtn();
+    void NextAL();
+
+private:
+    // Timed sequences.
+    Sequence MilkBD();
+    Sequence MilkS();
+    Sequence OilPStop();
+    Sequence ThirdWheelAl();
+
+    // What a press does; true when it tapped something that answered.
+    bool Pressed(const PointerEvent& e);
+    void TapFirstValve();
+    void TapSecondValve();
+    void TapThirdValve();
+    void TapNext();
+
+    void RaiseBowl(float level, float delay);
+    void HideArrow();
+    void AddDrag(const std::string& objectName);
+    void SortWithContent(const std::string& objectName, int order);
+
+    // Lookups that name what is missing once and let the stage go on.
+    SceneObject* Need(const std::string& objectName);
+    SpriteRenderer* RendererOf(const std::string& objectName);
+    bool Over(const std::string& objectName, const PointerEvent& e);
+    void SetColor(const std::string& objectName, float alpha);
+    void SetMaterialColor(const std::string& objectName, float alpha);
+    void SetSprite(const std::string& objectName, const std::string& sprite);
+    // Calls `use` with the component T of the active object, or names what is missing once.
+    template <class T, class F> void With(const std::string& objectName, const char* what, F&& use);
+    void PlayEffect(const std::string& objectName);
+    void StopEffect(const std::string& objectName);
+    void PlaySound(const std::string& objectName);
+    void StopSound(const std::string& objectName);
+    void EnableAnimator(const std::string& objectName, bool on);
+    void EnableButton(const std::string& objectName, bool on);
+    // Re-parents keeping the world pose; to the scene root when `parentName` is empty.
+    void Reparent(const std::string& objectName, const std::string& parentName);
+    void Report(const std::string& key, const std::string& line);
+
+    TweenHelper Tween;
+    std::set<std::string> reported_;
+};
+
+} // namespace cp
