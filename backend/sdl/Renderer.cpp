@@ -31,7 +31,7 @@ int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(renderer), target_(softwareTarget), textures_(renderer, std::move(disk)), texts_(renderer) {
+    : renderer_(renderer), target_(softwareTarget), textures_(renderer, disk), texts_(renderer, disk) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);

@@ -121,9 +121,9 @@ struct FirstFrameAhead {
     void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
         if (height <= 0) return;
         Renderer::Needs(BuildDrawList(rt), height, sprites, textNeeds);
-        rasters = std::make_unique<TextureCache>(nullptr, std::move(disk));
+        rasters = std::make_unique<TextureCache>(nullptr, disk);
         rasters->SetPremultipliedFirst(premultiplied);
-        texts = std::make_unique<TextCache>(nullptr);
+        texts = std::make_unique<TextCache>(nullptr, disk);
         worker = std::thread([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
     }
     void HandTo(Renderer& renderer) {
