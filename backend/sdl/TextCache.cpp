@@ -161,7 +161,15 @@ void TextCache::Prepare(const std::vector<TextRequest>& requests) {
         if (r.text.empty() || r.lineHeightPx <= 0) continue;
         const Key key = KeyOf(r);
         if (textures_.count(key) || prepared_.count(key)) continue;
-        if (Entry e = Made(r); e.straight) prepared_[key] = e;
+        Entry e = Made(r);
+        if (!e.straight) continue;
+        if (keepPrepared_ && e.tex.premultiplied) {
+            e.tex.id = nextId_++;
+            e.lastUsed = frame_;
+            textures_.emplace(key, e);
+        } else {
+            prepared_[key] = e;
+        }
     }
 }
 

@@ -57,6 +57,9 @@ public:
     // as nothing else uses this cache meanwhile.
     void Prepare(const std::vector<TextRequest>& requests);
     bool AnyMissing(const std::vector<TextRequest>& requests) const; // not cached yet
+    // While on, texts Prepare makes are kept like drawn ones, not only for the next frame (a
+    // scene's texts made before they are shown).
+    void SetKeepPrepared(bool keep) { keepPrepared_ = keep; }
     // Takes over the texts `early` prepared (see TextureCache::Adopt), for the next frame.
     void Adopt(TextCache& early);
 
@@ -86,6 +89,7 @@ private:
     std::map<bool, std::string> diskFont_; // the font file and its size, as part of DiskKey
     bool ttfReady_ = false;
     bool texturesWanted_ = true;
+    bool keepPrepared_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<bool, std::filesystem::path> fontFile_;
     std::map<bool, float> heightPerPoint_; // line height in pixels per point of size
