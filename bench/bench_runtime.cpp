@@ -1,4 +1,5 @@
-// Runtime costs that every frame pays: stepping tweens, finding objects by name, an idle frame.
+// Runtime costs that every frame pays: stepping tweens, finding objects by name, an idle frame,
+// a frame with the pointer held.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -75,5 +76,24 @@ void BM_IdleFrameMainMenu(benchmark::State& state) {
     for (auto _ : state) rt->Frame(1.0 / 60, in);
 }
 BENCHMARK(BM_IdleFrameMainMenu)->Unit(benchmark::kMicrosecond);
+
+// One frame of the real milking stage with the pointer held down on a teat, the intro over: what
+// the pointer costs on every frame of a hold or a drag.
+void BM_HeldPointerFrameMilking(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    rt->LoadSceneNow(2);
+    cp::InputState up;
+    for (int i = 0; i < 240; ++i) rt->Frame(1.0 / 60, up);
+    cp::SceneObject* teat = rt->Find("C1");
+    if (!teat || !rt->mainCamera()) {
+        state.SkipWithError("the milking scene has no teat \"C1\" or no camera");
+        return;
+    }
+    cp::Vec3 at = rt->mainCamera()->WorldToScreenPoint(teat->GetComponent<cp::SpriteRenderer>()->bounds().center());
+    cp::InputState held{{at.x, at.y}, true};
+    rt->Frame(1.0 / 60, held);
+    for (auto _ : state) rt->Frame(1.0 / 60, held);
+}
+BENCHMARK(BM_HeldPointerFrameMilking)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -21,8 +21,12 @@ struct PointerEvent {
     Vec2 pixel;           // window pixels, origin bottom-left
     Vec3 world;           // the main camera's screen-to-world of `pixel` at depth 0 (z is 0)
     bool hasWorld = false; // false when the scene has no main camera: `world` means nothing
-    SceneObject* ui = nullptr;           // top UI element under the pointer; it takes presses first
-    BoxCollider2D* collider = nullptr;   // top collider under `world`, whatever the UI holds
+    // What lies under the pointer, looked up on a press and a release (a drag frame goes to the
+    // object held, so it looks up neither):
+    SceneObject* ui = nullptr;         // the top UI element; it takes presses first
+    BoxCollider2D* collider = nullptr; // the top collider under `world`, whatever the UI holds
+    // On a drag frame and the release: the object whose collider took the press, if it still has one.
+    SceneObject* held = nullptr;
     // Taken by the UI (a press or release over an element) or by the components of the pressed
     // collider; a scene-wide handler that returns true from OnPointer marks it too. Handlers
     // after it still get the event and decide for themselves.

@@ -81,10 +81,10 @@ std::optional<PointerEvent> PointerRouter::MakeEvent() const {
         Vec3 w = cam->ScreenToWorldPoint({e.pixel.x, e.pixel.y, 0});
         e.world = {w.x, w.y, 0};
         e.hasWorld = true;
-        e.collider = Physics2D::OverlapPoint(rt_, {w.x, w.y});
+        if (!e.dragged()) e.collider = Physics2D::OverlapPoint(rt_, {w.x, w.y});
     }
-    // Drag frames only ever go to the collider pressed, so they need no look at the UI.
     if (!e.dragged()) e.ui = UiAt(PixelToCanvas(e.pixel));
+    if (SceneObject* o = pressed_.get(); o && !e.pressed() && HasLiveCollider(*o)) e.held = o;
     return e;
 }
 
@@ -113,23 +113,19 @@ void PointerRouter::ToPressedCollider(PointerEvent& e) {
         CallOn(e.collider->object(), [&](Component& c) { c.OnPointerDown(e); });
         return;
     }
-    SceneObject* o = pressed_.get();
     if (e.released()) pressed_ = nullptr;
-    if (!o || !HasLiveCollider(*o)) return;
+    if (!e.held) return;
     e.taken = true;
-    if (e.dragged()) CallOn(*o, [&](Component& c) { c.OnPointerDrag(e); });
-    else CallOn(*o, [&](Component& c) { c.OnPointerUp(e); });
+    if (e.dragged()) CallOn(*e.held, [&](Component& c) { c.OnPointerDrag(e); });
+    else CallOn(*e.held, [&](Component& c) { c.OnPointerUp(e); });
 }
 
 void PointerRouter::ToListeners(PointerEvent& e) {
     // Components are freed only at the frame's end, so the list stays valid while handlers run.
-    std::vector<Component*> listeners;
-    rt_.ForEachObject([&](SceneObject& o) {
-        for (auto& c : o.components())
-            if (!c->removed() && c->started()) listeners.push_back(c.get());
-    }, true);
-    for (Component* c : listeners)
-        if (!c->removed() && c->isActiveAndEnabled() && c->OnPointer(e)) e.taken = true;
+    listeners_.clear();
+    rt_.CollectActiveComponents(listeners_);
+    for (Component* c : listeners_)
+        if (!c->removed() && c->started() && c->isActiveAndEnabled() && c->OnPointer(e)) e.taken = true;
 }
 
 void PointerRouter::Route() {

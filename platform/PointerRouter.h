@@ -10,6 +10,7 @@
 //      there).
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/PointerEvent.h"
@@ -41,6 +42,7 @@ private:
 
     Runtime& rt_;
     std::optional<PointerEvent> event_;
+    std::vector<Component*> listeners_; // kept for its capacity
     ObjectRef pressed_;       // scene object whose collider took the press
     ObjectRef pressedButton_; // UI button pressed
 };

@@ -132,6 +132,9 @@ public:
     // Collider pairs that touched at the last trigger check.
     std::set<std::pair<const void*, const void*>>& touchingPairs() { return touchingPairs_; }
 
+    // The live components of active objects, parents before children, in scene order.
+    void CollectActiveComponents(std::vector<Component*>& out) const;
+
     // Internal bookkeeping called by SceneObject.
     void IndexName(SceneObject& o);
     void UnindexName(SceneObject& o);
@@ -147,7 +150,6 @@ private:
     void Purge();
     void DestroyObjectTree(SceneObject& o);
     void ChangeSceneIfRequested();
-    void CollectActiveComponents(std::vector<Component*>& out) const;
     void AwakeTree(SceneObject& o);
 
     RuntimeConfig config_;

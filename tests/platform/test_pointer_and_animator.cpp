@@ -108,7 +108,10 @@ TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].phase, phases[i]) << i;
         EXPECT_TRUE(seen[i].hasWorld);
-        EXPECT_EQ(seen[i].collider, "Cow") << i;
+        // What lies under the pointer is looked up on the press and the release; a drag frame
+        // names the object held instead.
+        EXPECT_EQ(seen[i].collider, phases[i] == PointerPhase::Drag ? "" : "Cow") << i;
+        EXPECT_EQ(seen[i].held, phases[i] == PointerPhase::Press ? "" : "Cow") << i;
         EXPECT_TRUE(seen[i].taken) << "the cow's collider holds the pointer";
         EXPECT_EQ(seen[i].ui, "");
     }
@@ -126,6 +129,7 @@ TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere
     EXPECT_EQ(seen[0].ui, "Play");
     EXPECT_EQ(seen[0].collider, "Cow");
     EXPECT_TRUE(seen[0].taken);
+    EXPECT_EQ(seen[1].held, "") << "the UI took the press, so the cow is not held";
     EXPECT_EQ(Count("cow.OnPointerDown"), 0);
 
     // Open ground: nothing takes it and nothing is hit.

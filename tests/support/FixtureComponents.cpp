@@ -22,7 +22,7 @@ const ClassInfo& Probe::Info() {
 }
 
 bool Probe::OnPointer(const PointerEvent& e) {
-    seen.push_back({e.phase, e.world, e.hasWorld, e.ui ? e.ui->name() : "", e.collider ? e.collider->name() : "", e.taken});
+    seen.push_back({e.phase, e.world, e.hasWorld, e.ui ? e.ui->name() : "", e.collider ? e.collider->name() : "", e.held ? e.held->name() : "", e.taken});
     return false;
 }
 

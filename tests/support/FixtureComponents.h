@@ -30,7 +30,7 @@ public:
         PointerPhase phase;
         Vec3 world;
         bool hasWorld;
-        std::string ui, collider; // names, empty for none
+        std::string ui, collider, held; // names, empty for none
         bool taken;
     };
     std::vector<Seen> seen;
