@@ -2,7 +2,8 @@
 # Chilly Pops set-up, in one command on a fresh Debian machine:
 #   ./run.sh play [game options]   install what is missing, build, start the game
 #   ./run.sh test                  install what is missing, build, run every test (also under
-#                                  AddressSanitizer and UndefinedBehaviorSanitizer)
+#                                  AddressSanitizer and UndefinedBehaviorSanitizer), then the
+#                                  fuzz targets for a short while each
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand sox libsox-fmt-all espeak-ng desktop-file-utils
   libegl-mesa0 libgl1-mesa-dri
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -54,6 +56,10 @@ case "${1:-}" in
     # SDL's video and sound drivers keep memory of their own until exit: memory errors only.
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
       ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)" -L sdl
+    # The readers of outside files under libFuzzer (clang), each for a short bounded time.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHILLY_FUZZ=ON -DCHILLY_TESTS=OFF >/dev/null
+    cmake --build build-fuzz -j"$(jobs)" --target cp_fuzz_targets
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
     ;;
   *)
     echo "usage: ./run.sh play [game options] | ./run.sh test" >&2

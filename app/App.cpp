@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
+
+#include <unistd.h>
 
 #include "app/Options.h"
+#include "backend/headless/Monkey.h"
 #include "backend/headless/Walkthrough.h"
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/OffscreenRenderer.h"
@@ -76,6 +80,46 @@ int Screenshot(Runtime& rt, const Options& o) {
     return 0;
 }
 
+// Random input over every scene; a fresh game again whenever the monkey makes it quit.
+int PlayMonkey(const RuntimeConfig& base, const Options& o) {
+    RuntimeConfig cfg = base;
+    fs::path ownData;
+    if (o.dataDir.empty()) { // never the player's own settings
+        ownData = fs::temp_directory_path() / ("chillypops-monkey-" + std::to_string(::getpid()));
+        cfg.settingsFile = ownData / "settings.json";
+    }
+    cfg.seed = static_cast<uint32_t>(*o.monkey);
+    std::unique_ptr<sdl::OffscreenRenderer> offscreen;
+    MonkeyOptions mo;
+    mo.seed = *o.monkey;
+    mo.events = o.monkeyEvents;
+    mo.drawEvery = o.monkeyDrawEvery;
+    mo.trace = o.monkeyTrace;
+    SetLogEcho(o.monkeyTrace);
+    Monkey monkey(
+        mo,
+        [&]() -> std::unique_ptr<Runtime> {
+            auto rt = std::make_unique<Runtime>(cfg);
+            if (o.online) rt->app().SetOnline(*o.online);
+            if (o.product) GameManager::Instance().IceCreams = o.product;
+            if (!StartScene(*rt, o)) return nullptr;
+            return rt;
+        },
+        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = std::bernoulli_distribution(0.5)(random) ? 1 : 2; },
+        [&](Runtime& rt) {
+            if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
+            std::string error;
+            if (!offscreen->Render(rt, error)) LogError("monkey: drawing failed: " + error);
+        });
+    const bool ok = monkey.Run();
+    std::printf("%s\n", monkey.Summary().c_str());
+    if (!ownData.empty()) {
+        std::error_code ec;
+        fs::remove_all(ownData, ec);
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
@@ -105,8 +149,9 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     cfg.seed = o.seed;
     cfg.screenWidth = o.width;
     cfg.screenHeight = o.height;
-    const bool offscreen = o.headless || !o.screenshot.empty();
+    const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
     cfg.deterministicLoads = offscreen;
+    if (o.monkey) return PlayMonkey(cfg, o);
     Runtime rt(cfg);
     if (o.online) rt.app().SetOnline(*o.online);
     if (o.product) GameManager::Instance().IceCreams = o.product;

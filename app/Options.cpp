@@ -28,6 +28,12 @@ const char* Usage() {
            "                         time; exits 1 at the first failed expectation\n"
            "  --screenshot FILE [--at SECONDS]\n"
            "                         play SECONDS (default 2) off-screen, then save the frame as PNG\n"
+           "  --monkey SEED [--events N] [--draw-every N] [--trace]\n"
+           "                         play N (default 10000) random presses, drags, back keys and trips\n"
+           "                         to the background over every scene, without a window; the same\n"
+           "                         seed plays the same game. --draw-every also draws every Nth event\n"
+           "                         off-screen; --trace prints each event. Settings go to a fresh\n"
+           "                         folder unless --data-dir is given\n"
            "\n"
            "In a window: F11 or Alt+Enter fullscreen, M mute, Escape is the back key.\n";
 }
@@ -63,6 +69,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--at") { if (!value(v) || !Number(v, o.screenshotAt) || o.screenshotAt < 0) { error = "--at needs seconds"; return false; } }
         else if (a == "--fps") { if (!value(v) || !Number(v, o.fps) || o.fps < 1 || o.fps > 1000) { error = "--fps needs a number from 1 to 1000"; return false; } }
         else if (a == "--seed") { if (!value(v) || !Number(v, o.seed)) { error = "--seed needs a whole number"; return false; } }
+        else if (a == "--monkey") { unsigned long long seed; if (!value(v) || !Number(v, seed)) { error = "--monkey needs a seed (a whole number)"; return false; } o.monkey = seed; }
+        else if (a == "--events") { if (!value(v) || !Number(v, o.monkeyEvents) || o.monkeyEvents < 0) { error = "--events needs a number of events"; return false; } }
+        else if (a == "--draw-every") { if (!value(v) || !Number(v, o.monkeyDrawEvery) || o.monkeyDrawEvery < 0) { error = "--draw-every needs a number of events"; return false; } }
+        else if (a == "--trace") o.monkeyTrace = true;
         else if (a == "--scene") { if (!value(v) || !Number(v, o.scene) || o.scene < 0) { error = "--scene needs a scene number"; return false; } }
         else if (a == "--product") { if (!value(v) || !Number(v, o.product) || (o.product != 1 && o.product != 2)) { error = "--product needs 1 or 2"; return false; } }
         else if (a == "--window") {

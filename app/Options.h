@@ -24,6 +24,10 @@ struct Options {
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
     bool debugLog = false;              // debug lines (written every frame) too
+    std::optional<unsigned long long> monkey; // play random input from this seed, headless
+    long long monkeyEvents = 10000;
+    int monkeyDrawEvery = 0;            // also draw off-screen every N events (0: never)
+    bool monkeyTrace = false;
 };
 
 // Reads argv; false with `error` set on a bad option.

@@ -4,6 +4,7 @@
 #include "game/flow/FlowComponents.h"
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/stages/filling/FillingComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
 
@@ -16,6 +17,7 @@ void RegisterGameComponents() {
     RegisterAdsComponents();
     RegisterMilkingComponents();
     RegisterMixingComponents();
+    RegisterFillingComponents();
 }
 
 } // namespace cp

@@ -75,6 +75,8 @@ DrawList Build(Runtime& rt, bool everything) {
                 d.sprite = r->sprite();
                 d.info = r->spriteInfo();
                 d.world = o.transform().localToWorld();
+                if (Vec2 pivot = r->pivotOffset(); pivot.x != 0 || pivot.y != 0)
+                    d.world = d.world * Mat4::TRS({pivot.x, pivot.y, 0}, Quat{}, {1, 1, 1});
                 d.size = r->size();
                 d.sliced = r->drawMode == DrawMode::Sliced && d.info && d.info->sliced();
                 d.color = r->drawColor();
@@ -121,6 +123,20 @@ DrawList Build(Runtime& rt, bool everything) {
             }
         }
     }, !everything);
+    // A world-space canvas draws among the sprites, by its sorting order.
+    std::erase_if(canvases, [&](const std::pair<int, Canvas*>& c) {
+        if (!c.second->worldSpace) return false;
+        std::vector<DrawItem> items;
+        long long uiOrder = 0;
+        AddUi(rt, c.second->object(), items, uiOrder, everything);
+        for (DrawItem& d : items) {
+            d.sortingOrder = c.first;
+            d.depth = d.world.translation().z;
+            d.order = order++;
+            list.world.push_back(std::move(d));
+        }
+        return true;
+    });
     std::stable_sort(list.world.begin(), list.world.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;

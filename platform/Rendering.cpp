@@ -39,6 +39,14 @@ const ClassInfo& SpriteRenderer::Info() {
             .field("sortingOrder", &SpriteRenderer::sortingOrder)
             .field("size", [](const nlohmann::json& v) { return detail::NumberArrayError(v, 2, 2); },
                    [](SpriteRenderer& r, const nlohmann::json& v) { r.SetSize({v[0].get<float>(), v[1].get<float>()}); })
+            .field("pivot",
+                   [](const nlohmann::json& v) {
+                       std::string e = detail::NumberArrayError(v, 2, 2);
+                       if (e.empty() && (v[0].get<float>() < 0 || v[0].get<float>() > 1 || v[1].get<float>() < 0 || v[1].get<float>() > 1))
+                           e = "expected two fractions from 0 to 1 (x, y from the bottom-left)";
+                       return e;
+                   },
+                   [](SpriteRenderer& r, const nlohmann::json& v) { r.pivot = {v[0].get<float>(), v[1].get<float>()}; })
             .field("material", [](const nlohmann::json& v) { return v.is_string() ? std::string() : std::string("expected a material name"); },
                    [](SpriteRenderer& r, const nlohmann::json& v) { r.materialName_ = v.get<std::string>(); })
             .build();
@@ -83,13 +91,20 @@ Color SpriteRenderer::drawColor() const {
     return color * m.color;
 }
 
+Vec2 SpriteRenderer::pivotOffset() const {
+    if (pivot.x == 0.5f && pivot.y == 0.5f) return {0, 0};
+    Vec2 s = size();
+    return {(0.5f - pivot.x) * s.x, (0.5f - pivot.y) * s.y};
+}
+
 Bounds SpriteRenderer::bounds() const {
     Vec2 s = size();
+    Vec2 o = pivotOffset();
     Mat4 m = transform().localToWorld();
-    Vec3 c = m.point({0, 0, 0});
+    Vec3 c = m.point({o.x, o.y, 0});
     Bounds b{c, c};
     for (float sx : {-0.5f, 0.5f})
-        for (float sy : {-0.5f, 0.5f}) b.encapsulate(m.point({sx * s.x, sy * s.y, 0}));
+        for (float sy : {-0.5f, 0.5f}) b.encapsulate(m.point({o.x + sx * s.x, o.y + sy * s.y, 0}));
     return b;
 }
 

@@ -43,6 +43,10 @@ public:
     bool flipX = false, flipY = false;
     DrawMode drawMode = DrawMode::Simple;
     int sortingOrder = 0;
+    // Where the object's origin lies in the drawn rectangle, as fractions of its width and height
+    // from the bottom-left; the centre by default. A sliced sprite with its pivot at the bottom
+    // grows upwards when its height is set.
+    Vec2 pivot{0.5f, 0.5f};
     // The drawn size in world units: set for sliced sprites; the sprite's own size otherwise.
     Vec2 size() const;
     void SetSize(Vec2 s) { size_ = s; sizeSet_ = true; }
@@ -56,6 +60,9 @@ public:
     // Sprite colour times material tint: what is drawn.
     Color drawColor() const;
 
+    // Centre of the drawn rectangle in the object's own units: (0, 0) unless the pivot is off
+    // the centre.
+    Vec2 pivotOffset() const;
     // World-space box of the drawn rectangle.
     Bounds bounds() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
 namespace cp {
@@ -18,12 +19,31 @@ UiRect RectOf(const Component& c, Vec2 size) {
     Mat4 m = t.localToWorld();
     // The half size along the element's own axes, scaled by its world scale.
     float sx = m.vector({1, 0, 0}).length(), sy = m.vector({0, 1, 0}).length();
-    return {{p.x, p.y}, {size.x * sx / 2, size.y * sy / 2}};
+    UiRect r{{p.x, p.y}, {size.x * sx / 2, size.y * sy / 2}};
+    if (Canvas* cv = CanvasOf(c.object()); cv && cv->worldSpace) {
+        // World units seen from the main camera, in canvas units of the view.
+        if (Camera* cam = c.object().runtime().mainCamera()) {
+            Vec3 eye = cam->transform().position();
+            float k = kViewHeight / (2 * cam->orthographicSize);
+            r.center = {(p.x - eye.x) * k, (p.y - eye.y) * k};
+            r.half = {r.half.x * k, r.half.y * k};
+        }
+    }
+    return r;
 }
 } // namespace
 
+Canvas* CanvasOf(const SceneObject& element) {
+    for (const SceneObject* o = &element; o; o = o->parent())
+        if (auto* cv = o->GetComponent<Canvas>()) return cv;
+    return nullptr;
+}
+
 const ClassInfo& Canvas::Info() {
-    static const ClassInfo info = ClassBuilder<Canvas>("Canvas").field("sortingOrder", &Canvas::sortingOrder).build();
+    static const ClassInfo info = ClassBuilder<Canvas>("Canvas")
+                                      .field("sortingOrder", &Canvas::sortingOrder)
+                                      .field("worldSpace", &Canvas::worldSpace)
+                                      .build();
     return info;
 }
 

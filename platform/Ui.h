@@ -2,6 +2,10 @@
 // A UI canvas drawn over the scene in screen space. Canvas units match world units at the
 // game's camera size (10 units of view height), centred on the view, and ignore the camera's
 // position. The UI takes a press before the scene objects under it.
+//
+// A canvas with `worldSpace` set lies in the scene instead: its elements' positions are world
+// positions, they move across the view with the camera like sprites and are drawn among the
+// sprites by the canvas's sorting order; presses reach them as on any canvas.
 #include <string>
 
 #include "platform/Component.h"
@@ -13,9 +17,14 @@ class Canvas : public Component {
     CP_COMPONENT(Canvas)
 public:
     int sortingOrder = 0;
+    bool worldSpace = false;
 };
 
-// Rectangle of a UI element in canvas units: centre at the object's position, `size` scaled.
+// The canvas an element belongs to: the nearest one on the object or above it (nullptr for none).
+Canvas* CanvasOf(const SceneObject& element);
+
+// Rectangle of a UI element in canvas units: centre at the object's position (seen from the
+// main camera on a world-space canvas), `size` scaled.
 struct UiRect {
     Vec2 center, half;
     bool contains(Vec2 p) const {

@@ -17,6 +17,10 @@ namespace {
 // An item covering more than this many times the target's pixels is drawn as triangles (a
 // sprite zoomed far past the view would make a huge picture).
 constexpr long long kMaxPictureAreaPerTarget = 4;
+// SDL's software renderer sums texture coordinates times twice a triangle's area in 32 bits.
+constexpr float kMaxSoftwareTriangleEdge = 128;
+// A label line this many pixels high is far larger than any screen.
+constexpr float kMaxTextPixels = 1 << 16;
 // Text sources live in another range of ids than sprite rasters.
 constexpr uint64_t kTextSource = 1ull << 63;
 
@@ -25,6 +29,22 @@ constexpr uint64_t kTextSource = 1ull << 63;
 // half; a child sees a spinning star, not its steps).
 constexpr float kSnapMaxPixels = 40;
 constexpr float kSnapDegrees = 5;
+
+// Farther than this from the target, in pixels, an item is no picture's business.
+constexpr float kMaxPicturePixels = 1 << 20;
+
+// Whether the patches under `map` stay within a picture's size, reckoned in floats so that no
+// giant reaches integer pixel arithmetic.
+bool FitsPicture(const std::vector<Patch>& patches, const PixelMap& m, Vec2 origin) {
+    for (const Patch& p : patches)
+        for (float x : {p.x0, p.x1})
+            for (float y : {p.y0, p.y1}) {
+                const float px = m.a * x + m.b * y, py = m.c * x + m.d * y;
+                if (!(std::fabs(px) <= TextureCache::kMaxTextureSide) || !(std::fabs(py) <= TextureCache::kMaxTextureSide))
+                    return false;
+            }
+    return std::isfinite(origin.x) && std::isfinite(origin.y);
+}
 
 int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround(std::clamp(v * steps, -2e9f, 2e9f))); }
 
@@ -96,6 +116,7 @@ void Renderer::Draw(const DrawList& list) {
     const int top = h - static_cast<int>(std::lround(vp.y + vp.height));
     const int bottom = h - static_cast<int>(std::lround(vp.y));
     const SDL_Rect view{x0, top, x1 - x0, bottom - top};
+    view_ = {float(view.x), float(view.y), float(view.w), float(view.h)};
     const SDL_Color bg = ToSdlColor(list.clearColor);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (direct_) {
@@ -151,9 +172,12 @@ bool Renderer::TextRequestFor(const DrawItem& item, const ViewMapping& view, Tex
     const Vec2 scale = ItemPixelScale(item, view);
     if (!(scale.x > 0) || !(scale.y > 0)) return false;
     request.text = item.text;
-    request.lineHeightPx = static_cast<int>(std::lround(item.fontSize * scale.y));
+    // Far beyond any readable size the label is not drawn; below that, sizes stay in int range.
+    const float lineHeight = item.fontSize * scale.y, wrapWidth = std::fabs(item.size.x) * scale.x;
+    if (!(lineHeight < kMaxTextPixels) || !(wrapWidth < kMaxTextPixels)) return false;
+    request.lineHeightPx = static_cast<int>(std::lround(lineHeight));
     request.bold = item.bold;
-    request.wrapWidthPx = static_cast<int>(std::floor(std::fabs(item.size.x) * scale.x));
+    request.wrapWidthPx = static_cast<int>(std::floor(wrapWidth));
     request.align = item.align;
     return true;
 }
@@ -240,8 +264,12 @@ void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
         const Vec2 a = ItemPointToTarget(item, {-hw, -hh}, view), b = ItemPointToTarget(item, {hw, hh}, view);
         const Vec2 c = ItemPointToTarget(item, {-hw, hh}, view);
         if (std::fabs(a.x - c.x) < 1e-3f || std::fabs(a.y - c.y) < 1e-3f) {
-            const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x))), x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
-            const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y))), y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+            // Kept to the view before rounding, so that no size overflows a pixel coordinate.
+            auto px = [](float v, float lo, float hi) { return static_cast<int>(std::lround(std::clamp(v, lo, hi))); };
+            const float vx0 = view_.x - 1, vx1 = view_.x + view_.w + 1, vy0 = view_.y - 1, vy1 = view_.y + view_.h + 1;
+            if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+            const int x0 = px(std::min(a.x, b.x), vx0, vx1), x1 = px(std::max(a.x, b.x), vx0, vx1);
+            const int y0 = px(std::min(a.y, b.y), vy0, vy1), y1 = px(std::max(a.y, b.y), vy0, vy1);
             FillOver(target_, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, clip_, ToSdlColor(item.color));
             return;
         }
@@ -309,10 +337,13 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             key.colour |= 0xffu;
         }
     }
+    if (!std::isfinite(o.x) || !std::isfinite(o.y) || std::fabs(o.x) > kMaxPicturePixels || std::fabs(o.y) > kMaxPicturePixels)
+        return false; // drawn as triangles, cut to the view
     const int ox = static_cast<int>(std::lround(o.x)), oy = static_cast<int>(std::lround(o.y));
 
     Picture* picture = pictures_.Use(key);
     if (!picture) {
+        if (!FitsPicture(patches_, map, o)) return false;
         int bx0, by0, bx1, by1;
         SpriteComposer::Box(patches_, map, bx0, by0, bx1, by1);
         const long long area = static_cast<long long>(bx1 - bx0) * (by1 - by0);
@@ -387,6 +418,9 @@ void Renderer::Blit(Picture& picture, int x, int y, Uint8 fade) {
 void Renderer::DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture) {
     batch_.clear();
     AppendPatches(item, patches_, view, batch_);
+    // SDL's software renderer cannot take triangles far larger than its target.
+    ClipTriangles(batch_, view_);
+    if (software_ && texture) SplitLargeTriangles(batch_, kMaxSoftwareTriangleEdge);
     if (batch_.indices.empty()) return;
     SDL_RenderGeometry(renderer_, texture, batch_.vertices.data(), static_cast<int>(batch_.vertices.size()), batch_.indices.data(),
                        static_cast<int>(batch_.indices.size()));

@@ -109,6 +109,7 @@ private:
     DrawPath path_ = DrawPath::Automatic;
     bool composing_ = false, direct_ = false;
     SDL_Rect clip_{};
+    SDL_FRect view_{}; // this frame's view in target pixels: nothing drawn reaches beyond it
     TextureCache textures_;
     TextCache texts_;
     SpriteComposer composer_;

@@ -1,6 +1,7 @@
 #include "backend/sdl/SpriteGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace cp::sdl {
@@ -26,7 +27,100 @@ int OffsetSpans(float offset, Span out[2]) {
     return 2;
 }
 
+SDL_Vertex Between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    auto mix = [t](float x, float y) { return x + (y - x) * t; };
+    auto mixByte = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(x + (float(y) - float(x)) * t)); };
+    return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+            {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b), mixByte(a.color.a, b.color.a)},
+            {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+// One Sutherland-Hodgman step: the part of the polygon on the inner side of one edge of the clip.
+// `side` is the signed distance to the edge, positive inside.
+template <class Side> int ClipPolygon(const SDL_Vertex* in, int n, SDL_Vertex* out, Side side) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_Vertex& a = in[i];
+        const SDL_Vertex& b = in[(i + 1) % n];
+        const float da = side(a), db = side(b);
+        if (da >= 0) out[m++] = a;
+        if ((da >= 0) != (db >= 0)) out[m++] = Between(a, b, da / (da - db));
+    }
+    return m;
+}
+
+bool Finite(const SDL_Vertex& v) { return std::isfinite(v.position.x) && std::isfinite(v.position.y); }
+
 } // namespace
+
+void ClipTriangles(Triangles& t, const SDL_FRect& clip) {
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.w, y1 = clip.y + clip.h;
+    auto inside = [&](const SDL_Vertex& v) {
+        return v.position.x >= x0 && v.position.x <= x1 && v.position.y >= y0 && v.position.y <= y1;
+    };
+    Triangles out;
+    out.vertices.reserve(t.vertices.size());
+    out.indices.reserve(t.indices.size());
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+        const SDL_Vertex tri[3] = {t.vertices[std::size_t(t.indices[i])], t.vertices[std::size_t(t.indices[i + 1])],
+                                   t.vertices[std::size_t(t.indices[i + 2])]};
+        if (!Finite(tri[0]) || !Finite(tri[1]) || !Finite(tri[2])) continue;
+        // A triangle has at most 3 + 4 corners once cut by the four edges.
+        SDL_Vertex a[8], b[8];
+        int n = 3;
+        std::copy(tri, tri + 3, a);
+        if (!(inside(a[0]) && inside(a[1]) && inside(a[2]))) {
+            n = ClipPolygon(a, n, b, [&](const SDL_Vertex& v) { return v.position.x - x0; });
+            n = ClipPolygon(b, n, a, [&](const SDL_Vertex& v) { return x1 - v.position.x; });
+            n = ClipPolygon(a, n, b, [&](const SDL_Vertex& v) { return v.position.y - y0; });
+            n = ClipPolygon(b, n, a, [&](const SDL_Vertex& v) { return y1 - v.position.y; });
+        }
+        if (n < 3) continue;
+        const int base = static_cast<int>(out.vertices.size());
+        for (int k = 0; k < n; ++k) {
+            // Rounding in the cut may land a hair outside.
+            a[k].position.x = std::clamp(a[k].position.x, x0, x1);
+            a[k].position.y = std::clamp(a[k].position.y, y0, y1);
+            out.vertices.push_back(a[k]);
+        }
+        for (int k = 1; k + 1 < n; ++k)
+            for (int v : {0, k, k + 1}) out.indices.push_back(base + v);
+    }
+    std::swap(t, out);
+}
+
+void SplitLargeTriangles(Triangles& t, float maxEdge) {
+    auto length2 = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        const float dx = a.position.x - b.position.x, dy = a.position.y - b.position.y;
+        return dx * dx + dy * dy;
+    };
+    const float limit = maxEdge * maxEdge;
+    std::vector<std::array<SDL_Vertex, 3>> todo;
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3)
+        todo.push_back({t.vertices[std::size_t(t.indices[i])], t.vertices[std::size_t(t.indices[i + 1])],
+                        t.vertices[std::size_t(t.indices[i + 2])]});
+    t.clear();
+    while (!todo.empty()) {
+        const auto tri = todo.back();
+        todo.pop_back();
+        const float e[3] = {length2(tri[0], tri[1]), length2(tri[1], tri[2]), length2(tri[2], tri[0])};
+        const int longest = e[0] >= e[1] && e[0] >= e[2] ? 0 : e[1] >= e[2] ? 1 : 2;
+        if (e[longest] <= limit || !std::isfinite(e[longest])) {
+            const int base = static_cast<int>(t.vertices.size());
+            for (int k = 0; k < 3; ++k) {
+                t.vertices.push_back(tri[k]);
+                t.indices.push_back(base + k);
+            }
+            continue;
+        }
+        const SDL_Vertex& a = tri[longest];
+        const SDL_Vertex& b = tri[(longest + 1) % 3];
+        const SDL_Vertex& c = tri[(longest + 2) % 3];
+        const SDL_Vertex m = Between(a, b, 0.5f);
+        todo.push_back({a, m, c});
+        todo.push_back({m, b, c});
+    }
+}
 
 std::vector<Patch> SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borders[4]) {
     std::vector<Patch> patches;

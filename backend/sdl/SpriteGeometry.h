@@ -34,6 +34,15 @@ void SpritePatches(const DrawItem& item, Vec2 spriteWorldSize, const float borde
 // Appends the patches, transformed by the item's matrix and flips into target pixels.
 void AppendPatches(const DrawItem& item, const std::vector<Patch>& patches, const ViewMapping& view, Triangles& out);
 
+// Cuts the triangles to `clip` (target pixels): the parts inside keep their texture coordinates
+// and colours, the parts outside are dropped, and so are triangles with a non-finite corner. No
+// coordinate of what remains lies outside `clip`, however large the item was.
+void ClipTriangles(Triangles& triangles, const SDL_FRect& clip);
+
+// Splits triangles until no edge is longer than `maxEdge` pixels (SDL's software renderer
+// overflows its fixed-point sums on large textured triangles).
+void SplitLargeTriangles(Triangles& triangles, float maxEdge);
+
 // The item's local point in target pixels (flips mirror the local space).
 Vec2 ItemPointToTarget(const DrawItem& item, Vec2 local, const ViewMapping& view);
 

@@ -25,6 +25,8 @@ TEST(SceneLoader, ErrorsNameTheFileTheObjectAndTheField) {
         {R"({"objects": [ {"name": "Kid", "colour": [1, 1, 1]} ]})", R"(menu.json: object "Kid": field "colour": no such field)"},
         {R"({"objects": [ {"name": "Kid", "components": [ {"type": "SpriteRenderer", "drawMode": "tiled"} ]} ]})",
          R"(field "drawMode": expected one of simple, sliced)"},
+        {R"({"objects": [ {"name": "Kid", "components": [ {"type": "SpriteRenderer", "pivot": [0.5, -1]} ]} ]})",
+         R"(field "pivot": expected two fractions from 0 to 1)"},
         {R"({"objects": [ {"name": "Kid", "components": [ {"type": "Camera", "isMain": 1} ]} ]})",
          R"(object "Kid": component "Camera": field "isMain": expected true or false)"},
         {R"({"objects": [ {"components": []} ]})", R"(menu.json: an object has no "name")"},

@@ -1,0 +1,30 @@
+#pragma once
+// Carrying a flavour bottle of the filling stage up to its machine's inlet. The controller adds
+// this to the bottle whose turn it is once the bottle has arrived; while held, the hint arrow
+// points at the inlet; as soon as the bottle is inside the inlet's zone it snaps into its
+// pouring pose, this component and the bottle's collider go, and the controller pours. Let go
+// anywhere else, the bottle goes back to where it waited and the arrow points at it again.
+#include "game/presentation/interaction/DragHandler.h"
+
+namespace cp {
+
+class Filling;
+
+class DragFilling : public DragHandler {
+    CP_COMPONENT(DragFilling)
+public:
+    // The sorting order of a held bottle (kept after the drop).
+    static constexpr int kHeldOrder = 50;
+
+protected:
+    void PressStep() override;
+    void DropStep() override;
+    void ReleaseStep() override;
+
+private:
+    // The controller on "Filling", or nullptr with one log line.
+    Filling* Controller();
+    bool reportedNoController_ = false;
+};
+
+} // namespace cp
