@@ -5,6 +5,7 @@
 #include "game/presentation/interaction/DragComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/stages/filling/FillingComponents.h"
+#include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
 
@@ -18,6 +19,7 @@ void RegisterGameComponents() {
     RegisterMilkingComponents();
     RegisterMixingComponents();
     RegisterFillingComponents();
+    RegisterFreezerComponents();
 }
 
 } // namespace cp

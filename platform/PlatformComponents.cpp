@@ -5,6 +5,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
+#include "platform/SpriteButton.h"
 #include "platform/Ui.h"
 
 namespace cp {
@@ -17,6 +18,7 @@ void RegisterPlatformComponents() {
     r.Add(Image::Info());
     r.Add(Text::Info());
     r.Add(Button::Info());
+    r.Add(SpriteButton::Info());
     r.Add(BoxCollider2D::Info());
     r.Add(AudioSource::Info());
     r.Add(Animator::Info());

@@ -90,11 +90,13 @@ UiRect Button::rect() const {
     return RectOf(*this, size);
 }
 
-void Button::Click() {
+void Button::Click() { RunClickBinding(onClick, object()); }
+
+void RunClickBinding(const ClickBinding& onClick, SceneObject& self) {
     if (onClick.method.empty()) return;
-    SceneObject* target = onClick.target.empty() ? &object() : object().runtime().FindAny(onClick.target);
+    SceneObject* target = onClick.target.empty() ? &self : self.runtime().FindAny(onClick.target);
     if (!target) {
-        LogWarning("button \"" + name() + "\": no object named \"" + onClick.target + "\" for its click");
+        LogWarning("button \"" + self.name() + "\": no object named \"" + onClick.target + "\" for its click");
         return;
     }
     if (onClick.hasArgument) target->CallMethod(onClick.method, onClick.argument);

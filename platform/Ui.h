@@ -66,6 +66,11 @@ struct ClickBinding {
     int argument = 0;
 };
 
+class SceneObject;
+// Runs the click binding of the button on `self`; a missing target or method is logged, naming
+// the button.
+void RunClickBinding(const ClickBinding& binding, SceneObject& self);
+
 class Button : public Component {
     CP_COMPONENT(Button)
 public:

@@ -15,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/Settings.h"
+#include "platform/SpriteButton.h"
 #include "platform/Ui.h"
 
 namespace cp {
@@ -418,8 +419,10 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         return boolProp(btn->interactable);
     }
     if (prop == "enabled") {
-        if (!btn) { error = "it has no button"; return false; }
-        return boolProp(btn->enabled());
+        if (btn) return boolProp(btn->enabled());
+        if (auto* sb = o->GetComponent<SpriteButton>()) return boolProp(sb->enabled());
+        error = "it has no button";
+        return false;
     }
     if (prop == "state") {
         auto* a = o->GetComponent<Animator>();

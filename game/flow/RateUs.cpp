@@ -3,9 +3,9 @@
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/PersistentKeys.h"
 #include "game/presentation/SceneLookup.h"
+#include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Settings.h"
-#include "platform/Ui.h"
 
 namespace cp {
 namespace {
@@ -16,6 +16,8 @@ const ClassInfo& RateUs::Info() {
     static const ClassInfo info = ClassBuilder<RateUs>("RateUs")
                                       .field("rateUsBox", &RateUs::rateUsBox)
                                       .field("nextBtn", &RateUs::nextBtn)
+                                      .field("buttonAudioSource", &RateUs::buttonAudioSource)
+                                      .field("buttonClickSound", &RateUs::buttonClickSound)
                                       .method("BtnYes", &RateUs::BtnYes)
                                       .method("BtnNo", &RateUs::BtnNo)
                                       .build();
@@ -23,6 +25,7 @@ const ClassInfo& RateUs::Info() {
 }
 
 void RateUs::BtnYes() {
+    PlayClick();
     Rt().settings().SetInt(keys::rated, 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
     ReleaseNextButton();
@@ -30,13 +33,20 @@ void RateUs::BtnYes() {
 }
 
 void RateUs::BtnNo() {
+    PlayClick();
     SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
     ReleaseNextButton();
 }
 
 void RateUs::ReleaseNextButton() {
     SetActiveOrReport(nextBtn, true, "nextBtn", kWho);
-    if (auto* button = ComponentOrReport<Button>(nextBtn, "nextBtn", kWho, "button")) button->SetEnabled(true);
+    SetButtonEnabledOrReport(nextBtn, true, "nextBtn", kWho);
+}
+
+void RateUs::PlayClick() {
+    if (!buttonAudioSource.get()) return;
+    if (auto* source = ComponentOrReport<AudioSource>(buttonAudioSource, "buttonAudioSource", kWho, "audio source"))
+        source->PlayOneShot(buttonClickSound);
 }
 
 } // namespace cp

@@ -1,6 +1,8 @@
 #pragma once
 // The freezer scene's rating prompt: Yes records the answer and opens the store page, No just
 // closes it; both release the freezer's Next button.
+#include <string>
+
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -11,12 +13,15 @@ class RateUs : public Component {
 public:
     ObjectRef rateUsBox;
     ObjectRef nextBtn;
+    ObjectRef buttonAudioSource; // where the answers click (none: silent)
+    std::string buttonClickSound;
 
     void BtnYes();
     void BtnNo();
 
 private:
     void ReleaseNextButton();
+    void PlayClick();
 };
 
 } // namespace cp

@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
+#include "platform/SpriteButton.h"
+#include "platform/Ui.h"
 
 namespace cp {
 
@@ -41,6 +43,19 @@ template <class T> T* ComponentOrReport(const ObjectRef& ref, const std::string&
 inline void SetActiveOrReport(const ObjectRef& ref, bool on, const std::string& field, const std::string& who) {
     if (SceneObject* o = ref.get()) o->SetActive(on);
     else LogWarning(who + ": " + field + " is not set");
+}
+
+// Switches the button of a referenced object through its enabled flag: its scene button if it
+// has one, else its UI button. An empty reference or an object without a button is reported.
+inline void SetButtonEnabledOrReport(const ObjectRef& ref, bool on, const std::string& field, const std::string& who) {
+    SceneObject* o = ref.get();
+    if (!o) {
+        LogWarning(who + ": " + field + " is not set");
+        return;
+    }
+    if (auto* b = o->GetComponent<SpriteButton>()) b->SetEnabled(on);
+    else if (auto* ui = o->GetComponent<Button>()) ui->SetEnabled(on);
+    else LogWarning(who + ": \"" + o->name() + "\" (" + field + ") has no button");
 }
 
 } // namespace cp

@@ -7,6 +7,7 @@
 #include "platform/Physics2D.h"
 #include "platform/PointerRouter.h"
 #include "platform/Rendering.h"
+#include "platform/SpriteButton.h"
 #include "platform/Ui.h"
 #include "support/FixtureComponents.h"
 #include "support/TestRuntime.h"
@@ -26,6 +27,8 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
   {"name": "Cow", "components": [{"type": "BoxCollider2D", "size": [4, 4]}, {"type": "Probe", "tag": "cow"}]},
   {"name": "Target", "components": [{"type": "Probe", "tag": "target"}]},
+  {"name": "Sign", "position": [5, -3, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]},
+    {"type": "SpriteButton", "onClick": {"target": "Target", "method": "Pick", "argument": 5}}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Play", "position": [1, 1], "components": [
       {"type": "Image", "sprite": "Fixture/box", "size": [1, 1]},
@@ -68,6 +71,27 @@ TEST_F(Pointer, ButtonsClickOnlyWhenInteractableEnabledAndReleasedOverThemselves
         play->SetEnabled(c.enabled);
         Tap(Canvas(1, 1), c.releaseOutside ? Canvas(-7, 4) : Canvas(1.2f, 0.9f));
         EXPECT_EQ(Count("target.Pick 3"), c.clicks) << c.what;
+    }
+}
+
+TEST_F(Pointer, SceneButtonsClickOnlyWhenEnabledPressedAndReleasedOverThemselves) {
+    struct Case { const char* what; bool enabledAtPress, enabledAtRelease; Vec2 down, up; int clicks; };
+    const Case cases[] = {
+        {"a plain tap", true, true, {5, -3}, {5.3f, -2.8f}, 1},
+        {"switched off", false, false, {5, -3}, {5, -3}, 0},
+        {"switched on while held", false, true, {5, -3}, {5, -3}, 0},
+        {"switched off while held", true, false, {5, -3}, {5, -3}, 0},
+        {"released elsewhere", true, true, {5, -3}, {2, 2}, 0},
+        {"pressed elsewhere, released over it", true, true, {2, 2}, {5, -3}, 0},
+    };
+    auto* sign = t->Find("Sign")->GetComponent<SpriteButton>();
+    for (const auto& c : cases) {
+        Probe::Journal().clear();
+        sign->SetEnabled(c.enabledAtPress);
+        t.Frames(1, {World(c.down.x, c.down.y), true});
+        sign->SetEnabled(c.enabledAtRelease);
+        t.Frames(1, {World(c.up.x, c.up.y), false});
+        EXPECT_EQ(Count("target.Pick 5"), c.clicks) << c.what;
     }
 }
 

@@ -6,9 +6,9 @@
 // When a machine's three molds are full the camera pans to the next one; after the third the
 // molds ride away on the conveyor and the Next button leads on to the freezer.
 //
-// The steps of one machine are written once (the private Machine... steps below) and driven by
-// the table of machines in Filling.cpp; the public methods are the names that tweens, buttons
-// and the bottle drag reach, each handing its machine's number to the shared step.
+// The steps of one machine are written once (the private steps below, from BottleArrives to
+// MoveOnIfFull) and driven by the table of machines in Filling.cpp; the public methods are the
+// names that tweens, buttons and the bottle drag reach, each handing its machine on.
 #include <set>
 #include <string>
 

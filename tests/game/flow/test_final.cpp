@@ -7,6 +7,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/SpriteButton.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "support/TestRuntime.h"
@@ -54,26 +55,36 @@ TEST_F(FinalTest, HomeAndReplayUnlockBeforeTheSceneChanges) {
     }
 }
 
-constexpr const char* kFreezerPrompt = R"({ "objects": [
+// The freezer's prompt, with a Next button that is a button in the scene (as in the game) or on
+// the UI canvas: either way the answer switches it on.
+std::string FreezerPrompt(bool sceneButton) {
+    const std::string next = sceneButton
+        ? R"({ "name": "NextBtn", "active": false, "components": [ { "type": "BoxCollider2D" }, { "type": "SpriteButton", "enabled": false } ] })"
+        : R"({ "name": "NextBtn", "active": false, "components": [ { "type": "Image" }, { "type": "Button", "enabled": false } ] })";
+    return R"({ "objects": [
   { "name": "Ads", "components": [ { "type": "MobAdsNetwork", "PackageName": "io.chillypops.game" } ] },
   { "name": "Prompt", "components": [ { "type": "RateUs", "rateUsBox": "RateBox", "nextBtn": "NextBtn" } ] },
   { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
     { "name": "RateBox" },
-    { "name": "NextBtn", "active": false, "components": [ { "type": "Image" }, { "type": "Button", "enabled": false } ] } ] } ] })";
+    )" + next + " ] } ] }";
+}
 
 TEST(RatingPrompt, YesRecordsAndOpensTheStoreNoOnlyCloses) {
     struct Case { const char* answer; bool rated; std::size_t links; };
-    for (Case c : {Case{"BtnNo", false, 0}, Case{"BtnYes", true, 1}}) {
-        test::TestRuntime t;
-        t.Scene(kFreezerPrompt, 5);
-        t.Frames(1);
-        t->Find("Prompt")->CallMethod(c.answer);
-        EXPECT_EQ(t->settings().HasKey("rated"), c.rated) << c.answer;
-        EXPECT_EQ(t->app().openedLinks().size(), c.links) << c.answer;
-        EXPECT_FALSE(t->FindAny("RateBox")->activeSelf());
-        SceneObject* next = t->FindAny("NextBtn");
-        EXPECT_TRUE(next->activeSelf());
-        EXPECT_TRUE(next->GetComponent<Button>()->enabled());
+    for (bool sceneButton : {false, true}) {
+        for (Case c : {Case{"BtnNo", false, 0}, Case{"BtnYes", true, 1}}) {
+            test::TestRuntime t;
+            t.Scene(FreezerPrompt(sceneButton), 5);
+            t.Frames(1);
+            t->Find("Prompt")->CallMethod(c.answer);
+            EXPECT_EQ(t->settings().HasKey("rated"), c.rated) << c.answer;
+            EXPECT_EQ(t->app().openedLinks().size(), c.links) << c.answer;
+            EXPECT_FALSE(t->FindAny("RateBox")->activeSelf());
+            SceneObject* next = t->FindAny("NextBtn");
+            EXPECT_TRUE(next->activeSelf());
+            if (sceneButton) EXPECT_TRUE(next->GetComponent<SpriteButton>()->enabled()) << c.answer;
+            else EXPECT_TRUE(next->GetComponent<Button>()->enabled()) << c.answer;
+        }
     }
 }
 

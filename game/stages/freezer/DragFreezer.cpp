@@ -1,0 +1,110 @@
+#include "game/stages/freezer/DragFreezer.h"
+
+#include "game/flow/GameManager.h"
+#include "game/presentation/SceneLookup.h"
+#include "game/stages/freezer/FreezerScene.h"
+#include "platform/ClassBuilder.h"
+
+namespace cp {
+namespace {
+constexpr int kHeld = 50;
+constexpr Vec3 kStickDrop[FreezerScene::kSticks] = {{-1.446999f, 1.824f, 0}, {-0.04f, 1.93f, 0}, {1.395f, 1.789f, 0}};
+constexpr Vec2 kStickRestArrow[FreezerScene::kSticks] = {{-0.04f, -1.4f}, {0.56f, -1.43f}, {1.18f, -1.4f}};
+} // namespace
+
+const ClassInfo& DragFreezer::Info() {
+    static const ClassInfo info = ClassBuilder<DragFreezer>("DragFreezer", &DragHandler::Info()).build();
+    return info;
+}
+
+DragFreezer::Piece DragFreezer::Which() const {
+    const int c = GameManager::Instance().MoldCounter;
+    const std::string& n = name();
+    if (n == FreezerScene::StickPieceName(c)) return Piece::StickPiece;
+    if (n == FreezerScene::StickName(c, FreezerScene::SticksCount)) return Piece::Stick;
+    if (n == FreezerScene::MoldName(c)) return Piece::Mold;
+    return Piece::None;
+}
+
+void DragFreezer::PressStep() {
+    switch (Which()) {
+    case Piece::StickPiece:
+    case Piece::Stick:
+        Arrow(-4.04f, -0.67f);
+        SetSortingOrder(kHeld);
+        break;
+    case Piece::Mold:
+        Arrow(-0.48f, 1.2f);
+        SetMoldOrders(kHeld, 53, 52, 55, 51);
+        break;
+    case Piece::None: break;
+    }
+}
+
+void DragFreezer::DropStep() {
+    const int c = GameManager::Instance().MoldCounter;
+    switch (Which()) {
+    case Piece::StickPiece:
+        if (!InsideBoundsOf(FreezerScene::MoldName(c))) return;
+        AcceptDrop();
+        SetSortingOrder(20);
+        transform().SetLocalPosition({-0.004f, 0.7693127f, 0});
+        transform().SetLocalScale({1.017347f, 1, 0});
+        if (FreezerScene* scene = Controller()) scene->MildStickSet();
+        break;
+    case Piece::Stick:
+        if (!InsideBoundsOf(FreezerScene::MoldName(c))) return;
+        AcceptDrop();
+        SetSortingOrder(16);
+        transform().SetLocalPosition(kStickDrop[FreezerScene::SticksCount - 1]);
+        if (FreezerScene* scene = Controller()) scene->StickM();
+        break;
+    case Piece::Mold:
+        if (!InsideRect(-2.57f, -0.83f, 5.33f, 2.7f)) return;
+        AcceptDrop();
+        SetMoldOrders(9, 12, 11, 13, 10);
+        transform().SetLocalPosition({-0.43f, 1.56f, 0});
+        if (FreezerScene* scene = Controller()) scene->MoldSet();
+        break;
+    case Piece::None: break;
+    }
+}
+
+void DragFreezer::ReleaseStep() {
+    switch (Which()) {
+    case Piece::StickPiece:
+        Arrow(0.3f, -2.05f);
+        ReturnToRest();
+        break;
+    case Piece::Stick: {
+        const Vec2 a = kStickRestArrow[FreezerScene::SticksCount - 1];
+        Arrow(a.x, a.y);
+        ReturnToRest();
+        break;
+    }
+    case Piece::Mold:
+        Arrow(-4.01f, -1.4f);
+        SetMoldOrders(15, 19, 18, 20, 16);
+        transform().SetLocalPosition(Pos);
+        break;
+    case Piece::None: break;
+    }
+}
+
+FreezerScene* DragFreezer::Controller() {
+    return FindComponentOrReport<FreezerScene>("FreezerScene", "DragFreezer on \"" + name() + "\"", "FreezerScene");
+}
+
+void DragFreezer::Arrow(float x, float y) {
+    if (FreezerScene* scene = Controller()) scene->downArrow(x, y);
+}
+
+void DragFreezer::SetMoldOrders(int own, int front, int ice, int holder, int sticks) {
+    SetSortingOrder(own);
+    SetChildSortingOrder(0, front);
+    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, ice);
+    SetChildSortingOrder(4, holder);
+    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
+}
+
+} // namespace cp

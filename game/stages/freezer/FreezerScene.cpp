@@ -1,0 +1,318 @@
+#include "game/stages/freezer/FreezerScene.h"
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/PersistentKeys.h"
+#include "game/flow/Scenes.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/SceneLookup.h"
+#include "game/presentation/effects/ButtonEffect.h"
+#include "game/presentation/effects/Celebration.h"
+#include "game/presentation/effects/DownArrowEffect.h"
+#include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/freezer/DragFreezer.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+
+namespace cp {
+
+namespace {
+const char* const kWho = "FreezerScene";
+
+struct StickStep {
+    Vec2 flyTo;      // where it waits, beside the mold
+    float flyDelay;  // after the stick holder is on
+    Vec2 arrow;      // the hint while it waits
+    Vec3 celebrate;  // the stars when it is placed
+    Vec2 slideTo;    // its place in the mold
+};
+constexpr StickStep kStickSteps[FreezerScene::kSticks] = {
+    {{-0.04f, -2.59f}, 0.0f, {-0.04f, -1.4f}, {-5.42f, -1.39f, 0}, {-1.446999f, 0.759f}},
+    {{0.59f, -2.59f}, 0.1f, {0.56f, -1.43f}, {-3.96f, -1.39f, 0}, {-0.04f, 0.846f}},
+    {{1.22f, -2.59f}, 0.2f, {1.18f, -1.4f}, {-2.64f, -1.39f, 0}, {1.395f, 0.84f}},
+};
+
+// Sprites of the ice in each mold, by product: mold 1 strawberry, mold 2 mango, mold 3 chocolate.
+constexpr const char* kIceSprites[2][FreezerScene::kMolds] = {
+    {"Filling/Layer 1", "Filling/Layer 3", "Filling/Layer 2"},
+    {"Filling/ice-cream-1", "Filling/ice-cream-3", "Filling/ice-cream-2"},
+};
+
+// Where the conveyor stops to bring molds 2 and 3.
+constexpr float kBeltStopForMold[FreezerScene::kMolds + 1] = {0, -15.85f, -3.22f, 10.09f};
+constexpr float kBeltTime = 5, kBeltDelay = 0.5f;
+} // namespace
+
+const ClassInfo& FreezerScene::Info() {
+    static const ClassInfo info = ClassBuilder<FreezerScene>("FreezerScene")
+                                      .field("SoundClick", &FreezerScene::SoundClick)
+                                      .field("rateUsBox", &FreezerScene::rateUsBox)
+                                      .field("nextButton", &FreezerScene::nextButton)
+                                      .method("MildStickSet", &FreezerScene::MildStickSet)
+                                      .method("StickM", &FreezerScene::StickM)
+                                      .method("MoldSet", &FreezerScene::MoldSet)
+                                      .method("FreezerClose", &FreezerScene::FreezerClose)
+                                      .method("next", &FreezerScene::next)
+                                      .method("DoorAl", &FreezerScene::DoorAl)
+                                      .method("Mold1CapD", &FreezerScene::Mold1CapD)
+                                      .method("SticksM", &FreezerScene::SticksM)
+                                      .method("MoldDrag", &FreezerScene::MoldDrag)
+                                      .method("NextStickD", &FreezerScene::NextStickD)
+                                      .method("NextMoldM", &FreezerScene::NextMoldM)
+                                      .method("NextBtn", &FreezerScene::NextBtn)
+                                      .build();
+    return info;
+}
+
+// ---- scene start ----
+
+void FreezerScene::Start() {
+    ApplyDisplaySettings();
+    SticksCount = 1;
+    FreezerDoor = false;
+    SetMoldSprites();
+    if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) b->interactable = false;
+    GameManager& game = GameManager::Instance();
+    game.MoldCounter = 1;
+    Tween.Moves("ConvairBelt", kBeltStopForMold[1], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::DoorAl, &object());
+    game.currentaddnumber = Rt().settings().GetInt(keys::rateUsCheck);
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
+}
+
+void FreezerScene::SetMoldSprites() {
+    const int product = GameManager::Instance().IceCreams;
+    if (product != 1 && product != 2) return; // any other value keeps the scene's sprites
+    for (int k = 1; k <= kSticks; ++k)
+        for (int mold = 1; mold <= kMolds; ++mold)
+            if (SpriteRenderer* r = RendererOf(MoldName(mold) + "Ice" + std::to_string(k)))
+                r->SetSprite(kIceSprites[product - 1][mold - 1]);
+}
+
+// ---- the door ----
+
+void FreezerScene::DoorAl() {
+    downArrow(-0.27f, 0.88f);
+    FreezerDoor = true;
+}
+
+void FreezerScene::Update() { KeepLandscape(); }
+
+bool FreezerScene::OnPointer(const PointerEvent& e) {
+    if (!e.pressed() || !FreezerDoor) return false;
+    if (!e.hasWorld) {
+        ReportOnce("Main Camera", "FreezerScene: the scene has no main camera; the door cannot be tapped");
+        return false;
+    }
+    SpriteRenderer* door = RendererOf("FreezerLeft");
+    if (!door || !e.Over(*door)) return false;
+    OpenDoor();
+    return true;
+}
+
+void FreezerScene::OpenDoor() {
+    if (SpriteRenderer* arrow = RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
+    PlaySound("FreezerLeft");
+    Log("OK");
+    FreezerDoor = false;
+}
+
+// ---- one mold: the stick holder, the three sticks, into the freezer ----
+
+void FreezerScene::Mold1CapD() {
+    const int c = GameManager::Instance().MoldCounter;
+    Reparent(MoldName(c), &object());
+    downArrow(0.3f, -2.05f);
+    AddDragTo(StickPieceName(c));
+}
+
+void FreezerScene::MildStickSet() {
+    const int c = GameManager::Instance().MoldCounter;
+    Tween.Moves(StickPieceName(c), -0.005f, 0.6f, 0.5f, 0, Ease::Linear, &FreezerScene::SticksM, &object());
+}
+
+void FreezerScene::SticksM() {
+    const int c = GameManager::Instance().MoldCounter;
+    PlayTaskDone(-3.95f, -1.65f, 0);
+    PlaySound("SticksUp");
+    for (int i = 1; i <= kSticks; ++i) {
+        const StickStep& s = kStickSteps[i - 1];
+        Tween.Moves(StickName(c, i), s.flyTo.x, s.flyTo.y, 0.5f, s.flyDelay, Ease::EaseOutElastic,
+                    i == kSticks ? Callback(&FreezerScene::MoldDrag) : Callback{}, &object());
+    }
+}
+
+void FreezerScene::MoldDrag() {
+    const int c = GameManager::Instance().MoldCounter;
+    SceneObject* mold = Need(MoldName(c));
+    for (int i = 1; i <= kSticks; ++i) Reparent(StickName(c, i), mold);
+    Log(std::to_string(SticksCount));
+    downArrow(kStickSteps[0].arrow.x, kStickSteps[0].arrow.y);
+    AddDragTo(StickName(c, SticksCount));
+}
+
+void FreezerScene::StickM() {
+    const int i = SticksCount;
+    if (i < 1 || i > kSticks) return;
+    const int c = GameManager::Instance().MoldCounter;
+    const StickStep& s = kStickSteps[i - 1];
+    PlayTaskDone(s.celebrate.x, s.celebrate.y, s.celebrate.z);
+    Tween.Moves(StickName(c, i), s.slideTo.x, s.slideTo.y, 0.5f, 0, Ease::Linear, &FreezerScene::NextStickD, &object());
+}
+
+void FreezerScene::NextStickD() {
+    const int c = GameManager::Instance().MoldCounter;
+    ++SticksCount;
+    if (SticksCount <= kSticks) {
+        const Vec2 arrow = kStickSteps[SticksCount - 1].arrow;
+        downArrow(arrow.x, arrow.y);
+        AddDragTo(StickName(c, SticksCount));
+    } else {
+        downArrow(-4.01f, -1.4f);
+        AddDragTo(MoldName(c));
+    }
+}
+
+void FreezerScene::MoldSet() {
+    const int c = GameManager::Instance().MoldCounter;
+    Tween.Scales(MoldName(c), 0.5f, 0.5f, 1, 0, Ease::Linear);
+    Tween.Moves(MoldName(c), -0.83f, -0.42f, 1, 0, Ease::Linear, &FreezerScene::NextMoldM, &object());
+}
+
+void FreezerScene::NextMoldM() {
+    GameManager& game = GameManager::Instance();
+    ++game.MoldCounter;
+    if (game.MoldCounter > kMolds) {
+        if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) {
+            b->interactable = true;
+            b->object().AddComponent<ButtonEffect>();
+        }
+        return;
+    }
+    SticksCount = 1;
+    Tween.Moves("ConvairBelt", kBeltStopForMold[game.MoldCounter], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::Mold1CapD,
+                &object());
+}
+
+// ---- closing the freezer, the Next button and the rating prompt ----
+
+void FreezerScene::FreezerClose() {
+    if (SceneObject* button = Need("FreezerB")) {
+        button->RemoveComponent<ButtonEffect>();
+        Rt().tweens().StopAll(*button);
+        button->transform().SetLocalEulerAngles({0, 0, 0});
+        if (auto* b = button->GetComponent<Button>()) b->interactable = false;
+    }
+    if (auto* frost = FindComponentOrReport<ParticleSystem>("FreezP", kWho, "particle effect")) frost->Play();
+    PlaySound("FreezP");
+    StartCoroutine(DoorClose());
+}
+
+Sequence FreezerScene::DoorClose() {
+    co_await WaitSeconds{1};
+    Tween.Moves("FreezerLeft", -1.874f, 0.686f, 1, 0, Ease::EaseOutBounce, &FreezerScene::NextBtn, &object());
+    PlaySound("FreezerLeft");
+}
+
+void FreezerScene::NextBtn() {
+    PlayTaskDone(0, 0, 0);
+    Tween.Moves("NextBtn", 4.86f, -2.62f, 1, 0.5f, Ease::EaseOutElastic);
+    if (Rt().settings().GetInt(keys::rated) != 0) {
+        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        SetNextButtonEnabled(true);
+    } else {
+        showRateUs();
+    }
+}
+
+void FreezerScene::showRateUs() {
+    GameManager& game = GameManager::Instance();
+    Settings& settings = Rt().settings();
+    ++game.currentaddnumber;
+    settings.SetInt(keys::rateUsCheck, game.currentaddnumber);
+    if (!Rt().app().InternetReachable()) {
+        Log("Error. Check internet connection!");
+        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        SetNextButtonEnabled(true);
+        return;
+    }
+    if (settings.GetInt(keys::rateUsCheck) % 2 != 0) {
+        Log(std::to_string(game.currentaddnumber));
+        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        SetNextButtonEnabled(false);
+        SetActiveOrReport(rateUsBox, true, "rateUsBox", kWho);
+    } else {
+        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        SetNextButtonEnabled(true);
+    }
+    Log("Network is ok!");
+}
+
+void FreezerScene::next() {
+    if (SceneObject* pop = Need("PopSound")) {
+        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
+        else ReportOnce("PopSound audio", "FreezerScene: \"PopSound\" has no audio source; no click");
+    }
+    LoadScene(SceneAfter(Scene::Freezer));
+}
+
+// ---- the hint arrow ----
+
+void FreezerScene::downArrow(float pX, float pY) {
+    SceneObject* arrow = Need("Arrow");
+    if (!arrow) return;
+    auto* r = arrow->GetComponent<SpriteRenderer>();
+    if (r) r->color = {1, 1, 1, 0};
+    Rt().tweens().StopAll(*arrow);
+    arrow->RemoveComponent<DownArrowEffect>();
+    arrow->RemoveComponent<LeftArrowEffect>();
+    arrow->transform().SetPosition({pX, pY, 0});
+    arrow->AddComponent<DownArrowEffect>();
+    if (r) r->color = {1, 1, 1, 1};
+}
+
+// ---- helpers ----
+
+void FreezerScene::AddDragTo(const std::string& objectName) {
+    if (SceneObject* o = Need(objectName)) o->AddComponent<DragFreezer>();
+}
+
+void FreezerScene::Reparent(const std::string& objectName, SceneObject* parent) {
+    SceneObject* o = Need(objectName);
+    if (o && parent) o->transform().SetParent(&parent->transform(), true);
+}
+
+void FreezerScene::PlaySound(const std::string& objectName) {
+    SceneObject* o = Rt().Find(objectName);
+    if (auto* source = o ? o->GetComponent<AudioSource>() : nullptr) source->Play();
+}
+
+void FreezerScene::SetNextButtonEnabled(bool on) {
+    SetButtonEnabledOrReport(nextButton, on, "nextButton", kWho);
+}
+
+SceneObject* FreezerScene::Need(const std::string& objectName) {
+    SceneObject* o = Find(objectName);
+    if (!o) ReportOnce(objectName, "FreezerScene: no active object named \"" + objectName + "\"; the stage goes on without it");
+    return o;
+}
+
+SpriteRenderer* FreezerScene::RendererOf(const std::string& objectName) {
+    SceneObject* o = Need(objectName);
+    if (!o) return nullptr;
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r) ReportOnce(objectName + " renderer", "FreezerScene: \"" + objectName + "\" has no sprite renderer");
+    return r;
+}
+
+void FreezerScene::ReportOnce(const std::string& key, const std::string& line) {
+    if (reported_.insert(key).second) LogWarning(line);
+}
+
+} // namespace cp
