@@ -8,6 +8,7 @@
 #include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
+#include "game/stages/truck/TruckComponents.h"
 
 namespace cp {
 
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     RegisterMixingComponents();
     RegisterFillingComponents();
     RegisterFreezerComponents();
+    RegisterTruckComponents();
 }
 
 } // namespace cp

@@ -1,0 +1,66 @@
+#include "game/stages/truck/DragBox.h"
+
+#include "game/presentation/effects/ButtonEffect.h"
+#include "game/stages/truck/LoadingBox.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Tween.h"
+
+namespace cp {
+
+namespace {
+// Where a box is set down: at the truck's door, from where the controller slides it in.
+constexpr Vec3 kLoadedPose{0.34f, -0.1092707f, 0};
+} // namespace
+
+const ClassInfo& DragBox::Info() {
+    static const ClassInfo info = ClassBuilder<DragBox>("DragBox", &DragHandler::Info()).build();
+    return info;
+}
+
+bool DragBox::IsCurrentBox() const { return name() == LoadingBox::BoxName(LoadingBox::BoxCount); }
+
+LoadingBox* DragBox::Controller() {
+    SceneObject* o = Find("LoadingS");
+    LoadingBox* c = o ? o->GetComponent<LoadingBox>() : nullptr;
+    if (!c && !reportedNoController_) {
+        reportedNoController_ = true;
+        LogWarning("DragBox on \"" + name() + "\": no active \"LoadingS\" with the loading controller; the box is not loaded");
+    }
+    return c;
+}
+
+void DragBox::SetArrowAlpha(float alpha) {
+    SceneObject* arrow = Find("Arrow");
+    auto* r = arrow ? arrow->GetComponent<SpriteRenderer>() : nullptr;
+    if (r) r->color = {1, 1, 1, alpha};
+    else LogWarning("DragBox on \"" + name() + "\": no active \"Arrow\" with a sprite renderer to show");
+}
+
+void DragBox::PressStep() {
+    if (!IsCurrentBox()) return;
+    object().RemoveComponent<ButtonEffect>();
+    Rt().tweens().StopAll(object());
+    transform().SetLocalEulerAngles({0, 0, 0});
+    SetArrowAlpha(1);
+    SetSortingOrder(kHeldOrder);
+}
+
+void DragBox::DropStep() {
+    if (!IsCurrentBox() || !InsideBoundsOf("BoxD")) return;
+    AcceptDrop(); // hides the arrow, removes this component and the collider
+    SetSortingOrder(kLoadedOrder);
+    transform().SetLocalPosition(kLoadedPose);
+    if (LoadingBox* c = Controller()) c->BoxM();
+}
+
+void DragBox::ReleaseStep() {
+    if (!IsCurrentBox()) return;
+    object().AddComponent<ButtonEffect>();
+    SetArrowAlpha(0);
+    ReturnToRest();
+}
+
+} // namespace cp

@@ -1,0 +1,138 @@
+#include "game/stages/truck/LoadingBox.h"
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/Scenes.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/effects/ButtonEffect.h"
+#include "game/presentation/effects/Celebration.h"
+#include "game/stages/truck/DragBox.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/PointerEvent.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/Tween.h"
+
+namespace cp {
+
+namespace {
+const char* const kWho = "LoadingBox";
+constexpr double kFirstBoxWait = 0.5;        // seconds before the first box can be dragged
+constexpr float kInsideX = 2.62f;            // where a box slides to inside the truck
+constexpr float kBoxY = -0.1092707f;         // the height of the truck's door
+constexpr float kSlideTime = 1;
+constexpr int kTyres = 2;
+constexpr float kTyreTarget = -1080;         // two clockwise turns a cycle from upright
+constexpr float kTyreSpeed = 200;            // degrees per second
+constexpr float kTyreDelay = 0.5f;
+constexpr float kDoorX = -4.15f, kDoorY = -0.01f, kDoorTime = 1, kDoorDelay = 0.1f;
+constexpr float kTruckGoneX = 12.03f, kTruckY = -0.3835529f, kDriveTime = 3, kDriveDelay = 0.5f;
+constexpr float kNextX = 4.9f, kNextY = -3.05f, kNextTime = 1, kNextDelay = 0.5f;
+} // namespace
+
+const ClassInfo& LoadingBox::Info() {
+    static const ClassInfo info = ClassBuilder<LoadingBox>("LoadingBox")
+                                      .field("SoundClick", &LoadingBox::SoundClick)
+                                      .method("BoxM", &LoadingBox::BoxM)
+                                      .method("AgainBoxAl", &LoadingBox::AgainBoxAl)
+                                      .method("NextBtnM", &LoadingBox::NextBtnM)
+                                      .method("NextAL", &LoadingBox::NextAL)
+                                      .build();
+    return info;
+}
+
+void LoadingBox::Start() {
+    ApplyDisplaySettings();
+    if (SpriteRenderer* arrow = RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    BoxCount = 1;
+    Next = false;
+    StartCoroutine(BoxAl());
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
+}
+
+void LoadingBox::Update() { KeepLandscape(); }
+
+bool LoadingBox::OnPointer(const PointerEvent& e) { return e.pressed() && PressNext(e); }
+
+// ---------------------------------------------------------------- the boxes, one by one
+
+Sequence LoadingBox::BoxAl() {
+    co_await WaitSeconds{kFirstBoxWait};
+    MakeDraggable(BoxCount);
+}
+
+void LoadingBox::MakeDraggable(int n) {
+    SceneObject* box = Need(BoxName(n));
+    if (!box) return;
+    box->AddComponent<DragBox>();
+    box->AddComponent<ButtonEffect>();
+}
+
+void LoadingBox::BoxM() { Tween.Moves(BoxName(BoxCount), kInsideX, kBoxY, kSlideTime, 0, Ease::Linear, &LoadingBox::AgainBoxAl, &object()); }
+
+void LoadingBox::AgainBoxAl() {
+    PlayTaskDoneInPlace();
+    if (SpriteRenderer* box = RendererOf(BoxName(BoxCount))) box->color = {1, 1, 1, 0};
+    BoxCount = BoxCount + 1;
+    if (BoxCount <= kBoxes) {
+        MakeDraggable(BoxCount);
+        return;
+    }
+    TruckLeaves();
+}
+
+// ---------------------------------------------------------------- the truck drives off
+
+void LoadingBox::TruckLeaves() {
+    for (int i = 1; i <= kTyres; ++i)
+        if (SceneObject* tyre = Need("Tyre" + std::to_string(i)))
+            StartTween(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).After(kTyreDelay).Looping(LoopType::Loop));
+    if (SceneObject* truck = Need("Truck")) {
+        if (auto* motor = truck->GetComponent<AudioSource>()) motor->Play();
+        else if (reported_.insert("Truck audio").second) LogWarning("LoadingBox: \"Truck\" has no audio source; the motor is silent");
+    }
+    Tween.Moves("Door", kDoorX, kDoorY, kDoorTime, kDoorDelay, Ease::Linear);
+    Tween.Moves("Truck", kTruckGoneX, kTruckY, kDriveTime, kDriveDelay, Ease::Linear, &LoadingBox::NextBtnM, &object());
+}
+
+void LoadingBox::NextBtnM() {
+    if (SceneObject* truck = Need("Truck"))
+        if (auto* motor = truck->GetComponent<AudioSource>()) motor->Stop();
+    Tween.Moves("NextBtn", kNextX, kNextY, kNextTime, kNextDelay, Ease::EaseOutElastic, &LoadingBox::NextAL, &object());
+}
+
+void LoadingBox::NextAL() { Next = true; }
+
+bool LoadingBox::PressNext(const PointerEvent& e) {
+    if (!Next) return false;
+    SpriteRenderer* button = RendererOf("NextBtn");
+    if (!button || !e.Over(*button)) return false;
+    if (SceneObject* pop = Need("PopSound")) {
+        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
+        else if (reported_.insert("PopSound audio").second) LogWarning("LoadingBox: \"PopSound\" has no audio source; no click");
+    }
+    LoadScene(SceneAfter(Scene::TruckLoading));
+    Next = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- finding things
+
+SceneObject* LoadingBox::Need(const std::string& objectName) {
+    SceneObject* o = Find(objectName);
+    if (!o && reported_.insert(objectName).second)
+        LogWarning("LoadingBox: no active object named \"" + objectName + "\"; the stage goes on without it");
+    return o;
+}
+
+SpriteRenderer* LoadingBox::RendererOf(const std::string& objectName) {
+    SceneObject* o = Need(objectName);
+    if (!o) return nullptr;
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r && reported_.insert(objectName + " renderer").second)
+        LogWarning("LoadingBox: \"" + objectName + "\" has no sprite renderer; it cannot be pressed or shown");
+    return r;
+}
+
+} // namespace cp

@@ -1,0 +1,57 @@
+#pragma once
+// The truck loading stage (scene 7). Three closed boxes stand beside the truck. One at a time a
+// box wobbles and can be dragged onto the truck's loading area "BoxD" (DragBox); it slides in
+// and is hidden, and the next box wobbles. After the third the door slides shut, the tyres spin,
+// the truck drives off and the Next button slides in; pressing it goes on to the final scene.
+#include <set>
+#include <string>
+
+#include "game/presentation/TweenHelper.h"
+#include "platform/Component.h"
+#include "platform/Sequence.h"
+#include "platform/SharedState.h"
+
+namespace cp {
+
+class SpriteRenderer;
+
+class LoadingBox : public Component {
+    CP_COMPONENT(LoadingBox)
+public:
+    // The box whose turn it is, 1..3; 4 once the last is on the truck. DragBox reads it.
+    static inline ClassWide<int> BoxCount{1};
+    std::string SoundClick; // click of the Next button
+    bool Next = false;      // the Next button has arrived and may be pressed
+
+    void Start() override;
+    void Update() override;
+    // Presses on the Next button.
+    bool OnPointer(const PointerEvent& e) override;
+
+    // The current box was dropped on the loading area.
+    void BoxM();
+    // Tween completions.
+    void AgainBoxAl();
+    void NextBtnM();
+    void NextAL();
+
+    // The name of box n ("Box" + n).
+    static std::string BoxName(int n) { return "Box" + std::to_string(n); }
+    static constexpr int kBoxes = 3;
+
+private:
+    Sequence BoxAl();
+    // The current box gets its drag and its wobble.
+    void MakeDraggable(int n);
+    void TruckLeaves();
+    bool PressNext(const PointerEvent& e);
+
+    // The active object of that name, or nullptr with one log line per missing name.
+    SceneObject* Need(const std::string& objectName);
+    SpriteRenderer* RendererOf(const std::string& objectName);
+
+    TweenHelper Tween;
+    std::set<std::string> reported_;
+};
+
+} // namespace cp
