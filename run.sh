@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Chilly Pops set-up, in one command on a fresh Debian machine:
-#   ./run.sh play [game options]   install what is missing, build, start the game
+#   ./run.sh play [game options]   install what is missing, build the game (only the game), start it
 #   ./run.sh test                  install what is missing, build, run every test (also under
 #                                  AddressSanitizer and UndefinedBehaviorSanitizer), then the
 #                                  fuzz targets for a short while each
@@ -31,17 +31,18 @@ install_missing() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-build() { # build DIR [cmake options...]
+build() { # build DIR [cmake options...]  (BUILD_TARGET narrows what is built; default: everything)
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$(jobs)"
+  cmake --build "$dir" -j"$(jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
 
 case "${1:-}" in
   play)
     shift
     install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the game itself: the test programs are built by ./run.sh test.
+    BUILD_TARGET=chillypops build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec build/chillypops "$@"
     ;;
   test)

@@ -23,22 +23,20 @@ std::unique_ptr<cp::Runtime> MakeRuntime() {
     return std::make_unique<cp::Runtime>(cfg);
 }
 
-// 10,000 tweens running at once (moves, rotations, scales on 2,500 objects each way), one step.
-void BM_TweenStep10000(benchmark::State& state) {
+// N tweens running at once (a move, a rotation, a scale and a fade on each of N / 4 objects),
+// one step of all of them; "per_tween" is the time of one step divided by N.
+void BM_TweenStep(benchmark::State& state) {
     auto rt = MakeRuntime();
-    for (int i = 0; i < 2500; ++i) {
+    const int tweens = static_cast<int>(state.range(0));
+    for (int i = 0; i < tweens / 4; ++i) {
         cp::SceneObject* o = rt->CreateObject("Obj" + std::to_string(i));
         auto* r = o->AddComponent<cp::SpriteRenderer>();
         r->SetSprite("Shared/star");
-        for (int k = 0; k < 4; ++k) {
-            cp::TweenSpec s;
-            s.kind = static_cast<cp::TweenKind>(k);
-            s.to = {5, 5, 0};
-            s.toColor = {1, 1, 1, 0};
-            s.time = 1e6f; // never ends during the benchmark
-            s.ease = cp::Ease::EaseOutSine;
-            rt->tweens().Start(*o, s);
-        }
+        const float never = 1e6f; // no tween ends during the benchmark
+        cp::StartTween(*o, cp::TweenSpec::Move({5, 5}).Over(never).Eased(cp::Ease::EaseOutSine));
+        cp::StartTween(*o, cp::TweenSpec::Rotate(90).Over(never).Eased(cp::Ease::EaseOutSine));
+        cp::StartTween(*o, cp::TweenSpec::Scale({5, 5}).Over(never).Eased(cp::Ease::EaseOutSine));
+        cp::StartTween(*o, cp::TweenSpec::Fade(0).Over(never).Eased(cp::Ease::EaseOutSine));
     }
     double t = 0;
     rt->tweens().Step(t); // every tween reads its start values
@@ -47,8 +45,10 @@ void BM_TweenStep10000(benchmark::State& state) {
         rt->tweens().Step(t);
     }
     state.counters["tweens"] = static_cast<double>(rt->tweens().count());
+    state.counters["per_tween"] = benchmark::Counter(static_cast<double>(tweens), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                    benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TweenStep10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Find by name in a scene of 2,000 objects, some of them inactive or sharing a name.
 void BM_FindByName2000(benchmark::State& state) {

@@ -185,6 +185,7 @@ void Runtime::Purge() {
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     for (auto& d : dead) DestroyObjectTree(*d);
+    tweens_->DropDestroyed(); // before the objects are freed
     dead.clear();
 }
 

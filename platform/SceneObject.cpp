@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/Tween.h"
 
 namespace cp {
 
@@ -160,6 +161,7 @@ void SceneObject::Destroy() {
         stack.pop_back();
         o->destroyed_ = true;
         if (o->indexed_) runtime_.UnindexName(*o);
+        if (o->tweenLinks_.held) runtime_.tweens().NoteDestroyed();
         for (auto& c : o->components_) c->StopAllCoroutines();
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }

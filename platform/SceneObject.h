@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a name, an active flag, a transform, ordered children and a list of components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,7 @@ private:
     friend class Transform;
     friend class Runtime;
     friend class Component;
+    friend class TweenService;
     void AttachComponent(std::shared_ptr<Component> c);
     void PropagateActive(bool wasActive);
     void PurgeRemovedComponents();
@@ -127,6 +129,13 @@ private:
     bool destroyed_ = false;
     bool persistent_ = false;
     bool indexed_ = false;
+    // The tween service's record of this object's tweens.
+    struct TweenLinks {
+        uint32_t epoch = 0;     // moved on by StopAll: tweens asked for before are over
+        uint32_t live = 0;      // tweens not over
+        uint32_t held = 0;      // the service's entries that point here, over or not
+        int32_t running[4] = {-1, -1, -1, -1}; // the service's index of the running tween of each kind
+    } tweenLinks_;
     SceneObject* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;

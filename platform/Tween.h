@@ -9,7 +9,6 @@
 // - loops wait `delay` again before each cycle and never end.
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,47 +89,84 @@ private:
 
 class Runtime;
 
+// Tweens live by value in one array, in the order they were asked for. A tween reaches its
+// object through a plain pointer: the object's own record (SceneObject::TweenLinks) says whether
+// its tweens were stopped, which one of each kind runs and how many there are, and the runtime
+// drops the tweens of destroyed objects before it frees them (DropDestroyed).
 class TweenService {
 public:
     explicit TweenService(Runtime& rt) : rt_(rt) {}
-    // Starts a tween on `target`; returns its id.
+    // Starts a tween on `target`; returns its id (0 when the request is refused).
     uint64_t Start(SceneObject& target, TweenSpec request);
     // Stops every tween of the object (pending ones too) where it is, with no callback.
     void StopAll(SceneObject& target);
     // Advances every tween to game time `now`.
     void Step(double now);
-    std::size_t count() const { return tweens_.size(); }
+    // Tweens not yet over (pending, running or looping).
+    std::size_t count() const { return live_; }
     std::size_t CountFor(const SceneObject& target) const;
     bool IsRunning(uint64_t id) const;
+    // An object with tweens is destroyed: before it is freed, DropDestroyed (which the runtime
+    // calls before freeing objects) forgets its tweens.
+    void NoteDestroyed();
+    void DropDestroyed();
 
     // Where the rotation tween from `current` (0 <= current < 360) to `target` ends: the shorter
     // way round, adjusted once.
     static float AdjustRotationTarget(float current, float target);
+    // Whole cycles a loop runs, with one callback each, in one step at most; beyond that it
+    // skips ahead to game time without calling back.
+    static constexpr int kMaxCyclesPerStep = 64;
 
 private:
-    struct Tween {
-        uint64_t id;
-        std::weak_ptr<SceneObject> target;
-        const SceneObject* key = nullptr; // for the running-tween table, valid or not
-        TweenSpec request;
-        double created;        // game time of the call
-        double cycleStart;     // when the current cycle's delay began
+    struct Tint {
+        std::shared_ptr<Component> component; // checked for removal before every use
+        Color* color;                          // the tint in it (a sprite's own material's)
+        Color from;
+    };
+    // What a step reads, one cache line an entry; the rest lives in `Cold` at the same index.
+    struct Hot {
+        SceneObject* target;
+        double begin;          // when the current cycle starts moving (its delay over)
+        float duration = 0;
+        float perSecond = 0;   // 1 / duration
+        uint32_t epoch;        // the object's stop epoch when asked for
+        TweenKind kind;
+        uint8_t ease;
+        TweenSpace space;
+        uint8_t axes;
         bool started = false;  // start values read
         bool forward = true;   // pingPong direction
         bool dead = false;
-        float duration = 0;
+        bool forgotten = false; // dead, and its object freed or about to be
+        bool flat = true;      // rotation: no x or y angle to keep
         Vec3 from{}, end{};
-        Vec3 keep{};           // rotation: the x and y angles kept
-        std::vector<std::pair<std::weak_ptr<Component>, Color>> colorFrom;
     };
-    bool Begin(Tween& t, SceneObject& obj);
-    void Apply(Tween& t, SceneObject& obj, float eased);
-    void Kill(Tween& t);
+    struct Cold {
+        uint64_t id;
+        double cycleStart;     // when the current cycle's delay began
+        Quat tilt{};           // rotation: the x and y angles kept
+        Quat written{};        // rotation: the local rotation last set, to see others' changes
+        TweenSpec request;
+        std::vector<Tint> tints; // colour tweens
+    };
+    bool Begin(std::size_t index, SceneObject& obj);
+    void Apply(std::size_t index, SceneObject& obj, float eased);
+    void Kill(std::size_t index);
+    // Ends the cycles of tween `index` that are over by `now`, calling back after each; false
+    // when the tween is over (or stopped by a callback).
+    bool FinishCycles(std::size_t index, double now);
+    // Packing the arrays while stepping: entry `index` moves down to `write`.
+    void MoveDown(std::size_t index, std::size_t write);
+    static void KeepTilt(Hot& h, Cold& c, Vec3 angles);
+    static void CollectTints(SceneObject& o, std::vector<Tint>& out);
 
     Runtime& rt_;
-    std::vector<std::unique_ptr<Tween>> tweens_;
-    // The running (started) tween of each kind on each object.
-    std::unordered_map<const SceneObject*, std::array<Tween*, 4>> running_;
+    std::vector<Hot> hot_;
+    std::vector<Cold> cold_;
+    std::size_t live_ = 0;
+    bool stepping_ = false;
+    bool dropPending_ = false;
     uint64_t nextId_ = 1;
 };
 

@@ -1,9 +1,14 @@
 // The tween rules every stage's choreography relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "game/presentation/TweenHelper.h"
+#include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
+#include "platform/Runtime.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "support/FixtureComponents.h"
@@ -226,6 +231,153 @@ TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {
     t.Frames(60);
     EXPECT_EQ(t->tweens().count(), 0u);
     for (auto& line : Probe::Journal()) EXPECT_EQ(line.find("Ping"), std::string::npos);
+}
+
+TEST_F(TweenTest, EndValuesAreSetExactly) {
+    // From these starts, from + (end - from) * 1 misses 0.3, 0.9 and 1.7 in the last digits.
+    SceneObject* box = Make("Box", {5.3f, -2.7f, 0});
+    box->transform().SetLocalScale({13.46f, 7.77f, 1});
+    box->AddComponent<SpriteRenderer>()->SetSprite("Fixture/box");
+    Tween.Moves("Box", 0.3f, 0.9f, 1.0f, 0, Ease::EaseOutSine);
+    Tween.Scales("Box", 0.3f, 1.7f, 0.7f, 0, Ease::EaseOutBack);
+    Tween.FadeSlow("Box", 0.3f, 0.9f, 0, Ease::Linear);
+    t.Frames(61);
+    EXPECT_EQ(box->transform().localPosition().x, 0.3f);
+    EXPECT_EQ(box->transform().localPosition().y, 0.9f);
+    EXPECT_EQ(box->transform().localScale().x, 0.3f);
+    EXPECT_EQ(box->transform().localScale().y, 1.7f);
+    EXPECT_EQ(box->GetComponent<SpriteRenderer>()->material().color.a, 0.3f);
+    // A ping-pong's way back ends exactly where it began.
+    SceneObject* arrow = Make("Arrow", {0.1f, 0.2f, 0});
+    StartTween(*arrow, TweenSpec::Move({0.3f, 0.6f}).Over(0.5f).Eased(Ease::EaseOutSine).Looping(LoopType::PingPong));
+    t.Frames(60);
+    EXPECT_EQ(arrow->transform().localPosition().x, 0.1f);
+    EXPECT_EQ(arrow->transform().localPosition().y, 0.2f);
+}
+
+TEST_F(TweenTest, RotationChangesOnlyZEvenWhenSomethingElseTiltsTheObjectMidway) {
+    for (TweenSpace space : {TweenSpace::World, TweenSpace::Local}) {
+        SceneObject* arm = Make(space == TweenSpace::World ? "WorldArm" : "LocalArm");
+        StartTween(*arm, TweenSpec::Rotate(90).In(space).Over(1.0f));
+        t.Frames(30);
+        Vec3 half = arm->transform().localEulerAngles();
+        EXPECT_NEAR(half.z, 45, 0.01f);
+        arm->transform().SetLocalEulerAngles({30, 40, half.z}); // a tilt from elsewhere
+        t.Frames(15);
+        Vec3 on = arm->transform().localEulerAngles();
+        EXPECT_NEAR(on.x, 30, 0.01f);
+        EXPECT_NEAR(on.y, 40, 0.01f);
+        EXPECT_NEAR(on.z, 67.5f, 0.01f);
+        t.Frames(15);
+        Vec3 end = arm->transform().localEulerAngles();
+        EXPECT_NEAR(end.x, 30, 0.01f);
+        EXPECT_NEAR(end.y, 40, 0.01f);
+        EXPECT_NEAR(end.z, 90, 0.01f);
+    }
+}
+
+TEST_F(TweenTest, LoopsShorterThanAFrameKeepUpWithGameTimeOneCallbackACycle) {
+    SceneObject* spinner = Make("Spinner");
+    spinner->AddComponent<Probe>()->tag = "spin";
+    // 4 ms cycles: about four in every frame at 60 frames a second.
+    StartTween(*spinner, TweenSpec::Scale({2, 2}).Over(0.004f).Looping(LoopType::Loop).Then(&Probe::Ping, spinner));
+    Probe::Journal().clear();
+    t.Run(1.0);
+    const int pings = static_cast<int>(std::count(Probe::Journal().begin(), Probe::Journal().end(), "spin.Ping"));
+    EXPECT_NEAR(pings, 250, 1);
+
+    // Cycles far shorter than a frame: a bounded number of callbacks a frame, and the tween
+    // still keeps pace (its next cycle ends within one cycle of game time).
+    SceneObject* buzz = Make("Buzz");
+    buzz->AddComponent<Probe>()->tag = "buzz";
+    StartTween(*buzz, TweenSpec::Move({1, 0}).Over(1e-6f).Looping(LoopType::PingPong).Then(&Probe::Ping, buzz));
+    Probe::Journal().clear();
+    t.Frames(10);
+    const int buzzes = static_cast<int>(std::count(Probe::Journal().begin(), Probe::Journal().end(), "buzz.Ping"));
+    EXPECT_EQ(buzzes, 10 * TweenService::kMaxCyclesPerStep);
+    const float x = buzz->transform().localPosition().x;
+    EXPECT_TRUE(x >= 0 && x <= 1) << x;
+}
+
+TEST_F(TweenTest, LoopsWithoutATimeOrWithNaNsAreRefusedWithOneError) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { const char* what; TweenSpec spec; };
+    const Case cases[] = {
+        {"NaN time", TweenSpec::Scale({2, 2}).Over(nan).Looping(LoopType::Loop)},
+        {"NaN delay", TweenSpec::Scale({2, 2}).Over(0.5f).After(nan).Looping(LoopType::PingPong)},
+        {"zero time", TweenSpec::Scale({2, 2}).Over(0).Looping(LoopType::Loop)},
+        {"NaN speed", TweenSpec::Rotate(90).AtSpeed(nan).Looping(LoopType::Loop)},
+        {"at a speed, nowhere to go", TweenSpec::Scale({1, 1}).AtSpeed(2).Looping(LoopType::Loop)},
+    };
+    for (const auto& c : cases) {
+        SceneObject* o = Make(c.what);
+        o->AddComponent<Probe>()->tag = "looper";
+        ClearLog();
+        Probe::Journal().clear();
+        TweenSpec spec = c.spec;
+        StartTween(*o, spec.Then(&Probe::Ping, o));
+        t.Frames(30);
+        EXPECT_EQ(std::count(Probe::Journal().begin(), Probe::Journal().end(), "looper.Ping"), 0) << c.what;
+        EXPECT_EQ(t->tweens().CountFor(*o), 0u) << c.what;
+        int errors = 0;
+        for (auto& line : LogLines())
+            if (line.level == LogLevel::Error && line.text.find("tween on \"" + std::string(c.what) + "\"") != std::string::npos) ++errors;
+        EXPECT_EQ(errors, 1) << c.what;
+        o->Destroy();
+    }
+    // Without a loop, a time that is not a number ends the tween at once, with its callback.
+    SceneObject* once = Make("Once");
+    once->AddComponent<Probe>()->tag = "once";
+    Probe::Journal().clear();
+    StartTween(*once, TweenSpec::Move({1, 1}).Over(nan).After(nan).Then(&Probe::Ping, once));
+    t.Frames(2);
+    EXPECT_EQ(std::count(Probe::Journal().begin(), Probe::Journal().end(), "once.Ping"), 1);
+    ExpectVec(once->transform().localPosition(), {1, 1, 0}, 0);
+}
+
+TEST_F(TweenTest, StopAllAndCountsAnswerAtOnceAndLaterTweensRun) {
+    SceneObject* a = Make("A");
+    SceneObject* b = Make("B");
+    StartTween(*a, TweenSpec::Move({1, 0}).Over(1));
+    StartTween(*a, TweenSpec::Scale({2, 2}).Over(1).After(0.5f));
+    const uint64_t bMove = StartTween(*b, TweenSpec::Move({0, 1}).Over(1));
+    EXPECT_EQ(t->tweens().CountFor(*a), 2u);
+    EXPECT_EQ(t->tweens().count(), 3u);
+    t.Frames(10);
+    t->tweens().StopAll(*a);
+    EXPECT_EQ(t->tweens().CountFor(*a), 0u); // before any further step
+    EXPECT_EQ(t->tweens().count(), 1u);
+    EXPECT_TRUE(t->tweens().IsRunning(bMove));
+    const uint64_t again = StartTween(*a, TweenSpec::Move({-1, 0}).Over(0.5f));
+    EXPECT_EQ(t->tweens().CountFor(*a), 1u);
+    t.Frames(30);
+    EXPECT_FLOAT_EQ(a->transform().localPosition().x, -1.0f);
+    EXPECT_FLOAT_EQ(a->transform().localScale().x, 1.0f); // the stopped scale never began
+    EXPECT_FALSE(t->tweens().IsRunning(again));
+    EXPECT_TRUE(t->tweens().IsRunning(bMove));
+}
+
+// Replaces the scene from a tween's callback, in the middle of a step.
+class SceneSwapper : public Component {
+    CP_COMPONENT(SceneSwapper)
+public:
+    void Swap() { object().runtime().LoadSceneNow(2); }
+};
+const ClassInfo& SceneSwapper::Info() {
+    static const ClassInfo info = ClassBuilder<SceneSwapper>("SceneSwapper").method("Swap", &SceneSwapper::Swap).build();
+    return info;
+}
+
+TEST_F(TweenTest, ObjectsFreedInTheMiddleOfAStepTakeTheirTweensWithThem) {
+    t.Scene(R"({"objects": [ {"name": "First"}, {"name": "Second"} ]})");
+    SceneObject* first = t->Find("First");
+    auto* swapper = first->AddComponent<SceneSwapper>();
+    StartTween(*first, TweenSpec::Move({1, 0}).Over(0.1f).Then(&SceneSwapper::Swap, swapper->object()));
+    for (int i = 0; i < 50; ++i) StartTween(*t->Find("Second"), TweenSpec::Scale({2, 2}).Over(1 + i * 0.01f).After(i * 0.001f));
+    t.Frames(10); // the swap frees both objects while their tweens are being stepped
+    EXPECT_NE(t->Find("Truck"), nullptr);
+    EXPECT_EQ(t->tweens().count(), 0u);
+    t.Frames(5);
 }
 
 } // namespace
