@@ -8,6 +8,7 @@
 #include "game/stages/freezer/FreezerComponents.h"
 #include "game/stages/milking/MilkingComponents.h"
 #include "game/stages/mixing/MixingComponents.h"
+#include "game/stages/packing/PackingComponents.h"
 #include "game/stages/truck/TruckComponents.h"
 
 namespace cp {
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     RegisterMixingComponents();
     RegisterFillingComponents();
     RegisterFreezerComponents();
+    RegisterPackingComponents();
     RegisterTruckComponents();
 }
 

@@ -28,7 +28,7 @@ const Expected kExpected[] = {
     {"click", 0.02, 0.3}, {"pop", 0.05, 0.4},
     {"water-pour-loop", 1, 4}, {"mixer-loop", 1, 4}, {"truck-motor-loop", 1, 4}, {"melting", 0.8, 3},
     {"sugar-scoop", 0.1, 0.8}, {"sugar-pour", 0.5, 2.5}, {"cream-scoop", 0.1, 0.8},
-    {"milk-squirt", 0.1, 0.8}, {"freezer-door", 0.3, 1.5}, {"box-close", 0.1, 1},
+    {"milk-squirt", 0.1, 0.8}, {"freezer-door", 0.3, 1.5}, {"box-close", 0.1, 1}, {"wrapper", 0.2, 1},
     {"praise-great", 0.3, 2}, {"praise-yummy", 0.3, 2}, {"praise-well-done", 0.3, 2}, {"praise-super", 0.3, 2},
     {"praise-wow", 0.3, 2}, {"praise-awesome", 0.3, 2}, {"praise-hooray", 0.3, 2}, {"praise-nice", 0.3, 2},
     {"praise-fantastic", 0.3, 2}, {"praise-good-job", 0.3, 2}, {"praise-delicious", 0.3, 2},

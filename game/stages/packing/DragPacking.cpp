@@ -1,0 +1,157 @@
+#include "game/stages/packing/DragPacking.h"
+
+#include "game/presentation/SceneLookup.h"
+#include "game/presentation/effects/Celebration.h"
+#include "game/stages/packing/Packing.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+namespace {
+constexpr Color kClear{1, 1, 1, 0};
+constexpr Color kShown{1, 1, 1, 1};
+} // namespace
+
+const ClassInfo& DragPacking::Info() {
+    static const ClassInfo info = ClassBuilder<DragPacking>("DragPacking", &DragHandler::Info()).build();
+    return info;
+}
+
+int DragPacking::KindsOfThis() const {
+    const int m = Packing::MoldCount, k = Packing::Ice;
+    int kinds = 0;
+    if (name() == Packing::FreezerMold(m)) kinds |= kMold;
+    if (name() == Packing::TableBar(m, k)) kinds |= kBar;
+    if (name() == Packing::Wrapper(m, k)) kinds |= kPack;
+    return kinds;
+}
+
+Packing* DragPacking::Controller() {
+    SceneObject* o = Find("Packing");
+    Packing* c = o ? o->GetComponent<Packing>() : nullptr;
+    if (!c && !reportedNoController_) {
+        LogWarning("DragPacking on \"" + name() + "\": no active \"Packing\" with the packing controller");
+        reportedNoController_ = true;
+    }
+    return c;
+}
+
+void DragPacking::ArrowDown(float x, float y) {
+    if (Packing* c = Controller()) c->ArrowDown(x, y);
+}
+
+void DragPacking::HideArrow() {
+    if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->color = kClear;
+}
+
+// The freezer mold's eight pieces by index: 0 its front, 1-3 the bars, 4 the stick cover, 5-7
+// the sticks.
+void DragPacking::SetMoldOrders(int own, int front, int bars, int cover, int sticks) {
+    SetSortingOrder(own);
+    SetChildSortingOrder(0, front);
+    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, bars);
+    SetChildSortingOrder(4, cover);
+    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
+}
+
+void DragPacking::PressStep() {
+    const int kinds = KindsOfThis();
+    if (kinds & kMold) {
+        ArrowDown(-3.65f, -1.49f);
+        if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->flipY = false;
+        SetMoldOrders(50, 53, 52, 55, 51);
+    }
+    if (kinds & kBar) {
+        ArrowDown(1.47f, -1.12f);
+        SetSortingOrder(50);
+        SetChildSortingOrder(0, 49);
+    }
+    if (kinds & kPack) {
+        ArrowDown(4.32f, 1.47f);
+        SetSortingOrder(50);
+    }
+}
+
+void DragPacking::DropStep() {
+    const int m = Packing::MoldCount, k = Packing::Ice;
+    const int kinds = KindsOfThis();
+    if ((kinds & kMold) && InsideBoundsOf(Packing::TableMold(m))) {
+        DropMold();
+        return;
+    }
+    if ((kinds & kBar) && InsideBoundsOf(Packing::Wrapper(m, k))) {
+        DropBar();
+        return;
+    }
+    if ((kinds & kPack) && InsideBoundsOf(Packing::Box(m))) DropPack();
+}
+
+void DragPacking::DropMold() {
+    const std::string m = std::to_string(Packing::MoldCount);
+    Packing* controller = Controller();
+    AcceptDrop();
+    PlayTaskDone(-3.86f, -1.99f);
+    // The freezer mold goes and the table mold with its bars, sticks and cover shows instead.
+    if (auto* r = GetComponent<SpriteRenderer>()) r->color = kClear;
+    for (int i = 0; i < 8; ++i) {
+        Transform* child = transform().GetChild(i);
+        if (auto* r = child ? child->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+    }
+    const std::string table = "D" + m + "Mold";
+    const std::string shown[] = {table, table + m + "F", table + m + "Ice1", "D" + m + "M" + m + "stick-1",
+                                 table + m + "Ice2", "D" + m + "M" + m + "stick-2", table + m + "Ice3",
+                                 "D" + m + "M" + m + "stick-3", table + "StickCover" + m};
+    for (const std::string& piece : shown)
+        if (auto* r = FindComponentOrReport<SpriteRenderer>(piece, "DragPacking", "sprite renderer")) r->color = kShown;
+    if (controller) controller->Mold1Stick1Al();
+}
+
+void DragPacking::DropBar() {
+    Packing* controller = Controller();
+    PlayTaskDone(1.42f, -1.7f);
+    AcceptDrop();
+    transform().SetLocalPosition({4.12f, 0.29f, 0});
+    transform().SetLocalEulerAngles({0, 0, -90});
+    if (controller) controller->WrapAl();
+}
+
+void DragPacking::DropPack() {
+    Packing* controller = Controller();
+    PlayTaskDone(4.35f, 0.29f);
+    AcceptDrop();
+    transform().SetLocalPosition({4.31f, 1.56f, 0});
+    transform().SetLocalScale({0.8f, 0.8f, 0});
+    if (controller) controller->Wrap1Set();
+}
+
+void DragPacking::ReleaseStep() {
+    const int kinds = KindsOfThis();
+    if (kinds & kMold) {
+        if (Packing* c = Controller()) {
+            c->leftArrow(-2.375f, 1.963f);
+            if (SceneObject* arrow = Find("Arrow")) {
+                arrow->transform().SetLocalEulerAngles({0, 0, 180});
+                if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
+            }
+        }
+        SetMoldOrders(15, 19, 18, 20, 16);
+        transform().SetLocalPosition(Pos);
+    }
+    if (kinds & kBar) {
+        const Vec2 arrow = Packing::PlacesOf(Packing::Ice).dragArrow;
+        ArrowDown(arrow.x, arrow.y);
+        SetSortingOrder(Sort);
+        SetChildSortingOrder(0, Sort - 1);
+        transform().SetLocalPosition(Pos);
+    }
+    if (kinds & kPack) {
+        ArrowDown(1.5f, -0.89f);
+        SetSortingOrder(Sort);
+        transform().SetLocalPosition(Pos);
+    }
+}
+
+} // namespace cp

@@ -1,0 +1,33 @@
+#pragma once
+// The drag of the packing stage. The controller adds one to the piece whose turn it is: the
+// freezer mold (dropped on the table mold), a bar pulled out of the table mold (dropped on its
+// wrapper) or a closed pack (dropped into the box). Which piece it is comes from its name and
+// the stage's counters, read at every event.
+#include "game/presentation/interaction/DragHandler.h"
+
+namespace cp {
+
+class Packing;
+
+class DragPacking : public DragHandler {
+    CP_COMPONENT(DragPacking)
+protected:
+    void PressStep() override;
+    void DropStep() override;
+    void ReleaseStep() override;
+
+private:
+    enum Kind { kMold = 1, kBar = 2, kPack = 4 };
+    int KindsOfThis() const; // the kinds whose current name is this object's
+    Packing* Controller();
+    void SetMoldOrders(int own, int front, int bars, int cover, int sticks);
+    void ArrowDown(float x, float y);
+    void HideArrow();
+    void DropMold();
+    void DropBar();
+    void DropPack();
+
+    bool reportedNoController_ = false;
+};
+
+} // namespace cp

@@ -1,0 +1,304 @@
+#include "game/stages/packing/Packing.h"
+
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Scenes.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/effects/Celebration.h"
+#include "game/presentation/effects/DownArrowEffect.h"
+#include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/packing/DragPacking.h"
+#include "platform/AudioSource.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Log.h"
+#include "platform/PointerEvent.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+
+namespace cp {
+
+namespace {
+constexpr Color kClear{1, 1, 1, 0};
+constexpr Color kShown{1, 1, 1, 1};
+
+// The flavour of each mold by product: mold 1 strawberry, mold 2 mango, mold 3 chocolate.
+const char* FlavourSprite(int product, int mold) {
+    static const char* const water[] = {"Filling/Layer 1", "Filling/Layer 3", "Filling/Layer 2"};
+    static const char* const cream[] = {"Filling/ice-cream-1", "Filling/ice-cream-3", "Filling/ice-cream-2"};
+    return (product == 1 ? water : cream)[mold - 1];
+}
+} // namespace
+
+const ClassInfo& Packing::Info() {
+    static const ClassInfo info = ClassBuilder<Packing>("Packing")
+                                      .field("SoundClick", &Packing::SoundClick)
+                                      .method("Mold1Stick1Al", &Packing::Mold1Stick1Al)
+                                      .method("WrapAl", &Packing::WrapAl)
+                                      .method("Wrap1Set", &Packing::Wrap1Set)
+                                      .method("MoldSM", &Packing::MoldSM)
+                                      .method("MoldD", &Packing::MoldD)
+                                      .method("Mold1CapBM", &Packing::Mold1CapBM)
+                                      .method("FirstIceCreamAl", &Packing::FirstIceCreamAl)
+                                      .method("IceCraem1D", &Packing::IceCraem1D)
+                                      .method("AgainIceCreamM", &Packing::AgainIceCreamM)
+                                      .method("NextMolsM", &Packing::NextMolsM)
+                                      .method("NextAL", &Packing::NextAL)
+                                      .build();
+    return info;
+}
+
+const Packing::BarPlaces& Packing::PlacesOf(int k) {
+    static const BarPlaces places[] = {
+        {{-5.2f, -1.12f}, {-5.18f, -0.99f}, {-5.2f, -0.14f}, 0.1f},
+        {{-3.77f, -1.12f}, {-3.77f, -0.99f}, {-3.77f, -0.14f}, 0.32f},
+        {{-2.34f, -1.12f}, {-2.38f, -0.99f}, {-2.34f, -0.14f}, 0.49f},
+    };
+    return places[k < 1 ? 0 : k > 3 ? 2 : k - 1];
+}
+
+void Packing::Start() {
+    ApplyDisplaySettings();
+    Ice = 1;
+    Next = false;
+    MoldCount = 1;
+    FreezerDoor = false;
+    Wraper1Pack = false;
+    IceCreamBoxAl = false;
+    BoxUper = false;
+    IceCream1Btn = IceCream2Btn = IceCream3Btn = false;
+    ShowFlavours();
+    StartCoroutine(FreezerDorAl());
+    if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Packing")) ads->HideBanner();
+}
+
+void Packing::ShowFlavours() {
+    const int product = GameManager::Instance().IceCreams;
+    if (product != 1 && product != 2) return; // the scene's own sprites stay
+    for (int i = 1; i <= 3; ++i) {
+        for (int m = 1; m <= 3; ++m) SetSprite(FreezerMold(m) + "Ice" + std::to_string(i), FlavourSprite(product, m));
+        for (int m = 1; m <= 3; ++m) SetSprite(TableBar(m, i), FlavourSprite(product, m));
+    }
+}
+
+Sequence Packing::FreezerDorAl() {
+    co_await WaitSeconds{0.5};
+    ArrowDown(-3.31f, 2.03f);
+    FreezerDoor = true;
+}
+
+void Packing::Update() { KeepLandscape(); }
+
+bool Packing::OnPointer(const PointerEvent& e) {
+    if (!e.hasWorld) {
+        if (reported_.insert("Main Camera").second) LogWarning("Packing: the scene has no main camera; taps are not seen");
+        return false;
+    }
+    return e.pressed() && OnPress(e);
+}
+
+bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
+    SpriteRenderer* r = RendererOf(objectName);
+    return r && e.Over(*r);
+}
+
+// One press starts at most one step: each flag allows one tap and that tap clears it.
+bool Packing::OnPress(const PointerEvent& e) {
+    const int m = MoldCount, k = Ice;
+    bool used = false;
+    if (FreezerDoor && Pressed("FreezerLeft", e)) {
+        HideArrow();
+        PlaySound("DoorSound");
+        Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
+        Log("OK");
+        FreezerDoor = false;
+        used = true;
+    }
+    if (BoxUper && Pressed(Cover(m), e)) {
+        HideArrow();
+        PlaySound("PopSound");
+        Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
+        Log("OK");
+        BoxUper = false;
+        used = true;
+    }
+    if (IceCream1Btn && Pressed(TableBar(m, k), e)) {
+        HideArrow();
+        PlaySound("PopSound");
+        Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
+        if (SceneObject* bar = Need(TableBar(m, k)))
+            Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
+        Log("OK");
+        IceCream1Btn = false;
+        used = true;
+    }
+    if (Wraper1Pack && Pressed(Wrapper(m, k), e)) {
+        PlayTaskDone(1.42f, -1.7f);
+        HideArrow();
+        PlaySound("WrapSound");
+        const int product = GameManager::Instance().IceCreams;
+        if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
+        // The bar and its stick go; the wrapper now shows the closed pack.
+        SetColor(TableBar(m, k), kClear);
+        if (SceneObject* bar = Need(TableBar(m, k))) {
+            Transform* stick = bar->transform().GetChild(0);
+            if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+        }
+        ArrowDown(1.5f, -0.89f);
+        if (SceneObject* wrapper = Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
+        Wraper1Pack = false;
+        used = true;
+    }
+    if (IceCreamBoxAl && Pressed(Box(m), e)) {
+        HideArrow();
+        PlayTaskDone(4.35f, 0.29f);
+        PlaySound("BoxSound");
+        SetSprite(Box(m), "Packing/box-close");
+        for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
+        if (SceneObject* box = Need(Box(m))) {
+            Transform* front = box->transform().GetChild(0);
+            if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+        }
+        StartCoroutine(BoxOut());
+        IceCreamBoxAl = false;
+        used = true;
+    }
+    if (Next && Pressed("NextBtn", e)) {
+        if (SceneObject* pop = Need("PopSound")) {
+            if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
+        }
+        LoadScene(SceneAfter(Scene::Packing));
+        Next = false;
+        used = true;
+    }
+    return used;
+}
+
+void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object()); }
+
+void Packing::MoldD() {
+    leftArrow(-2.375f, 1.963f);
+    if (SceneObject* arrow = Need("Arrow")) {
+        arrow->transform().SetLocalEulerAngles({0, 0, 180});
+        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
+    }
+    if (SceneObject* mold = Need(FreezerMold(MoldCount))) mold->AddComponent<DragPacking>();
+}
+
+void Packing::Mold1Stick1Al() {
+    Tween.Moves(Box(MoldCount), 4.45f, 0.32f, 1, 0, Ease::Linear); // the box comes in
+    ArrowDown(-4.26f, -0.83f);
+    BoxUper = true;
+}
+
+void Packing::Mold1CapBM() { Tween.Moves(Cover(MoldCount), -6.11f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::FirstIceCreamAl, &object()); }
+
+void Packing::FirstIceCreamAl() {
+    SetColor(Cover(MoldCount), kClear);
+    const Vec2 tap = PlacesOf(Ice).tapArrow;
+    ArrowDown(tap.x, tap.y);
+    IceCream1Btn = true;
+}
+
+void Packing::IceCraem1D() {
+    const BarPlaces& places = PlacesOf(Ice);
+    PlayTaskDone(places.celebration.x, places.celebration.y);
+    ArrowDown(places.dragArrow.x, places.dragArrow.y);
+    if (SceneObject* bar = Need(TableBar(MoldCount, Ice))) bar->AddComponent<DragPacking>();
+}
+
+void Packing::WrapAl() {
+    ArrowDown(1.59f, -0.5f);
+    Wraper1Pack = true;
+}
+
+void Packing::Wrap1Set() {
+    const std::string pack = Wrapper(MoldCount, Ice);
+    if (SpriteRenderer* r = RendererOf(pack)) r->sortingOrder = 3;
+    Tween.Moves(pack, 4.31f, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
+    Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, &Packing::AgainIceCreamM, &object());
+}
+
+void Packing::AgainIceCreamM() {
+    Ice = Ice + 1;
+    if (Ice < 4) {
+        const Vec2 tap = PlacesOf(Ice).tapArrow;
+        ArrowDown(tap.x, tap.y);
+        IceCream1Btn = true;
+    } else {
+        ArrowDown(4.33f, 1.11f);
+        IceCreamBoxAl = true;
+    }
+}
+
+Sequence Packing::BoxOut() {
+    co_await WaitSeconds{0.5};
+    Ice = 1;
+    Tween.Moves(Box(MoldCount), 9.33f, 0.32f, 1, 0, Ease::EaseInElastic);
+    Tween.Moves(TableMold(MoldCount), -9.43f, -2.05f, 1, 0.1f, Ease::EaseInElastic, &Packing::NextMolsM, &object());
+}
+
+void Packing::NextMolsM() {
+    MoldCount = MoldCount + 1;
+    if (MoldCount < 4) Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object());
+    else Tween.Moves("NextBtn", 5.13f, -2.73f, 1, 0.5f, Ease::EaseOutElastic, &Packing::NextAL, &object());
+}
+
+void Packing::NextAL() { Next = true; }
+
+void Packing::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
+
+void Packing::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
+
+void Packing::PlaceArrow(float pX, float pY, bool sideways) {
+    SceneObject* arrow = Need("Arrow");
+    if (!arrow) return;
+    auto* r = arrow->GetComponent<SpriteRenderer>();
+    if (r) r->color = kClear;
+    Rt().tweens().StopAll(*arrow);
+    arrow->RemoveComponent<DownArrowEffect>();
+    arrow->RemoveComponent<LeftArrowEffect>();
+    arrow->transform().SetPosition({pX, pY, 0});
+    if (sideways) arrow->AddComponent<LeftArrowEffect>();
+    else arrow->AddComponent<DownArrowEffect>();
+    if (r) r->color = kShown;
+}
+
+void Packing::ArrowDown(float x, float y) {
+    downArrow(x, y);
+    if (SceneObject* arrow = Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+}
+
+void Packing::HideArrow() { SetColor("Arrow", kClear); }
+
+void Packing::SetSprite(const std::string& objectName, const std::string& sprite) {
+    if (SpriteRenderer* r = RendererOf(objectName)) r->SetSprite(sprite);
+}
+
+void Packing::SetColor(const std::string& objectName, Color c) {
+    if (SpriteRenderer* r = RendererOf(objectName)) r->color = c;
+}
+
+void Packing::PlaySound(const std::string& objectName) {
+    SceneObject* o = Need(objectName);
+    if (!o) return;
+    if (auto* source = o->GetComponent<AudioSource>()) source->Play();
+    else if (reported_.insert(objectName + " audio").second) LogWarning("Packing: \"" + objectName + "\" has no audio source; no sound");
+}
+
+SceneObject* Packing::Need(const std::string& objectName) {
+    SceneObject* o = Find(objectName);
+    if (!o && reported_.insert(objectName).second)
+        LogWarning("Packing: no active object named \"" + objectName + "\"; the stage goes on without it");
+    return o;
+}
+
+SpriteRenderer* Packing::RendererOf(const std::string& objectName) {
+    SceneObject* o = Need(objectName);
+    if (!o) return nullptr;
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r && reported_.insert(objectName + " renderer").second)
+        LogWarning("Packing: \"" + objectName + "\" has no sprite renderer; it cannot be tapped or changed");
+    return r;
+}
+
+} // namespace cp
