@@ -63,7 +63,7 @@ int Headless(Runtime& rt, const Options& o) {
         std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
         return 1;
     }
-    std::printf("walkthrough %s: %d steps passed\n", o.script.string().c_str(), walk.stepsRun());
+    std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), walk.stepsRun(), rt.time());
     return 0;
 }
 
