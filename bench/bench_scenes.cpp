@@ -1,71 +1,38 @@
 // Every scene of the game left running on its own: per-frame times (p50, p99, max) and heap
 // allocations per frame after a warm-up, headless (the runtime's frame alone, as the walkthrough
 // runner runs it) and drawn (the runtime's frame and the off-screen software drawing). Heap
-// blocks are counted at operator new and at SDL's allocator; the benchmark binary alone counts.
+// blocks are counted at operator new and at SDL's allocator (bench/AllocationCount.h; with
+// CHILLY_ALLOC_STACKS=N it prints the N most frequent call stacks of each scene's allocations).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "backend/sdl/OffscreenRenderer.h"
+#include "bench/AllocationCount.h"
 #include "bench/BenchSupport.h"
 #include "game/GameComponents.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 
 namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kWarmUpFrames = 120, kMeasuredFrames = 300;
 
-void* CountedMalloc(std::size_t n) { ++gAllocations; return std::malloc(n); }
-void* CountedCalloc(std::size_t n, std::size_t s) { ++gAllocations; return std::calloc(n, s); }
-void* CountedRealloc(void* p, std::size_t n) { ++gAllocations; return std::realloc(p, n); }
-
-void CountSdlAllocations() {
-    static const bool done = [] {
-        SDL_malloc_func m;
-        SDL_calloc_func c;
-        SDL_realloc_func r;
-        SDL_free_func f;
-        SDL_GetMemoryFunctions(&m, &c, &r, &f);
-        // Blocks SDL allocated before are freed with the same free: std::free on glibc.
-        SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, std::free);
-        return true;
-    }();
-    (void)done;
-}
-
 void Scene(benchmark::State& state, bool drawn) {
     cp::bench::HeadlessEnvironment();
-    CountSdlAllocations();
+    cp::bench::CountSdlAllocations();
     static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
     (void)registered;
     const int index = static_cast<int>(state.range(0));
     std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(kMeasuredFrames) * 4);
     long long allocations = 0;
     for (auto _ : state) {
         cp::RuntimeConfig config;
@@ -81,17 +48,20 @@ void Scene(benchmark::State& state, bool drawn) {
         if (drawn) off = std::make_unique<cp::sdl::OffscreenRenderer>();
         std::string error;
         for (int i = 0; i < kWarmUpFrames + kMeasuredFrames; ++i) {
-            const long long before = gAllocations.load();
+            if (i == kWarmUpFrames) cp::bench::StartRecordingStacks();
+            const long long before = cp::bench::AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             rt.Frame(kFrame, {});
             if (off) off->Render(rt, error);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (i >= kWarmUpFrames) {
                 times.push_back(ms);
-                allocations += gAllocations.load() - before;
+                allocations += cp::bench::AllocationCount() - before;
             }
         }
+        cp::bench::StopRecordingStacks();
     }
+    cp::bench::PrintRecordedStacks((std::string(drawn ? "drawn" : "headless") + " scene " + std::to_string(index)).c_str());
     std::sort(times.begin(), times.end());
     auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * (times.size() - 1) + 0.5))]; };
     state.counters["p50_ms"] = at(0.5);

@@ -28,16 +28,16 @@ constexpr int kCardCount = static_cast<int>(sizeof kCards / sizeof kCards[0]);
 constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
 
 void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2 size, Color color,
-         std::string sprite = {}, std::string text = {}, float fontSize = 0.5f) {
+         std::string_view sprite = {}, std::string_view text = {}, float fontSize = 0.5f) {
     AdOverlayItem it;
     it.kind = kind;
     it.center = c;
     it.size = size;
     it.color = color;
-    it.sprite = std::move(sprite);
-    it.text = std::move(text);
+    it.sprite = sprite;
+    it.text = text;
     it.fontSize = fontSize;
-    out.push_back(std::move(it));
+    out.push_back(it);
 }
 } // namespace
 
@@ -313,9 +313,8 @@ void LocalAdsSdk::CloseOpen() {
     });
 }
 
-std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
+void LocalAdsSdk::AppendOverlay(std::vector<AdOverlayItem>& out) const {
     using K = AdOverlayItem::Kind;
-    std::vector<AdOverlayItem> out;
     const float w = kViewHeight * kDefaultAspect;
     if (bannerShown() && !CoversScreen()) {
         // A strip along the top, over the game.
@@ -323,7 +322,7 @@ std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
         Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, "Shared/star");
         Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, "Chilly Pops: cold, sweet, fun!", 0.42f);
     }
-    if (!CoversScreen()) return out;
+    if (!CoversScreen()) return;
     const Card& card = kCards[open_.card];
     Add(out, K::Rect, {0, 0}, {w + 0.2f, kViewHeight + 0.2f}, card.background);
     Add(out, K::Sprite, {0, 0.6f}, {4.2f, 4.2f}, {1, 1, 1, 1}, card.sprite);
@@ -332,7 +331,8 @@ std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
         const double left = rewardSecondsLeft();
         if (left > 0) {
             Add(out, K::Rect, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 0.9f});
-            Add(out, K::Text, {-7.0f, 3.7f}, {1.6f, 1.4f}, kInk, {}, std::to_string(static_cast<int>(std::ceil(left - 1e-6))), 1.1f);
+            countdown_ = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+            Add(out, K::Text, {-7.0f, 3.7f}, {1.6f, 1.4f}, kInk, {}, countdown_, 1.1f);
         } else {
             Add(out, K::Sprite, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 1}, "Shared/star");
         }
@@ -340,7 +340,6 @@ std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
     // The close button: large, in the corner, always there.
     Add(out, K::Rect, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 0.95f});
     Add(out, K::Sprite, kCloseCenter, {kCloseSize * 0.8f, kCloseSize * 0.8f}, {1, 1, 1, 1}, "Shared/no");
-    return out;
 }
 
 } // namespace cp

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,8 +87,9 @@ struct AdOverlayItem {
     enum class Kind { Rect, Sprite, Text } kind = Kind::Rect;
     Vec2 center, size;
     Color color{1, 1, 1, 1};
-    std::string sprite;
-    std::string text;
+    // Views of strings that live as long as the SDK, until its next AppendOverlay.
+    std::string_view sprite;
+    std::string_view text;
     float fontSize = 0.5f;
 };
 
@@ -115,7 +117,12 @@ public:
     // Where the close button of the open full-screen advert is (canvas units); false when none is open.
     virtual bool CloseButton(Vec2& /*canvas*/) const { return false; }
     // What is drawn over the game now (the banner at the top, a full-screen advert).
-    virtual std::vector<AdOverlayItem> Overlay() const { return {}; }
+    virtual void AppendOverlay(std::vector<AdOverlayItem>& out) const {}
+    std::vector<AdOverlayItem> Overlay() const {
+        std::vector<AdOverlayItem> out;
+        AppendOverlay(out);
+        return out;
+    }
 };
 
 // How our own SDK answers loads: Fill fills every advert, Fail fails every load with a network
@@ -151,7 +158,7 @@ public:
         canvas = kCloseCenter;
         return true;
     }
-    std::vector<AdOverlayItem> Overlay() const override;
+    void AppendOverlay(std::vector<AdOverlayItem>& out) const override;
 
     void SetMode(LocalAdsMode mode) { mode_ = mode; }
     LocalAdsMode mode() const { return mode_; }
@@ -200,6 +207,7 @@ private:
         bool live() const { return !interstitial.expired() || !rewarded.expired(); }
     };
     void CloseOpen();
+    mutable std::string countdown_; // the rewarded card's seconds, as drawn
     std::function<double()> clock_;
     double initDelay_;
     LocalAdsMode mode_ = LocalAdsMode::None;

@@ -230,12 +230,14 @@ std::shared_ptr<const AnimationClip> ClipLibrary::Find(const std::string& path) 
 
 namespace Animators {
 void StepAll(Runtime& rt, float dt) {
-    std::vector<ComponentRef<Animator>> all;
+    // Held while they step: an animation event may do anything, even replace the scene.
+    ScratchVectors<std::shared_ptr<Component>>::Lease all(rt.heldComponentScratch());
     rt.ForEachObject([&](SceneObject& o) {
-        for (auto* a : o.GetComponents<Animator>()) all.emplace_back(a);
+        for (auto& c : o.components())
+            if (!c->removed() && dynamic_cast<Animator*>(c.get())) all->push_back(c);
     }, true);
-    for (auto& ref : all)
-        if (auto* a = ref.get(); a && a->started() && a->isActiveAndEnabled()) a->Step(dt);
+    for (auto& c : *all)
+        if (c->started() && c->isActiveAndEnabled()) static_cast<Animator*>(c.get())->Step(dt);
 }
 } // namespace Animators
 

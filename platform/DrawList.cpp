@@ -12,6 +12,9 @@
 namespace cp {
 namespace {
 constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
+// Room for a resource path or a label in a new item, so that items that change places as the
+// lists grow and shrink rarely need a longer buffer.
+constexpr std::size_t kStringRoom = 47;
 
 // A press's answer (a squash, a wiggle) goes in front of the object's own transform, in the
 // drawing only.
@@ -22,7 +25,37 @@ Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
     return world;
 }
 
-void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything) {
+// An item kept from an earlier frame starts afresh, keeping its strings' buffers.
+void Reset(DrawItem& d) {
+    std::string sprite = std::move(d.sprite), text = std::move(d.text);
+    d = DrawItem{};
+    sprite.clear();
+    text.clear();
+    d.sprite = std::move(sprite);
+    d.text = std::move(text);
+}
+
+bool DrawnBefore(const DrawItem& a, const DrawItem& b) {
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.order < b.order; // never equal: the order is a total one, as a stable sort's would be
+}
+} // namespace
+
+DrawItem& DrawListBuilder::Add(std::vector<DrawItem>& items) {
+    if (spare_.empty()) {
+        DrawItem& d = items.emplace_back();
+        d.sprite.reserve(kStringRoom);
+        d.text.reserve(kStringRoom);
+    } else {
+        items.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+        Reset(items.back());
+    }
+    return items.back();
+}
+
+void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything) {
     if ((!everything && !o.activeSelf()) || o.destroyed()) return;
     auto* button = o.GetComponent<Button>();
     // Only a button that is not interactable looks dimmed; one whose component is switched off
@@ -31,7 +64,7 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
     for (auto& c : o.components()) {
         if (c->removed() || (!everything && !c->enabled())) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) {
-            DrawItem d;
+            DrawItem& d = Add(out);
             if (img->sprite.empty()) {
                 d.kind = DrawItem::Kind::Rect;
             } else {
@@ -43,9 +76,8 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
             d.sliced = img->sliced && d.info && d.info->sliced();
             d.color = dim ? img->color * kDisabledButtonTint : img->color;
             d.order = order++;
-            out.push_back(std::move(d));
         } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
-            DrawItem d;
+            DrawItem& d = Add(out);
             d.kind = DrawItem::Kind::Text;
             d.text = txt->text;
             d.fontSize = txt->fontSize;
@@ -55,15 +87,22 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
             d.size = txt->size;
             d.color = txt->color;
             d.order = order++;
-            out.push_back(std::move(d));
         }
     }
     for (auto& ch : o.children())
         if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order, everything); // a nested canvas draws in its own turn
 }
 
-DrawList Build(Runtime& rt, bool everything) {
-    DrawList list;
+const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
+    DrawList& list = list_;
+    // Back to the spares, so that as many items as last time come back in the same places.
+    for (auto* items : {&list.ui, &list.world}) {
+        for (auto it = items->rbegin(); it != items->rend(); ++it) spare_.push_back(std::move(*it));
+        items->clear();
+    }
+    list.clearColor = Color{0, 0, 0, 1};
+    list.viewCenter = {};
+    list.viewHeight = kViewHeight;
     Camera* cam = rt.mainCamera();
     list.aspect = cam ? cam->aspect : kDefaultAspect;
     list.viewport = Viewport::Letterbox(rt.screenWidth(), rt.screenHeight(), list.aspect);
@@ -74,7 +113,8 @@ DrawList Build(Runtime& rt, bool everything) {
         list.clearColor = cam->backgroundColor;
     }
     long long order = 0;
-    std::vector<std::pair<int, Canvas*>> canvases;
+    std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
+    canvases.clear();
     rt.ForEachObject([&](SceneObject& o) {
         if (!everything && !o.activeInHierarchy()) return;
         if (auto* cv = o.GetComponent<Canvas>(); cv && (everything || cv->enabled())) canvases.emplace_back(cv->sortingOrder, cv);
@@ -82,7 +122,7 @@ DrawList Build(Runtime& rt, bool everything) {
             if (c->removed() || (!everything && !c->enabled())) continue;
             if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) {
                 if (r->sprite().empty()) continue;
-                DrawItem d;
+                DrawItem& d = Add(list.world);
                 d.sprite = r->sprite();
                 d.info = r->spriteInfo();
                 d.world = DrawnTransform(rt, o);
@@ -97,20 +137,18 @@ DrawList Build(Runtime& rt, bool everything) {
                 d.sortingOrder = r->sortingOrder;
                 d.depth = d.world.translation().z;
                 d.order = order++;
-                list.world.push_back(std::move(d));
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
                 const SpriteInfo* info = rt.sprites().Find(ps->sprite);
                 if (everything) { // one particle at its largest, whether any is alive or not
                     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
                     const float size = ps->startSize * (1 + ps->sizeJitter) * std::max(1.0f, ps->endSizeScale);
-                    DrawItem d;
+                    DrawItem& d = Add(list.world);
                     d.sprite = ps->sprite;
                     d.info = info;
                     d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
                     d.size = {size * aspect, size};
                     d.sortingOrder = ps->sortingOrder;
                     d.order = order++;
-                    list.world.push_back(std::move(d));
                     continue;
                 }
                 for (auto& p : ps->particles()) {
@@ -118,7 +156,7 @@ DrawList Build(Runtime& rt, bool everything) {
                     float size = p.size * (1 + (ps->endSizeScale - 1) * life);
                     Color col = p.color;
                     if (ps->fadeOut > 0 && life > 1 - ps->fadeOut) col.a *= (1 - life) / ps->fadeOut;
-                    DrawItem d;
+                    DrawItem& d = Add(list.world);
                     d.sprite = ps->sprite;
                     d.info = info;
                     d.world = Mat4::TRS(p.position, Quat::Euler({0, 0, p.rotation}), {1, 1, 1});
@@ -129,7 +167,6 @@ DrawList Build(Runtime& rt, bool everything) {
                     d.sortingOrder = ps->sortingOrder;
                     d.depth = p.position.z;
                     d.order = order++;
-                    list.world.push_back(std::move(d));
                 }
             }
         }
@@ -137,28 +174,29 @@ DrawList Build(Runtime& rt, bool everything) {
     // A world-space canvas draws among the sprites, by its sorting order.
     std::erase_if(canvases, [&](const std::pair<int, Canvas*>& c) {
         if (!c.second->worldSpace) return false;
-        std::vector<DrawItem> items;
+        const std::size_t first = list.world.size();
         long long uiOrder = 0;
-        AddUi(rt, c.second->object(), items, uiOrder, everything);
-        for (DrawItem& d : items) {
+        AddUi(rt, c.second->object(), list.world, uiOrder, everything);
+        for (std::size_t i = first; i < list.world.size(); ++i) {
+            DrawItem& d = list.world[i];
             d.sortingOrder = c.first;
             d.depth = d.world.translation().z;
             d.order = order++;
-            list.world.push_back(std::move(d));
         }
         return true;
     });
-    std::stable_sort(list.world.begin(), list.world.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.order < b.order;
-    });
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::sort(list.world.begin(), list.world.end(), DrawnBefore);
+    // Canvases in sorting order, ties in scene order (a stable sort would want a buffer).
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j - 1].first > canvases[j].first; --j) std::swap(canvases[j - 1], canvases[j]);
     long long uiOrder = 0;
     for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder, everything);
+    canvases.clear();
     // The adverts of the ads SDK lie over everything.
-    for (const AdOverlayItem& a : rt.ads().Overlay()) {
-        DrawItem d;
+    overlay_.clear();
+    rt.ads().AppendOverlay(overlay_);
+    for (const AdOverlayItem& a : overlay_) {
+        DrawItem& d = Add(list.ui);
         d.kind = a.kind == AdOverlayItem::Kind::Text   ? DrawItem::Kind::Text
                  : a.kind == AdOverlayItem::Kind::Rect ? DrawItem::Kind::Rect
                                                        : DrawItem::Kind::Sprite;
@@ -167,21 +205,20 @@ DrawList Build(Runtime& rt, bool everything) {
         d.color = a.color;
         if (d.kind == DrawItem::Kind::Sprite) {
             d.sprite = a.sprite;
-            d.info = rt.sprites().Find(a.sprite);
+            d.info = rt.sprites().Find(d.sprite);
         }
         d.text = a.text;
         d.fontSize = a.fontSize;
         d.order = uiOrder++;
-        list.ui.push_back(std::move(d));
     }
+    overlay_.clear();
     if (everything)
         for (auto* items : {&list.world, &list.ui})
             for (DrawItem& d : *items) d.color.a = 1;
     return list;
 }
-} // namespace
 
-DrawList BuildDrawList(Runtime& rt) { return Build(rt, false); }
-DrawList BuildSceneDrawList(Runtime& rt) { return Build(rt, true); }
+DrawList BuildDrawList(Runtime& rt) { return DrawListBuilder().Build(rt); }
+DrawList BuildSceneDrawList(Runtime& rt) { return DrawListBuilder().BuildScene(rt); }
 
 } // namespace cp

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ads.h"
 #include "platform/Math.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -12,6 +13,8 @@
 namespace cp {
 
 class Runtime;
+class SceneObject;
+class Canvas;
 struct SpriteInfo;
 
 struct DrawItem {
@@ -48,10 +51,31 @@ struct DrawList {
     std::vector<DrawItem> ui;     // in canvas units (centre of the view is 0, 0)
 };
 
+// What the frame shows.
 DrawList BuildDrawList(Runtime& rt);
 // Everything the running scene may show, as it would look if shown now: hidden objects,
 // switched-off components and see-through colours too (opaque here), so that a back end can make
 // all of a scene's pictures before they are needed.
 DrawList BuildSceneDrawList(Runtime& rt);
+
+// The same lists built into buffers kept from frame to frame (items, their strings, the sorting
+// scratch), so that a frame that shows what the one before showed allocates nothing. A back end
+// keeps one and draws the list it returns, which is good until the next Build.
+class DrawListBuilder {
+public:
+    const DrawList& Build(Runtime& rt) { return Build(rt, false); }
+    const DrawList& BuildScene(Runtime& rt) { return Build(rt, true); }
+    const DrawList& list() const { return list_; }
+
+private:
+    const DrawList& Build(Runtime& rt, bool everything);
+    DrawItem& Add(std::vector<DrawItem>& items);
+    void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything);
+
+    DrawList list_;
+    std::vector<DrawItem> spare_; // items of earlier frames, their strings' buffers kept
+    std::vector<std::pair<int, Canvas*>> canvases_;
+    std::vector<AdOverlayItem> overlay_;
+};
 
 } // namespace cp

@@ -59,6 +59,10 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Play() {
+    // Room for as many as can be alive at once (lives are up to a fifth longer than the start
+    // lifetime), so that a steady stream never grows the array.
+    const float alive = static_cast<float>(burst) * (loop ? 2 : 1) + rate * startLifetime * 1.25f + 2;
+    particles_.reserve(static_cast<std::size_t>(std::clamp(alive, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
     emitting_ = true;
     emitTime_ = 0;
     emitDebt_ = 0;
@@ -113,8 +117,10 @@ void ParticleSystem::Step(float dt) {
 namespace Particles {
 void StepAll(Runtime& rt, float dt) {
     rt.ForEachObject([&](SceneObject& o) {
-        for (auto* p : o.GetComponents<ParticleSystem>())
-            if (p->started() && p->isActiveAndEnabled()) p->Step(dt);
+        const auto& comps = o.components();
+        for (std::size_t i = 0; i < comps.size(); ++i) // by index: a step never frees a component
+            if (auto* p = dynamic_cast<ParticleSystem*>(comps[i].get()); p && !p->removed() && p->started() && p->isActiveAndEnabled())
+                p->Step(dt);
     }, true);
 }
 } // namespace Particles

@@ -1,6 +1,6 @@
 #include "platform/Physics2D.h"
 
-#include <set>
+#include <algorithm>
 
 #include "platform/ClassBuilder.h"
 #include "platform/Rendering.h"
@@ -34,13 +34,15 @@ bool BoxCollider2D::OverlapPoint(Vec2 p) const {
 }
 
 namespace {
-void CollectColliders(Runtime& rt, std::vector<BoxCollider2D*>& out) {
+void CollectColliders(Runtime& rt, std::vector<Component*>& out) {
     rt.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (auto* c : o.GetComponents<BoxCollider2D>())
-            if (c->enabled()) out.push_back(c);
+        for (auto& c : o.components())
+            if (!c->removed() && c->enabled() && dynamic_cast<BoxCollider2D*>(c.get())) out.push_back(c.get());
     }, true);
 }
+
+BoxCollider2D* AsCollider(Component* c) { return static_cast<BoxCollider2D*>(c); }
 
 // Which of two colliders is drawn on top: sorting order of the object's sprite, then nearer to
 // the camera, then later in the scene.
@@ -61,44 +63,52 @@ bool DrawnAbove(BoxCollider2D* a, BoxCollider2D* b) {
 namespace Physics2D {
 
 BoxCollider2D* OverlapPoint(Runtime& rt, Vec2 world) {
-    std::vector<BoxCollider2D*> all;
-    CollectColliders(rt, all);
+    ScratchVectors<Component*>::Lease all(rt.componentScratch());
+    CollectColliders(rt, *all);
     BoxCollider2D* best = nullptr;
-    for (auto* c : all)
-        if (c->OverlapPoint(world) && (!best || DrawnAbove(c, best))) best = c;
+    for (Component* a : *all)
+        if (BoxCollider2D* c = AsCollider(a); c->OverlapPoint(world) && (!best || DrawnAbove(c, best))) best = c;
     return best;
 }
 
 void StepTriggers(Runtime& rt) {
-    std::vector<BoxCollider2D*> all;
-    CollectColliders(rt, all);
-    auto& before = rt.touchingPairs();
-    std::set<std::pair<const void*, const void*>> now;
-    std::vector<std::pair<ComponentRef<BoxCollider2D>, ComponentRef<BoxCollider2D>>> entered;
+    ScratchVectors<Component*>::Lease colliders(rt.componentScratch());
+    CollectColliders(rt, *colliders);
+    const std::vector<Component*>& all = *colliders;
+    auto& before = rt.touchingPairs(); // sorted
+    // Kept from call to call (emptied after use): a steady frame allocates nothing.
+    static thread_local std::vector<std::pair<const void*, const void*>> now;
+    static thread_local std::vector<std::pair<ComponentRef<BoxCollider2D>, ComponentRef<BoxCollider2D>>> entered;
+    now.clear();
+    entered.clear();
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
-            BoxCollider2D *a = all[i], *b = all[j];
+            BoxCollider2D *a = AsCollider(all[i]), *b = AsCollider(all[j]);
             if (!a->isTrigger && !b->isTrigger) continue;
             if (&a->object() == &b->object()) continue;
             Bounds ba = a->bounds(), bb = b->bounds();
             bool overlap = ba.min.x <= bb.max.x && bb.min.x <= ba.max.x && ba.min.y <= bb.max.y && bb.min.y <= ba.max.y;
             if (!overlap) continue;
             std::pair<const void*, const void*> k{a, b};
-            now.insert(k);
-            if (!before.count(k)) entered.emplace_back(a, b);
+            now.push_back(k);
+            if (!std::binary_search(before.begin(), before.end(), k)) entered.emplace_back(a, b);
         }
     }
-    before = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    before.swap(now);
     for (auto& [ra, rb] : entered) {
         for (int side = 0; side < 2; ++side) {
             BoxCollider2D* self = side == 0 ? ra.get() : rb.get();
             BoxCollider2D* other = side == 0 ? rb.get() : ra.get();
             if (!self || !other) continue;
-            auto comps = self->object().components();
-            for (auto& c : comps)
+            ScratchVectors<std::shared_ptr<Component>>::Lease comps(rt.heldComponentScratch());
+            *comps = self->object().components(); // a handler may add or remove components
+            for (auto& c : *comps)
                 if (!c->removed() && c->isActiveAndEnabled()) c->OnTriggerEnter2D(*other);
         }
     }
+    entered.clear();
 }
 
 } // namespace Physics2D

@@ -41,8 +41,9 @@ bool HasLiveCollider(SceneObject& o) {
 }
 
 template <class F> void CallOn(SceneObject& o, F hook) {
-    auto comps = o.components();
-    for (auto& c : comps)
+    ScratchVectors<std::shared_ptr<Component>>::Lease comps(o.runtime().heldComponentScratch());
+    *comps = o.components(); // a hook may add or remove components
+    for (auto& c : *comps)
         if (!c->removed() && c->started() && c->isActiveAndEnabled()) hook(*c);
 }
 } // namespace
@@ -60,14 +61,18 @@ Vec2 PointerRouter::CanvasToPixel(Vec2 c) const {
 }
 
 SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
-    std::vector<std::pair<int, Canvas*>> canvases;
+    std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
+    canvases.clear();
     rt_.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (auto* cv = o.GetComponent<Canvas>(); cv && cv->enabled()) canvases.emplace_back(cv->sortingOrder, cv);
     }, true);
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    // In sorting order, ties in scene order (a stable sort would want a buffer of its own).
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j - 1].first > canvases[j].first; --j) std::swap(canvases[j - 1], canvases[j]);
     SceneObject* top = nullptr;
     for (auto& [so, cv] : canvases) HitUi(cv->object(), canvas, top);
+    canvases.clear();
     return top;
 }
 

@@ -52,6 +52,7 @@ private:
 
     Runtime& rt_;
     std::vector<Component*> listeners_; // kept for its capacity
+    mutable std::vector<std::pair<int, Canvas*>> canvases_; // the same
     ObjectRef pressed_;       // scene object whose collider took the press
     ObjectRef pressedButton_; // UI button pressed
     ObjectRef modal_;         // a box over the scene that takes every press while active

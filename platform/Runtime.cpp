@@ -93,7 +93,8 @@ void Runtime::Frame(double dt, const InputState& input) {
 }
 
 void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
-    std::vector<SceneObject*> stack;
+    ScratchVectors<SceneObject*>::Lease lease(objectScratch_);
+    std::vector<SceneObject*>& stack = *lease;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -105,8 +106,9 @@ void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
     }
 }
 
-void Runtime::ForEachObject(const std::function<void(SceneObject&)>& fn, bool activeOnly) const {
-    std::vector<SceneObject*> stack;
+void Runtime::ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly) const {
+    ScratchVectors<SceneObject*>::Lease lease(objectScratch_);
+    std::vector<SceneObject*>& stack = *lease;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -118,9 +120,9 @@ void Runtime::ForEachObject(const std::function<void(SceneObject&)>& fn, bool ac
 }
 
 void Runtime::StartNewComponents() {
-    std::vector<Component*> comps;
-    CollectActiveComponents(comps);
-    for (Component* c : comps) {
+    ScratchVectors<Component*>::Lease comps(componentScratch_);
+    CollectActiveComponents(*comps);
+    for (Component* c : *comps) {
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
@@ -128,9 +130,9 @@ void Runtime::StartNewComponents() {
 }
 
 void Runtime::RunUpdates() {
-    std::vector<Component*> comps;
-    CollectActiveComponents(comps);
-    for (Component* c : comps)
+    ScratchVectors<Component*>::Lease comps(componentScratch_);
+    CollectActiveComponents(*comps);
+    for (Component* c : *comps)
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
 }
 
@@ -260,8 +262,11 @@ Camera* Runtime::mainCamera() const {
     Camera* found = nullptr;
     ForEachObject([&](SceneObject& o) {
         if (found || !o.activeInHierarchy()) return;
-        for (auto* c : o.GetComponents<Camera>())
-            if (c->isMain && c->enabled()) { found = c; return; }
+        for (auto& c : o.components())
+            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->removed() && cam->isMain && cam->enabled()) {
+                found = cam;
+                return;
+            }
     }, true);
     mainCamera_ = found;
     return found;

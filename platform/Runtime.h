@@ -19,10 +19,12 @@
 
 #include "platform/AppServices.h"
 #include "platform/AudioDevice.h"
+#include "platform/FunctionRef.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
+#include "platform/Scratch.h"
 #include "platform/SharedState.h"
 
 namespace cp {
@@ -74,7 +76,7 @@ public:
     SceneObject* FindAny(const std::string& name) const;
     const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
     // Every live object of every root, parents before children, in scene order.
-    void ForEachObject(const std::function<void(SceneObject&)>& fn, bool activeOnly) const;
+    void ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly) const;
 
     // --- scenes ---
     // Replaces the current scene at the end of this frame. A missing or broken scene file is
@@ -129,11 +131,14 @@ public:
     void ScheduleInvoke(Component& c, const std::string& method, double delay);
     void RegisterSequence(const std::shared_ptr<SequenceState>& s) { sequences_.push_back(s); }
     PointerRouter& pointer() { return *pointer_; }
-    // Collider pairs that touched at the last trigger check.
-    std::set<std::pair<const void*, const void*>>& touchingPairs() { return touchingPairs_; }
+    // Collider pairs that touched at the last trigger check, sorted.
+    std::vector<std::pair<const void*, const void*>>& touchingPairs() { return touchingPairs_; }
 
     // The live components of active objects, parents before children, in scene order.
     void CollectActiveComponents(std::vector<Component*>& out) const;
+    // Vectors kept from frame to frame for walks and calls (see Scratch.h).
+    ScratchVectors<Component*>& componentScratch() const { return componentScratch_; }
+    ScratchVectors<std::shared_ptr<Component>>& heldComponentScratch() const { return heldComponentScratch_; }
 
     // Internal bookkeeping called by SceneObject.
     void IndexName(SceneObject& o);
@@ -189,7 +194,10 @@ private:
     bool purgeNeeded_ = false;
     std::vector<std::shared_ptr<SceneObject>> dying_;
     mutable ComponentRef<Camera> mainCamera_;
-    std::set<std::pair<const void*, const void*>> touchingPairs_;
+    std::vector<std::pair<const void*, const void*>> touchingPairs_;
+    mutable ScratchVectors<SceneObject*> objectScratch_;
+    mutable ScratchVectors<Component*> componentScratch_;
+    mutable ScratchVectors<std::shared_ptr<Component>> heldComponentScratch_;
 };
 
 // Short forms for game code.

@@ -222,8 +222,9 @@ bool SceneObject::CallMethod(const std::string& method, int argument) { return C
 bool SceneObject::CallMethodImpl(const std::string& method, bool hasArg, int argument) {
     if (destroyed_ || method.empty()) return false;
     bool any = false;
-    auto comps = components_; // a call may add or remove components
-    for (auto& c : comps) {
+    ScratchVectors<std::shared_ptr<Component>>::Lease held(runtime_.heldComponentScratch());
+    *held = components_; // a call may add or remove components
+    for (auto& c : *held) {
         if (c->removed_) continue;
         const MethodInfo* m = c->Class().FindMethod(method);
         if (!m) continue;

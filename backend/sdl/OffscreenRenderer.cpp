@@ -63,7 +63,7 @@ bool OffscreenRenderer::Render(const DrawList& list, int width, int height, std:
 }
 
 bool OffscreenRenderer::Render(Runtime& rt, std::string& error) {
-    return Render(BuildDrawList(rt), rt.screenWidth(), rt.screenHeight(), error);
+    return Render(lists_.Build(rt), rt.screenWidth(), rt.screenHeight(), error);
 }
 
 bool OffscreenRenderer::SavePng(const std::filesystem::path& png, std::string& error) const {

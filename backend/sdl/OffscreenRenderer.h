@@ -53,6 +53,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     DrawPath path_{}; // Automatic
     std::filesystem::path rasterCacheDir_;
+    DrawListBuilder lists_; // kept from frame to frame
 };
 
 } // namespace cp::sdl

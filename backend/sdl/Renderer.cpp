@@ -64,10 +64,10 @@ void Renderer::Draw(Runtime& rt) {
     // its first frame, rather than in the middle of play when a hidden object appears. The very
     // first frame of a start is left alone (it is on screen sooner); the next one catches up.
     if (rt.scenesLoaded() != preparedScene_ && framesDrawn_ > 0) {
-        PrepareScene(BuildSceneDrawList(rt));
+        PrepareScene(lists_.BuildScene(rt));
         preparedScene_ = rt.scenesLoaded();
     }
-    Draw(BuildDrawList(rt));
+    Draw(lists_.Build(rt));
 }
 
 void Renderer::PrepareScene(const DrawList& everything) {
@@ -185,7 +185,8 @@ bool Renderer::TextRequestFor(const DrawItem& item, const ViewMapping& view, Tex
 void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
                      std::vector<TextRequest>& texts) {
     sprites.clear();
-    texts.clear();
+    // The requests of the frame before are written over, their texts' buffers kept.
+    std::size_t textCount = 0;
     const ViewMapping worldView = ViewMapping::For(list, outputHeight, false);
     const ViewMapping uiView = ViewMapping::For(list, outputHeight, true);
     for (const auto* items : {&list.world, &list.ui}) {
@@ -194,11 +195,12 @@ void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<std::pa
             if (item.kind == DrawItem::Kind::Sprite) {
                 if (const float needed = NeededScale(item, view); needed > 0) sprites.emplace_back(item.info, needed);
             } else if (item.kind == DrawItem::Kind::Text) {
-                TextRequest r;
-                if (TextRequestFor(item, view, r)) texts.push_back(std::move(r));
+                if (textCount == texts.size()) texts.emplace_back();
+                if (TextRequestFor(item, view, texts[textCount])) ++textCount;
             }
         }
     }
+    texts.resize(textCount);
 }
 
 void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
@@ -279,7 +281,7 @@ void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
 }
 
 void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
-    TextRequest request;
+    TextRequest& request = textRequest_; // its text's buffer kept from item to item
     if (!TextRequestFor(item, view, request)) return;
     const Vec2 scale = ItemPixelScale(item, view);
     TextTexture t = texts_.Get(request);
@@ -294,7 +296,8 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
                                     : item.align == TextAlign::Right ? halfW - t.width
                                                                      : -t.width / 2.0f);
     const float bottomPx = -std::floor(t.height / 2.0f);
-    DrawItem placed = item;
+    DrawItem& placed = placedText_; // copied into the buffers of the one before
+    placed = item;
     placed.flipX = placed.flipY = false;
     const float left = leftPx / scale.x, bottom = bottomPx / scale.y;
     patches_.assign(1, Patch{left, bottom, left + t.width / scale.x, bottom + t.height / scale.y, 0, 1, 1, 0});

@@ -116,11 +116,14 @@ private:
     std::vector<Patch> patches_;
     std::vector<std::pair<const SpriteInfo*, float>> needs_;
     std::vector<TextRequest> textNeeds_;
+    TextRequest textRequest_; // DrawText's, kept for their buffers
+    DrawItem placedText_;
     Triangles batch_;
     PictureCache pictures_;
     RenderStats stats_;
     static constexpr uint64_t kNoScene = ~uint64_t{0};
     uint64_t preparedScene_ = kNoScene; // Runtime::scenesLoaded() when the scene was prepared
+    DrawListBuilder lists_; // kept from frame to frame
     uint64_t framesDrawn_ = 0;
 };
 

@@ -58,7 +58,7 @@ void TextCache::Free(Entry& e) {
     e = {};
 }
 
-TextCache::Key TextCache::KeyOf(const TextRequest& r) {
+TextCache::KeyView TextCache::KeyOf(const TextRequest& r) {
     return {r.text, std::min(r.lineHeightPx, kMaxLineHeightPx), r.bold, r.wrapWidthPx, static_cast<int>(r.align)};
 }
 
@@ -135,7 +135,7 @@ uint64_t TextCache::DiskKey(const TextRequest& r) {
         }
         font = diskFont_.emplace(r.bold, id).first;
     }
-    const Key k = KeyOf(r);
+    const KeyView k = KeyOf(r);
     std::string text = "text 1\n" + font->second + "\n" + std::to_string(std::get<1>(k)) + " " + std::to_string(std::get<2>(k)) + " " +
                        std::to_string(std::get<3>(k)) + " " + std::to_string(std::get<4>(k)) + "\n" + r.text;
     return RasterDiskCache::Hash(text);
@@ -159,23 +159,23 @@ TextCache::Entry TextCache::Made(const TextRequest& r) {
 void TextCache::Prepare(const std::vector<TextRequest>& requests) {
     for (const TextRequest& r : requests) {
         if (r.text.empty() || r.lineHeightPx <= 0) continue;
-        const Key key = KeyOf(r);
+        const KeyView key = KeyOf(r);
         if (textures_.count(key) || prepared_.count(key)) continue;
         Entry e = Made(r);
         if (!e.straight) continue;
         if (keepPrepared_ && e.tex.premultiplied) {
             e.tex.id = nextId_++;
             e.lastUsed = frame_;
-            textures_.emplace(key, e);
+            textures_.emplace(Key(key), e);
         } else {
-            prepared_[key] = e;
+            prepared_[Key(key)] = e;
         }
     }
 }
 
 TextTexture TextCache::Get(const TextRequest& request) {
     if (request.text.empty() || request.lineHeightPx <= 0) return {};
-    const Key key = KeyOf(request);
+    const KeyView key = KeyOf(request);
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         Entry e;
@@ -191,7 +191,7 @@ TextTexture TextCache::Get(const TextRequest& request) {
             return {};
         }
         e.tex.id = nextId_++;
-        it = textures_.emplace(key, e).first;
+        it = textures_.emplace(Key(key), e).first;
     }
     Entry& e = it->second;
     e.lastUsed = frame_;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -71,12 +72,13 @@ public:
 
 private:
     using Key = std::tuple<std::string, int, bool, int, int>;
+    using KeyView = std::tuple<std::string_view, int, bool, int, int>; // finds a Key, copying no text
     struct Entry {
         TextTexture tex;
         SDL_Surface* straight = nullptr; // kept for a texture made later
         uint64_t lastUsed = 0;
     };
-    static Key KeyOf(const TextRequest& r);
+    static KeyView KeyOf(const TextRequest& r);
     // The key of its pixels on disk: the text, how it is laid out, and the font file it is set in.
     uint64_t DiskKey(const TextRequest& r);
     TTF_Font* Font(int lineHeightPx, bool bold);
@@ -93,8 +95,8 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<bool, std::filesystem::path> fontFile_;
     std::map<bool, float> heightPerPoint_; // line height in pixels per point of size
-    std::map<Key, Entry> textures_;
-    std::map<Key, Entry> prepared_; // rendered by Prepare, not asked for yet
+    std::map<Key, Entry, std::less<>> textures_;
+    std::map<Key, Entry, std::less<>> prepared_; // rendered by Prepare, not asked for yet
     bool reportedNoFont_ = false;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;

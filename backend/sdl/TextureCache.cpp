@@ -141,9 +141,9 @@ bool TextureCache::Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, i
     if (IsSvg(sprite.file)) {
         k = ChosenIndex(pixelsPerSpriteUnit, sprite.widthUnits, sprite.heightUnits);
         // Reuse a slightly larger texture that already exists.
-        auto it = textures_.lower_bound({path, k});
+        auto it = textures_.lower_bound(std::pair<std::string_view, int>{path, k});
         if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) found = &it->second;
-    } else if (auto it = textures_.find({path, 0}); it != textures_.end()) {
+    } else if (auto it = textures_.find(std::pair<std::string_view, int>{path, 0}); it != textures_.end()) {
         found = &it->second;
     }
     return !found;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,8 +96,16 @@ private:
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RasterDiskCache> disk_;
-    // (resource path, bucket index) -> texture; PNGs use bucket index 0.
-    std::map<std::pair<std::string, int>, Entry> textures_;
+    // (resource path, bucket index) -> texture; PNGs use bucket index 0. Looked up by a view of
+    // the path, so that finding a frame's rasters copies no string.
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            const int c = std::string_view(a.first).compare(std::string_view(b.first));
+            return c < 0 || (c == 0 && a.second < b.second);
+        }
+    };
+    std::map<std::pair<std::string, int>, Entry, KeyLess> textures_;
     struct SvgFile {
         std::string text;
         uint64_t hash = 0;
