@@ -45,10 +45,12 @@ constexpr std::array<std::pair<Ease, std::string_view>, 6> kNames{{
 
 } // namespace
 
-float Evaluate(Ease ease, float t) {
+float OutSineAnywhere(float t) { return std::sin(t * kPi / 2); }
+
+float EvaluateCurve(Ease ease, float t) {
     switch (ease) {
     case Ease::Linear: return t;
-    case Ease::EaseOutSine: return std::sin(t * kPi / 2);
+    case Ease::EaseOutSine: return OutSine(t);
     case Ease::EaseOutBounce: return OutBounce(t);
     case Ease::EaseOutBack: {
         float u = t - 1;

@@ -101,7 +101,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 // ---------------- SceneObject ----------------
 
 SceneObject::SceneObject(Runtime& runtime, std::string name)
-    : runtime_(runtime), name_(std::move(name)), transform_(*this), serial_(runtime.NextSerial()) {}
+    : runtime_(runtime), transform_(*this), name_(std::move(name)), serial_(runtime.NextSerial()) {}
 
 SceneObject::~SceneObject() {
     if (indexed_) runtime_.UnindexName(*this);

@@ -122,9 +122,8 @@ private:
     void PurgeRemovedComponents();
     bool CallMethodImpl(const std::string& method, bool hasArg, int argument);
 
+    // What a tween step reads, together: the record, the flags and the transform.
     Runtime& runtime_;
-    std::string name_;
-    Transform transform_;
     bool active_ = true;
     bool destroyed_ = false;
     bool persistent_ = false;
@@ -136,6 +135,8 @@ private:
         uint32_t held = 0;      // the service's entries that point here, over or not
         int32_t running[4] = {-1, -1, -1, -1}; // the service's index of the running tween of each kind
     } tweenLinks_;
+    Transform transform_;
+    std::string name_;
     SceneObject* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;

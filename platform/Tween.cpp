@@ -22,6 +22,19 @@ Vec3 Masked(Vec3 current, Vec3 value, uint8_t axes) {
     return current;
 }
 
+// The rotation by `degrees` about z, by series within 1e-7 of the sine and cosine (no library
+// call in the middle of a turn).
+Quat TurnAboutZ(float degrees) {
+    const float turns = std::floor(degrees * (1.0f / 360) + 0.5f);
+    const float d = degrees - 360.0f * turns; // in [-180, 180]
+    const float x = d * (kDegToRad * 0.5f), y = x * x, y2 = y * y, y4 = y2 * y2;  // |x| <= pi / 2
+    const float s = x * ((1.0f - y * (1.0f / 6)) + y2 * (1.0f / 120 - y * (1.0f / 5040)) + y4 * (1.0f / 362880 - y * (1.0f / 39916800)));
+    const float c = (1.0f - y * 0.5f) + y2 * (1.0f / 24 - y * (1.0f / 720)) + y4 * (1.0f / 40320 - y * (1.0f / 3628800) + y2 * (1.0f / 479001600));
+    // Each whole turn taken off turns the quaternion's sign: kept as sin and cos would give it.
+    const float sign = std::fmod(turns, 2.0f) == 0.0f ? 1.0f : -1.0f;
+    return {0, 0, sign * s, sign * c};
+}
+
 float MaskedDistance(Vec3 a, Vec3 b, uint8_t axes) {
     Vec3 d = b - a;
     return std::sqrt(((axes & kAxisX) ? d.x * d.x : 0) + ((axes & kAxisY) ? d.y * d.y : 0) + ((axes & kAxisZ) ? d.z * d.z : 0));
@@ -171,9 +184,9 @@ bool TweenService::Begin(std::size_t index, SceneObject& obj) {
     case TweenKind::Rotate: {
         Vec3 e = s.space == TweenSpace::World ? tr.eulerAngles() : tr.localEulerAngles();
         KeepTilt(h, c, e);
-        c.written = tr.localRotation();
-        h.from = {0, 0, e.z};
-        h.end = {0, 0, AdjustRotationTarget(e.z, s.to.z)};
+        h.from.z = e.z;
+        h.end.z = AdjustRotationTarget(e.z, s.to.z);
+        SetWritten(h, tr.localRotation());
         distance = std::fabs(h.end.z - h.from.z);
         break;
     }
@@ -227,22 +240,9 @@ void TweenService::Apply(std::size_t index, SceneObject& obj, float e) {
     case TweenKind::Scale:
         tr.SetLocalScale(Masked(tr.localScale(), at(h.from, h.end), h.axes));
         break;
-    case TweenKind::Rotate: {
-        Cold& c = cold_[index];
-        Quat now = tr.localRotation();
-        if (now.x != c.written.x || now.y != c.written.y || now.z != c.written.z || now.w != c.written.w) {
-            // Something else turned the object since the last step: its x and y angles stay.
-            KeepTilt(h, c, h.space == TweenSpace::World ? tr.eulerAngles() : tr.localEulerAngles());
-        }
-        // Euler angles apply z first: the rotation is the kept tilt times the turn about z.
-        const float half = at(h.from.z, h.end.z) * kDegToRad * 0.5f;
-        const Quat turn{0, 0, std::sin(half), std::cos(half)};
-        const Quat q = h.flat ? turn : c.tilt * turn;
-        if (h.space == TweenSpace::World) tr.SetRotation(q);
-        else tr.SetLocalRotation(q);
-        c.written = tr.localRotation();
+    case TweenKind::Rotate:
+        Turn(index, tr, e);
         break;
-    }
     case TweenKind::Color: {
         const Cold& c = cold_[index];
         const TweenSpec& s = c.request;
@@ -253,6 +253,31 @@ void TweenService::Apply(std::size_t index, SceneObject& obj, float e) {
         }
         break;
     }
+    }
+}
+
+void TweenService::Turn(std::size_t index, Transform& tr, float e) {
+    Hot& h = hot_[index];
+    const Quat now = tr.localRotation(), written = Written(h);
+    if (now.x != written.x || now.y != written.y || now.z != written.z || now.w != written.w) {
+        // Something else turned the object since the last step: its x and y angles stay.
+        KeepTilt(h, cold_[index], h.space == TweenSpace::World ? tr.eulerAngles() : tr.localEulerAngles());
+    }
+    // Euler angles apply z first: the rotation is the kept tilt times the turn about z.
+    Quat turn;
+    if (e == 1.0f || e == 0.0f) { // the ends exactly
+        const float half = (e == 1.0f ? h.end.z : h.from.z) * kDegToRad * 0.5f;
+        turn = {0, 0, std::sin(half), std::cos(half)};
+    } else {
+        turn = TurnAboutZ(Lerp(h.from.z, h.end.z, e));
+    }
+    const Quat q = h.flat ? turn : cold_[index].tilt * turn;
+    if (h.space == TweenSpace::World) {
+        tr.SetRotation(q);
+        SetWritten(h, tr.localRotation());
+    } else {
+        tr.SetLocalRotation(q);
+        SetWritten(h, q);
     }
 }
 
@@ -350,6 +375,8 @@ void TweenService::Step(double now) {
                         tr.SetLocalPosition(Masked(tr.localPosition(), Lerp(r.from, r.end, e), r.axes));
                     else if (r.kind == TweenKind::Scale)
                         tr.SetLocalScale(Masked(tr.localScale(), Lerp(r.from, r.end, e), r.axes));
+                    else if (r.kind == TweenKind::Rotate)
+                        Turn(i, tr, e);
                     else
                         Apply(i, obj, e);
                 } else {

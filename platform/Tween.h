@@ -140,18 +140,28 @@ private:
         bool dead = false;
         bool forgotten = false; // dead, and its object freed or about to be
         bool flat = true;      // rotation: no x or y angle to keep
+        // Moves and scales: where from and to. Rotations: the angles about z in from.z and end.z,
+        // and in the other four floats the local rotation last set, to see others' changes
+        // (Written, SetWritten).
         Vec3 from{}, end{};
     };
+    static Quat Written(const Hot& h) { return {h.from.x, h.from.y, h.end.x, h.end.y}; }
+    static void SetWritten(Hot& h, Quat q) {
+        h.from.x = q.x;
+        h.from.y = q.y;
+        h.end.x = q.z;
+        h.end.y = q.w;
+    }
     struct Cold {
         uint64_t id;
         double cycleStart;     // when the current cycle's delay began
         Quat tilt{};           // rotation: the x and y angles kept
-        Quat written{};        // rotation: the local rotation last set, to see others' changes
         TweenSpec request;
         std::vector<Tint> tints; // colour tweens
     };
     bool Begin(std::size_t index, SceneObject& obj);
     void Apply(std::size_t index, SceneObject& obj, float eased);
+    void Turn(std::size_t index, Transform& tr, float eased);
     void Kill(std::size_t index);
     // Ends the cycles of tween `index` that are over by `now`, calling back after each; false
     // when the tween is over (or stopped by a callback).

@@ -147,7 +147,10 @@ Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
 
 void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.
-    for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) rt_.Frame(dt_, input_);
+    for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) {
+        rt_.Frame(dt_, input_);
+        if (afterFrame_) afterFrame_(rt_);
+    }
 }
 
 bool Walkthrough::RunFile(const std::filesystem::path& script, int afterLine) {

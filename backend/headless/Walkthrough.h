@@ -46,6 +46,8 @@ public:
 
     // Runs `n` frames with the current input.
     void Frames(int n);
+    // Called after every frame (a benchmark draws and times each one).
+    void SetAfterFrame(std::function<void(Runtime&)> afterFrame) { afterFrame_ = std::move(afterFrame); }
 
 private:
     bool Step(const std::vector<std::string>& words, std::string& error);
@@ -55,6 +57,7 @@ private:
     Runtime& rt_;
     double dt_;
     Screenshot screenshot_;
+    std::function<void(Runtime&)> afterFrame_;
     InputState input_;
     std::string failure_;
     std::filesystem::path baseDir_;

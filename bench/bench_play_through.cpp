@@ -1,0 +1,114 @@
+// The whole game as a child plays it (tests/walkthroughs/game/whole-game.walk: both products,
+// every scene twice, scene changes included), each frame drawn as a window draws it (the
+// off-screen software renderer, the scene's pictures made as it loads), at 60 frames per second.
+// Reports the frame times (runtime and drawing) at p50, p99 and the largest, how many frames took
+// longer than one frame at 60 (16.7 ms), and heap allocations per frame. CHILLY_SLOW_FRAMES=1
+// lists each slow frame on stderr: its scene, game time, and the runtime's and the drawing's share.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "backend/headless/Walkthrough.h"
+#include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "bench/AllocationCount.h"
+#include "bench/BenchSupport.h"
+#include "game/GameComponents.h"
+#include "platform/Ads.h"
+#include "platform/AppServices.h"
+#include "platform/Log.h"
+#include "platform/PlatformComponents.h"
+#include "platform/Runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFps = 60;
+constexpr double kFrameBudgetMs = 1000.0 / kFps;
+
+void BM_PlayThroughDrawn(benchmark::State& state) {
+    cp::bench::HeadlessEnvironment();
+    cp::bench::CountSdlAllocations();
+    static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
+    (void)registered;
+    const fs::path walk = fs::path(CHILLY_SOURCE_CONTENT) / ".." / "tests" / "walkthroughs" / "game" / "whole-game.walk";
+    std::vector<double> times;
+    times.reserve(1 << 16);
+    long long allocations = 0, slow = 0;
+    double worst = 0;
+    std::string worstAt;
+    for (auto _ : state) {
+        const fs::path data = fs::temp_directory_path() / ("chilly-bench-play-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        cp::RuntimeConfig config;
+        config.contentDir = CHILLY_SOURCE_CONTENT;
+        config.settingsFile = data / "settings.json";
+        config.deterministicLoads = true;
+        cp::Runtime rt(config);
+        rt.app().SetOnline(true);
+        if (auto* local = dynamic_cast<cp::LocalAdsSdk*>(&rt.ads())) local->SetMode(cp::LocalAdsMode::None);
+        if (!rt.LoadSceneNow(0)) {
+            state.SkipWithError("the main menu could not be loaded");
+            return;
+        }
+        cp::sdl::OffscreenRenderer off;
+        std::string error;
+        if (!off.Render(rt, error)) { // the first frame, as a window's start draws it
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        cp::Walkthrough walkthrough(rt, kFps);
+        cp::SetDebugLog(false); // as in a window: per-frame lines are not kept
+        const bool listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
+        auto last = std::chrono::steady_clock::now();
+        long long before = cp::bench::AllocationCount();
+        walkthrough.SetAfterFrame([&](cp::Runtime& r) {
+            const auto framed = std::chrono::steady_clock::now();
+            off.renderer()->Draw(r);
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            const long long count = cp::bench::AllocationCount();
+            allocations += count - before;
+            times.push_back(ms);
+            if (ms > kFrameBudgetMs) {
+                ++slow;
+                if (listSlow)
+                    std::fprintf(stderr, "slow frame: scene %d at %.3f s: %.1f ms (runtime %.1f, drawing %.1f)\n", r.sceneIndex(), r.time(), ms,
+                                 std::chrono::duration<double, std::milli>(framed - last).count(),
+                                 std::chrono::duration<double, std::milli>(now - framed).count());
+            }
+            if (ms > worst) {
+                worst = ms;
+                worstAt = "scene " + std::to_string(r.sceneIndex()) + " at " + std::to_string(r.time()) + " s";
+            }
+            last = std::chrono::steady_clock::now();
+            before = cp::bench::AllocationCount();
+        });
+        if (!walkthrough.RunFile(walk)) {
+            state.SkipWithError(("the whole-game walkthrough failed: " + walkthrough.failure()).c_str());
+            return;
+        }
+        fs::remove_all(data);
+    }
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * (times.size() - 1) + 0.5))]; };
+    state.counters["frames"] = static_cast<double>(times.size()) / static_cast<double>(state.iterations());
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = worst;
+    state.counters["over_16.7ms"] = static_cast<double>(slow) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(times.size());
+    state.SetLabel("largest: " + worstAt);
+}
+BENCHMARK(BM_PlayThroughDrawn)->Name("PlayThrough/Drawn60fps")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
