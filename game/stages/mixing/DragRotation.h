@@ -24,6 +24,12 @@ protected:
     bool DragFrame(const PointerEvent& e) override;
     void Release(const PointerEvent& e) override;
 
+public:
+    // The wheel waits to be turned for as long as it has this component.
+    WaitedMove Waited() const override { return {WaitedMove::Kind::Turn}; }
+
+private:
+
 private:
     // The pointer's angle around the object's screen position, in degrees; false without a camera.
     bool PointerAngle(const PointerEvent& e, float& degrees);
