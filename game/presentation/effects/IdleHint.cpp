@@ -74,38 +74,6 @@ bool NextButtonReady(Runtime& rt, const View& view, IdleHint::Move& m) {
     return true;
 }
 
-// The object a drag component waits on, and where it goes.
-bool WaitedGesture(Runtime& rt, const View& view, IdleHint::Move& m) {
-    bool found = false;
-    rt.ForEachObject([&](SceneObject& o) {
-        if (found) return;
-        auto* collider = o.GetComponent<BoxCollider2D>();
-        if (!collider || !collider->enabled()) return;
-        for (auto& c : o.components()) {
-            if (c->removed() || !c->enabled()) continue;
-            auto* gesture = dynamic_cast<DragGesture*>(c.get());
-            if (!gesture) continue;
-            const DragGesture::WaitedMove w = gesture->Waited();
-            if (w.kind == DragGesture::WaitedMove::Kind::None) continue;
-            const Vec2 from = view.Pixel(o.transform().position());
-            if (!view.Inside(from)) continue;
-            if (w.kind == DragGesture::WaitedMove::Kind::Drag) {
-                m = {Kind::Drag, &o, from, view.Pixel(w.to)};
-            } else {
-                float half = 0.5f;
-                if (auto* r = o.GetComponent<SpriteRenderer>()) {
-                    const Vec3 size = r->bounds().size();
-                    half = std::max(size.x, size.y) / 2;
-                }
-                m = {Kind::Turn, &o, from, from, kTurnReach * half * view.pixelsPerUnit};
-            }
-            found = true;
-            return;
-        }
-    }, true);
-    return found;
-}
-
 // The way an arrow sprite points as drawn: down, unless its name ends in "-right", "-left" or "-up".
 Vec3 PointingOf(const std::string& sprite) {
     auto endsWith = [&sprite](std::string_view end) {
@@ -117,56 +85,86 @@ Vec3 PointingOf(const std::string& sprite) {
     return {0, -1, 0};
 }
 
+// The object a drag component waits on, and where it goes.
+bool WaitedGesture(const View& view, SceneObject& o, IdleHint::Move& m) {
+    auto* collider = o.GetComponent<BoxCollider2D>();
+    if (!collider || !collider->enabled()) return false;
+    for (auto& c : o.components()) {
+        if (c->removed() || !c->enabled()) continue;
+        auto* gesture = dynamic_cast<DragGesture*>(c.get());
+        if (!gesture) continue;
+        const DragGesture::WaitedMove w = gesture->Waited();
+        if (w.kind == DragGesture::WaitedMove::Kind::None) continue;
+        const Vec2 from = view.Pixel(o.transform().position());
+        if (!view.Inside(from)) continue;
+        if (w.kind == DragGesture::WaitedMove::Kind::Drag) {
+            m = {Kind::Drag, &o, from, view.Pixel(w.to)};
+            return true;
+        }
+        float half = 0.5f;
+        if (auto* r = o.GetComponent<SpriteRenderer>()) {
+            const Vec3 size = r->bounds().size();
+            half = std::max(size.x, size.y) / 2;
+        }
+        m = {Kind::Turn, &o, from, from, kTurnReach * half * view.pixelsPerUnit};
+        return true;
+    }
+    return false;
+}
+
 // Where a shown hint arrow points: a little past its tip, along the way it points.
-bool ArrowTarget(Runtime& rt, const View& view, IdleHint::Move& m) {
-    bool found = false;
-    rt.ForEachObject([&](SceneObject& o) {
-        if (found) return;
-        if (o.name() != "Arrow" && !o.GetComponent<DownArrowEffect>() && !o.GetComponent<LeftArrowEffect>()) return;
-        auto* r = o.GetComponent<SpriteRenderer>();
-        if (!r || !Visible(*r)) return;
-        Vec3 local = PointingOf(r->sprite());
-        if (r->flipX) local.x = -local.x;
-        if (r->flipY) local.y = -local.y;
-        Vec3 dir = o.transform().rotation().rotate(local);
-        dir.z = 0;
-        const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-        if (len < 1e-4f) return;
-        dir = dir * (1 / len);
-        const Bounds b = r->bounds();
-        const Vec3 half = b.size() * 0.5f;
-        const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + IdleHint::kArrowReach;
-        const Vec3 c = b.center();
-        const Vec2 p = view.Pixel({c.x + dir.x * reach, c.y + dir.y * reach, 0});
-        if (!view.Inside(p)) return;
-        m = {Kind::Tap, &o, p, p};
-        found = true;
-    }, true);
-    return found;
+bool ArrowTarget(const View& view, SceneObject& o, IdleHint::Move& m) {
+    if (o.name() != "Arrow" && !o.GetComponent<DownArrowEffect>() && !o.GetComponent<LeftArrowEffect>()) return false;
+    auto* r = o.GetComponent<SpriteRenderer>();
+    if (!r || !Visible(*r)) return false;
+    Vec3 local = PointingOf(r->sprite());
+    if (r->flipX) local.x = -local.x;
+    if (r->flipY) local.y = -local.y;
+    Vec3 dir = o.transform().rotation().rotate(local);
+    dir.z = 0;
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (len < 1e-4f) return false;
+    dir = dir * (1 / len);
+    const Bounds b = r->bounds();
+    const Vec3 half = b.size() * 0.5f;
+    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + IdleHint::kArrowReach;
+    const Vec3 c = b.center();
+    const Vec2 p = view.Pixel({c.x + dir.x * reach, c.y + dir.y * reach, 0});
+    if (!view.Inside(p)) return false;
+    m = {Kind::Tap, &o, p, p};
+    return true;
 }
 
 // A button that wobbles to be pressed (the freezer's door button).
-bool WobblingButton(Runtime& rt, const View& view, IdleHint::Move& m) {
-    bool found = false;
-    rt.ForEachObject([&](SceneObject& o) {
-        if (found || !o.GetComponent<ButtonEffect>()) return;
-        Vec2 p;
-        if (auto* b = o.GetComponent<Button>()) {
-            if (!b->enabled() || !b->interactable) return;
-            p = rt.pointer().CanvasToPixel(b->rect().center);
-        } else if (auto* sb = o.GetComponent<SpriteButton>(); sb && sb->enabled()) {
-            auto* r = o.GetComponent<SpriteRenderer>();
-            if (!r) return;
-            p = view.Pixel(r->bounds().center());
-        } else {
-            return;
-        }
-        if (!view.Inside(p)) return;
-        m = {Kind::Tap, &o, p, p};
-        found = true;
-    }, true);
-    return found;
+bool WobblingButton(Runtime& rt, const View& view, SceneObject& o, IdleHint::Move& m) {
+    if (!o.GetComponent<ButtonEffect>()) return false;
+    Vec2 p;
+    if (auto* b = o.GetComponent<Button>()) {
+        if (!b->enabled() || !b->interactable) return false;
+        p = rt.pointer().CanvasToPixel(b->rect().center);
+    } else if (auto* sb = o.GetComponent<SpriteButton>(); sb && sb->enabled()) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        if (!r) return false;
+        p = view.Pixel(r->bounds().center());
+    } else {
+        return false;
+    }
+    if (!view.Inside(p)) return false;
+    m = {Kind::Tap, &o, p, p};
+    return true;
 }
+
+// One pass over the scene keeps the first object of each kind, in scene order.
+struct Scan {
+    Runtime& rt;
+    const View& view;
+    IdleHint::Move gesture, arrow, button;
+    void Look(SceneObject& o) {
+        if (gesture.kind == Kind::None) WaitedGesture(view, o, gesture);
+        if (arrow.kind == Kind::None) ArrowTarget(view, o, arrow);
+        if (button.kind == Kind::None) WobblingButton(rt, view, o, button);
+    }
+};
 
 } // namespace
 
@@ -215,7 +213,11 @@ IdleHint::Move IdleHint::FindMove() const {
     View view(rt);
     Move m;
     if (!view.cam) return m;
-    if (NextButtonReady(rt, view, m) || WaitedGesture(rt, view, m) || ArrowTarget(rt, view, m) || WobblingButton(rt, view, m)) return m;
+    if (NextButtonReady(rt, view, m)) return m;
+    Scan scan{rt, view, {}, {}, {}};
+    rt.ForEachObject([&scan](SceneObject& o) { scan.Look(o); }, true); // one pointer: no allocation
+    for (const Move* found : {&scan.gesture, &scan.arrow, &scan.button})
+        if (found->kind != Kind::None) return *found;
     if (holdOn.empty()) return m;
     SceneObject* o = rt.Find(holdOn);
     auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
@@ -233,10 +235,16 @@ bool IdleHint::SameMove(const Move& a, const Move& b) const {
     return near(a.from, b.from) && near(a.to, b.to);
 }
 
+bool IdleHint::OnPointer(const PointerEvent&) {
+    touched_ = true;
+    return false; // seen, never used: the press goes on to what it was for
+}
+
 void IdleHint::Update() {
     Runtime& rt = Rt();
     Vec2 advertClose;
-    const bool touched = rt.pointer().event().has_value();
+    const bool touched = touched_;
+    touched_ = false;
     const bool covered = rt.pointer().modal() || rt.ads().CloseButton(advertClose);
     const Move m = covered ? Move{} : FindMove();
     // The wait starts again at every touch, whenever the stage waits for nothing a hand shows,

@@ -38,6 +38,8 @@ public:
     static constexpr float kArrowReach = 0.3f;       // world units past an arrow's tip
 
     void Start() override;
+    // Every press, drag frame and release reaches here; the next Update hides the hand.
+    bool OnPointer(const PointerEvent& e) override;
     void Update() override;
 
     // The move the stage waits for now (None while it waits for nothing a hand can show).
@@ -54,6 +56,7 @@ private:
     ObjectRef hand_, picture_, ring_;
     Move move_;
     double idleSince_ = 0;
+    bool touched_ = false;
 };
 
 } // namespace cp
