@@ -104,7 +104,7 @@ bool DragFreezer::DropPoint(Vec3& to) const {
 }
 
 FreezerScene* DragFreezer::Controller() {
-    return FindComponentOrReport<FreezerScene>("FreezerScene", "DragFreezer on \"" + name() + "\"", "FreezerScene");
+    return lookup_.Controller<FreezerScene>("FreezerScene", "freezer controller", "the stage cannot go on from here");
 }
 
 void DragFreezer::Arrow(float x, float y) {

@@ -162,14 +162,6 @@ bool Drag::DropPoint(Vec3& to) const {
     return false;
 }
 
-Mixing* Drag::Controller() {
-    SceneObject* o = Find("Mixing");
-    Mixing* mixing = o ? o->GetComponent<Mixing>() : nullptr;
-    if (!mixing && !reportedNoController_) {
-        LogWarning("Drag on \"" + name() + "\": no active \"Mixing\" with the Mixing controller; the stage cannot go on from here");
-        reportedNoController_ = true;
-    }
-    return mixing;
-}
+Mixing* Drag::Controller() { return lookup_.Controller<Mixing>("Mixing", "Mixing controller", "the stage cannot go on from here"); }
 
 } // namespace cp

@@ -19,29 +19,24 @@ public:
     static constexpr float kBarWidth = 0.54f;
     static constexpr float kGrowthPerSecond = 0.5f; // per second of frames that advance it
 
+    // The wheel waits to be turned for as long as it has this component.
+    WaitedMove Waited() const override { return {WaitedMove::Kind::Turn}; }
+
 protected:
     void Press(const PointerEvent& e) override;
     bool DragFrame(const PointerEvent& e) override;
     void Release(const PointerEvent& e) override;
-
-public:
-    // The wheel waits to be turned for as long as it has this component.
-    WaitedMove Waited() const override { return {WaitedMove::Kind::Turn}; }
-
-private:
 
 private:
     // The pointer's angle around the object's screen position, in degrees; false without a camera.
     bool PointerAngle(const PointerEvent& e, float& degrees);
     void EnableBowlAnimation(bool on);
     void AdvanceBar();
-    void ReportOnce(int what, const std::string& line);
 
     float baseAngle = 0;
     int flag1 = 0;  // a sample of the wheel's angles is held in vpos
     int flag2 = 0;  // the bar has advanced since the last change of angle was found
     Vec3 vpos{};
-    unsigned reported_ = 0;
 };
 
 } // namespace cp

@@ -27,8 +27,6 @@ private:
     void DropMold();
     void DropBar();
     void DropPack();
-
-    bool reportedNoController_ = false;
 };
 
 } // namespace cp
