@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace cp::sdl {
 
@@ -21,6 +22,11 @@ PictureCache::~PictureCache() { Clear(); }
 void PictureCache::Clear() {
     for (auto& [key, p] : pictures_) Free(p);
     pictures_.clear();
+    for (SDL_Surface* s : spareSurfaces_) SDL_FreeSurface(s);
+    spareSurfaces_.clear();
+    spareBytes_ = 0;
+    spareRuns_.clear();
+    spareNodes_.clear();
     madeThisFrame_.clear();
     madeLastFrame_.clear();
 }
@@ -35,9 +41,64 @@ Picture* PictureCache::Use(const PictureKey& key) {
 Picture& PictureCache::Add(const PictureKey& key, Picture picture) {
     picture.lastUsed = frame_;
     bytes_ += picture.bytes;
-    auto [it, added] = pictures_.insert_or_assign(key, std::move(picture));
+    Map::iterator it;
+    if (!spareNodes_.empty() && !pictures_.contains(key)) { // a gone picture's place in the map
+        Map::node_type node = std::move(spareNodes_.back());
+        spareNodes_.pop_back();
+        node.key() = key;
+        node.mapped() = std::move(picture);
+        it = pictures_.insert(std::move(node)).position;
+    } else {
+        it = pictures_.insert_or_assign(key, std::move(picture)).first;
+    }
     if (!key.snapped) madeThisFrame_.push_back(key); // shared pictures stay until the sweep
     return it->second;
+}
+
+namespace {
+std::size_t RoomOf(const SDL_Surface* s) { return reinterpret_cast<std::uintptr_t>(s->userdata); }
+} // namespace
+
+SDL_Surface* PictureCache::TakeSurface(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    const std::size_t need = static_cast<std::size_t>(w) * h * 4;
+    // The smallest spare that holds it.
+    std::size_t best = spareSurfaces_.size();
+    for (std::size_t i = 0; i < spareSurfaces_.size(); ++i)
+        if (RoomOf(spareSurfaces_[i]) >= need && (best == spareSurfaces_.size() || RoomOf(spareSurfaces_[i]) < RoomOf(spareSurfaces_[best])))
+            best = i;
+    if (best < spareSurfaces_.size()) {
+        SDL_Surface* s = spareSurfaces_[best];
+        spareSurfaces_[best] = spareSurfaces_.back();
+        spareSurfaces_.pop_back();
+        spareBytes_ -= RoomOf(s);
+        // Only this cache and the compositor's own kernels read these surfaces' sizes.
+        s->w = w;
+        s->h = h;
+        s->pitch = w * 4;
+        SDL_SetClipRect(s, nullptr);
+        return s;
+    }
+    // Room for a picture a little larger (an item growing frame by frame).
+    const std::size_t room = need + need / 4;
+    void* pixels = SDL_malloc(room);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
+    s->userdata = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room));
+    return s;
+}
+
+std::vector<int> PictureCache::TakeRuns() {
+    if (spareRuns_.empty()) return {};
+    std::vector<int> runs = std::move(spareRuns_.back());
+    spareRuns_.pop_back();
+    runs.clear();
+    return runs;
 }
 
 bool PictureCache::FadedLastFrame(const PictureKey& key) const {
@@ -46,16 +107,25 @@ bool PictureCache::FadedLastFrame(const PictureKey& key) const {
 
 void PictureCache::Free(Picture& picture) {
     if (picture.texture) SDL_DestroyTexture(picture.texture);
-    if (picture.surface) SDL_FreeSurface(picture.surface);
+    if (SDL_Surface* s = picture.surface) {
+        if (RoomOf(s) > 0 && spareSurfaces_.size() < kSpareSurfaces && spareBytes_ + RoomOf(s) <= kSpareBytes) {
+            spareSurfaces_.push_back(s);
+            spareBytes_ += RoomOf(s);
+        } else {
+            SDL_FreeSurface(s);
+        }
+    }
+    if (picture.runs.capacity() > 0 && spareRuns_.size() < kSpareSurfaces) spareRuns_.push_back(std::move(picture.runs));
     bytes_ -= picture.bytes;
     picture.texture = nullptr;
     picture.surface = nullptr;
     picture.bytes = 0;
 }
 
-void PictureCache::Erase(std::unordered_map<PictureKey, Picture, Hash>::iterator it) {
+void PictureCache::Erase(Map::iterator it) {
     Free(it->second);
-    pictures_.erase(it);
+    Map::node_type node = pictures_.extract(it);
+    if (spareNodes_.size() < kSpareSurfaces) spareNodes_.push_back(std::move(node));
 }
 
 void PictureCache::EndFrame() {

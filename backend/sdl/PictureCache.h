@@ -46,6 +46,13 @@ public:
     // Keeps `picture` (whose surface and texture it then owns) under `key`, drawn this frame.
     Picture& Add(const PictureKey& key, Picture picture);
 
+    // A surface of w x h (ARGB8888) for a new picture: one a gone picture left, its pixels
+    // reused (a moving item makes a new picture every frame, and the one of the frame before
+    // goes), or a new one with room to grow. Its pixels are not cleared.
+    SDL_Surface* TakeSurface(int w, int h);
+    // An empty run list with the room a gone picture's had.
+    std::vector<int> TakeRuns();
+
     // Translucent small turned items drawn faded from their opaque picture this frame.
     void NoteFaded(const PictureKey& key) { fadedThisFrame_.push_back(key); }
     bool FadedLastFrame(const PictureKey& key) const;
@@ -60,15 +67,23 @@ public:
     static constexpr uint64_t kKeepFrames = 120;
     static constexpr uint64_t kSweepEveryFrames = 60;
     static constexpr std::size_t kBudgetBytes = 64u << 20;
+    // What is kept of gone pictures for new ones.
+    static constexpr std::size_t kSpareSurfaces = 64;
+    static constexpr std::size_t kSpareBytes = 24u << 20;
 
 private:
     struct Hash {
         std::size_t operator()(const PictureKey& k) const;
     };
+    using Map = std::unordered_map<PictureKey, Picture, Hash>;
     void Free(Picture& picture);
-    void Erase(std::unordered_map<PictureKey, Picture, Hash>::iterator it);
+    void Erase(Map::iterator it);
 
-    std::unordered_map<PictureKey, Picture, Hash> pictures_;
+    Map pictures_;
+    std::vector<SDL_Surface*> spareSurfaces_; // made by TakeSurface: their pixel room in userdata
+    std::size_t spareBytes_ = 0;
+    std::vector<std::vector<int>> spareRuns_;
+    std::vector<Map::node_type> spareNodes_;
     std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
     std::vector<PictureKey> fadedThisFrame_, fadedLastFrame_;
     std::vector<std::pair<uint64_t, PictureKey>> byAge_; // scratch of the budget sweep

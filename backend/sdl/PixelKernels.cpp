@@ -161,6 +161,8 @@ void PremultiplyInPlace(SDL_Surface* s) {
 
 void PictureRuns(const SDL_Surface* picture, std::vector<int>& runs) {
     runs.clear();
+    // Room for rows of a translucent edge, an opaque middle and an edge: the list grows once.
+    runs.reserve(static_cast<std::size_t>(picture->h) * 10);
     for (int y = 0; y < picture->h; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
         const std::size_t countAt = runs.size();

@@ -362,8 +362,9 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             return false;
         // Wholly outside the target: nothing to make or draw this frame.
         if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
-        const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
+        const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_, &pictures_);
         Picture p;
+        p.runs = pictures_.TakeRuns();
         p.surface = made.surface;
         p.dx = made.dx;
         p.dy = made.dy;

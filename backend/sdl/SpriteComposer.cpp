@@ -1,5 +1,7 @@
 #include "backend/sdl/SpriteComposer.h"
 
+#include "backend/sdl/PictureCache.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -87,7 +89,7 @@ void SpriteComposer::Box(const std::vector<Patch>& patches, PixelMap m, int& x0,
 }
 
 ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap m, SDL_Color tint,
-                                        bool premultiplied) {
+                                        bool premultiplied, PictureCache* pool) {
     if (!source || source->format->format != SDL_PIXELFORMAT_ARGB8888 || source->w <= 0 || source->h <= 0) return {};
     int bx0, by0, bx1, by1;
     Box(patches, m, bx0, by0, bx1, by1);
@@ -222,7 +224,7 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         });
     }
     const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
-    SDL_Surface* out = NewArgbSurface(ow, oh);
+    SDL_Surface* out = pool ? pool->TakeSurface(ow, oh) : NewArgbSurface(ow, oh);
     if (!out) return {};
     ForRows(0, oh, ow, [&](int from, int to) {
         for (int y = from; y < to; ++y)

@@ -31,13 +31,16 @@ struct ComposedPicture {
     bool opaque = false;            // every pixel has alpha 255
 };
 
+class PictureCache;
+
 class SpriteComposer {
 public:
     // `source`: premultiplied (see Premultiplied). The caller owns the returned surface; its
     // colours are multiplied by alpha when asked (what BlitOver takes), straight otherwise
     // (what SDL takes).
+    // The picture's surface comes from `pool` when one is given.
     ComposedPicture Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap map, SDL_Color tint,
-                            bool premultiplied);
+                            bool premultiplied, PictureCache* pool = nullptr);
 
     // The pixel box a composition would cover (for deciding whether it is worth making).
     static void Box(const std::vector<Patch>& patches, PixelMap map, int& x0, int& y0, int& x1, int& y1);

@@ -210,5 +210,33 @@ INSTANTIATE_TEST_SUITE_P(Alignments, TextPlacement,
                                            TextCase{"right", 0.70f, 0.84f}),
                          [](const auto& info) { return std::string(info.param.align); });
 
+// Pictures of moving items last one frame, and a new one may be drawn into the memory of a gone
+// one: frame after frame, items that move, turn and grow look exactly as a renderer that never
+// drew anything before draws them.
+TEST(RenderedPixels, MovingItemsLookTheSameInAKeptRendererAsInAFreshOne) {
+    auto rt = MakeScene(Sprite("Turner", "halves", "", R"(, "scale": 2)") + ", " +
+                        Sprite("Grower", "frame", R"(, "drawMode": "sliced", "size": [2, 1])", R"(, "position": [-4, 1, 0])") + ", " +
+                        Sprite("Mover", "solid", R"(, "color": [0, 0.5, 1, 1])", R"(, "position": [4, -2, 0], "scale": 0.3)"));
+    OffscreenRenderer kept;
+    std::string error;
+    for (int i = 0; i < 40; ++i) {
+        rt->Find("Turner")->transform().SetLocalEulerAngles({0, 0, 7.0f * i});
+        rt->Find("Grower")->transform().SetLocalScale({1 + 0.05f * i, 1 + 0.03f * i, 1});
+        rt->Find("Mover")->transform().SetLocalPosition({4 - 0.1f * i, -2 + 0.05f * i, 0});
+        rt->Find("Mover")->transform().SetLocalEulerAngles({0, 0, 11.0f * i});
+        rt->Frame(1.0 / 60, {});
+        ASSERT_TRUE(kept.Render(*rt, error)) << error;
+    }
+    OffscreenRenderer fresh;
+    ASSERT_TRUE(fresh.Render(*rt, error)) << error;
+    int differing = 0;
+    for (int y = 0; y < kept.height(); y += 2)
+        for (int x = 0; x < kept.width(); x += 2) {
+            const SDL_Color a = kept.Pixel(x, y), b = fresh.Pixel(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
 } // namespace cp::sdl::test
