@@ -18,6 +18,7 @@
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
+#include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
@@ -106,6 +107,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             auto rt = std::make_unique<Runtime>(cfg);
             if (o.online) rt->app().SetOnline(*o.online);
             if (o.product) GameManager::Instance().IceCreams = o.product;
+            sound::ApplyStoredMute(*rt);
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         },
@@ -164,6 +166,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         local->SetMode(mode);
     }
     if (o.product) GameManager::Instance().IceCreams = o.product;
+    sound::ApplyStoredMute(rt); // the sound device of a window takes it over (Runtime::SetAudioDevice)
 
     if (offscreen) {
         if (!StartScene(rt, o)) return 1;
@@ -175,6 +178,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
     sdl::SdlApp app(so);
     if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());

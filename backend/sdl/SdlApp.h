@@ -32,6 +32,8 @@ struct SdlAppOptions {
     // Where rasterised sprites are kept between runs: unset means RasterCacheDir() of the app's cache folder (AppFolders.h),
     // an empty path means nowhere.
     std::optional<std::filesystem::path> rasterCacheDir;
+    // What the M key does; unset: the sound device is muted or unmuted and nothing is kept.
+    std::function<void(Runtime&)> toggleMute;
 };
 
 class SdlApp {
