@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "backend/sdl/SdlApp.h"
+#include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
 #include "game/GameComponents.h"
 #include "platform/PlatformComponents.h"
@@ -30,6 +32,9 @@
 #include "platform/SceneLoader.h"
 
 namespace {
+
+using cp::bench::Screen;
+using cp::bench::ScreenEnvironment;
 
 constexpr int kWidth = 1280, kHeight = 723;
 
@@ -181,59 +186,18 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
     return true;
 }
 
-// An X server of the benchmark's own (Xvfb), for windows as a desktop shows them; its display
-// name, or empty when Xvfb is not installed. Stopped when the benchmark ends.
-std::string OwnDisplay() {
-    static std::string display;
-    static pid_t server = 0;
-    static bool tried = false;
-    if (tried) return display;
-    tried = true;
-    int ready[2];
-    if (pipe(ready) != 0) return display;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
-    const int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (spawned == 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    if (spawned != 0 || number.empty()) return display;
-    display = ":" + number;
-    std::atexit([] {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-    });
-    return display;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-enum class Screen { Offscreen, Window };
-
-// The environment the programs start in: SDL's off-screen driver, or a window on a display
-// (the benchmark's own when it has none).
-bool ScreenEnvironment(Screen screen, std::vector<std::string>& env, std::string& error) {
-    if (screen == Screen::Offscreen) {
-        env = {"SDL_VIDEODRIVER=offscreen", "DISPLAY=", "WAYLAND_DISPLAY="};
-        return true;
-    }
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    if (display.empty()) display = OwnDisplay();
-    if (display.empty()) {
-        error = "no display and no Xvfb to make one";
-        return false;
-    }
-    env = {"SDL_VIDEODRIVER=", "DISPLAY=" + display};
-    return true;
-}
-
-// The bare program and the game started in turns, so that both meet the same machine; the time
-// reported is the game's, with the bare program's beside it and the game's as a multiple of it.
+// The game and the bare program on both floors (SDL's default renderer, and its software
+// renderer, which the game draws with where OpenGL runs on the CPU) started in turns, the order
+// turning round every time, so that all three meet the same machine. The time reported is the
+// game's; beside it the floors' medians and the medians of the ratios of each turn: the game
+// over the default floor, over the software floor, and over the faster of the two.
 void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     cp::bench::HeadlessEnvironment();
     std::vector<std::string> env;
@@ -246,23 +210,42 @@ void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     std::vector<std::string> gameEnv = env;
     gameEnv.push_back("CHILLY_RASTER_CACHE=" + (cache == Cache::None ? std::string("off") : BenchCacheDir().string()));
     const std::vector<std::string> game = {CHILLY_GAME_EXE, "--first-frame", "--data-dir", dataDir.string()};
-    double bareTotal = 0, gameTotal = 0;
+    const std::vector<std::string> bareDefault = {CHILLY_BARE_EXE}, bareSoftware = {CHILLY_BARE_EXE, "--software"};
+    std::vector<double> games, defaults, softwares, overDefault, overSoftware, overFaster;
     bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
+    int turn = 0;
     TimeStarts(state, cache, [&](std::string& why) {
-        double bare = 0, seconds = 0;
-        if (!TimeProcessToFirstFrame(game, gameEnv, seconds, why)) return false;
-        if (std::exchange(warmingUp, false)) return true;
-        if (!TimeProcessToFirstFrame({CHILLY_BARE_EXE}, env, bare, why)) return false;
-        state.SetIterationTime(seconds);
-        bareTotal += bare;
-        gameTotal += seconds;
+        if (std::exchange(warmingUp, false)) {
+            double ignored = 0;
+            return TimeProcessToFirstFrame(game, gameEnv, ignored, why);
+        }
+        double seconds[3] = {0, 0, 0}; // game, default floor, software floor
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            const bool ok = which == 0   ? TimeProcessToFirstFrame(game, gameEnv, seconds[0], why)
+                            : which == 1 ? TimeProcessToFirstFrame(bareDefault, env, seconds[1], why)
+                                         : TimeProcessToFirstFrame(bareSoftware, env, seconds[2], why);
+            if (!ok) return false;
+        }
+        ++turn;
+        state.SetIterationTime(seconds[0]);
+        games.push_back(seconds[0]);
+        defaults.push_back(seconds[1]);
+        softwares.push_back(seconds[2]);
+        overDefault.push_back(seconds[0] / seconds[1]);
+        overSoftware.push_back(seconds[0] / seconds[2]);
+        overFaster.push_back(seconds[0] / std::min(seconds[1], seconds[2]));
         return true;
     });
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
-    if (state.iterations() > 0 && bareTotal > 0) {
-        state.counters["bare_ms"] = bareTotal * 1000 / static_cast<double>(state.iterations());
-        state.counters["game_over_bare"] = gameTotal / bareTotal;
+    if (!games.empty()) {
+        state.counters["game_ms"] = Median(games) * 1000;
+        state.counters["default_floor_ms"] = Median(defaults) * 1000;
+        state.counters["software_floor_ms"] = Median(softwares) * 1000;
+        state.counters["game_over_default"] = Median(overDefault);
+        state.counters["game_over_software"] = Median(overSoftware);
+        state.counters["game_over_faster"] = Median(overFaster);
     }
 }
 

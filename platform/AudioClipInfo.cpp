@@ -1,5 +1,7 @@
 #include "platform/AudioClipInfo.h"
 
+#include "platform/VorbisHeaders.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +110,39 @@ std::optional<OggPage> ParseOggPage(std::string_view b) {
     return page;
 }
 
+// The comment and set-up packets, which come in the pages after the identification page.
+bool ReadHeaderPackets(std::FILE* f, uint64_t at, uint32_t serial, std::string packets[2], std::string& problem) {
+    // Set-up headers are a few kilobytes; this is generous and stops a file made of nothing else.
+    constexpr uint64_t kMaxHeaderBytes = 4 << 20;
+    std::string current;
+    int done = 0;
+    for (uint64_t read = 0; done < 2; ) {
+        const Bytes page = ReadAt(f, at, kMaxOggPage);
+        const auto p = ParseOggPage(page);
+        if (!p) {
+            problem = "is truncated or damaged within its Vorbis header pages";
+            return false;
+        }
+        const std::size_t segments = uint8_t(page[26]);
+        const std::size_t size = kOggHeaderSize + segments + p->body.size();
+        at += size;
+        read += size;
+        if (read > kMaxHeaderBytes) {
+            problem = "has Vorbis headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+            return false;
+        }
+        if (p->serial != serial) continue;
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < segments && done < 2; ++i) {
+            const std::size_t lace = uint8_t(page[kOggHeaderSize + i]);
+            current.append(p->body.substr(offset, lace));
+            offset += lace;
+            if (lace < 255) packets[done++] = std::exchange(current, {});
+        }
+    }
+    return true;
+}
+
 std::optional<double> OggLength(std::FILE* f, uint64_t fileSize, std::string& problem) {
     const Bytes head = ReadAt(f, 0, kMaxOggPage);
     const auto first = ParseOggPage(head);
@@ -122,6 +158,11 @@ std::optional<double> OggLength(std::FILE* f, uint64_t fileSize, std::string& pr
     }
     if (problem = VorbisIdProblem(first->body); !problem.empty()) return std::nullopt;
     const uint32_t rate = Le(first->body, 12, 4);
+    std::string packets[2];
+    if (!ReadHeaderPackets(f, kOggHeaderSize + uint8_t(head[26]) + first->body.size(), first->serial, packets, problem))
+        return std::nullopt;
+    if (problem = VorbisCommentProblem(packets[0]); !problem.empty()) return std::nullopt;
+    if (problem = VorbisSetupProblem(packets[1], uint8_t(first->body[11])); !problem.empty()) return std::nullopt;
 
     // The last page starts within the last kMaxOggPage bytes; look for it from the end.
     const uint64_t tailStart = fileSize > kMaxOggPage ? fileSize - kMaxOggPage : 0;

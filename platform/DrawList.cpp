@@ -22,14 +22,14 @@ Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
     return world;
 }
 
-void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order) {
-    if (!o.activeSelf() || o.destroyed()) return;
+void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything) {
+    if ((!everything && !o.activeSelf()) || o.destroyed()) return;
     auto* button = o.GetComponent<Button>();
     // Only a button that is not interactable looks dimmed; one whose component is switched off
     // (a choice already made) keeps its look.
     bool dim = button && !button->interactable;
     for (auto& c : o.components()) {
-        if (c->removed() || !c->enabled()) continue;
+        if (c->removed() || (!everything && !c->enabled())) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) {
             DrawItem d;
             if (img->sprite.empty()) {
@@ -59,11 +59,10 @@ void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& o
         }
     }
     for (auto& ch : o.children())
-        if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order); // a nested canvas draws in its own turn
+        if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order, everything); // a nested canvas draws in its own turn
 }
-} // namespace
 
-DrawList BuildDrawList(Runtime& rt) {
+DrawList Build(Runtime& rt, bool everything) {
     DrawList list;
     Camera* cam = rt.mainCamera();
     list.aspect = cam ? cam->aspect : kDefaultAspect;
@@ -77,10 +76,10 @@ DrawList BuildDrawList(Runtime& rt) {
     long long order = 0;
     std::vector<std::pair<int, Canvas*>> canvases;
     rt.ForEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (auto* cv = o.GetComponent<Canvas>(); cv && cv->enabled()) canvases.emplace_back(cv->sortingOrder, cv);
+        if (!everything && !o.activeInHierarchy()) return;
+        if (auto* cv = o.GetComponent<Canvas>(); cv && (everything || cv->enabled())) canvases.emplace_back(cv->sortingOrder, cv);
         for (auto& c : o.components()) {
-            if (c->removed() || !c->enabled()) continue;
+            if (c->removed() || (!everything && !c->enabled())) continue;
             if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) {
                 if (r->sprite().empty()) continue;
                 DrawItem d;
@@ -101,6 +100,19 @@ DrawList BuildDrawList(Runtime& rt) {
                 list.world.push_back(std::move(d));
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
                 const SpriteInfo* info = rt.sprites().Find(ps->sprite);
+                if (everything) { // one particle at its largest, whether any is alive or not
+                    const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
+                    const float size = ps->startSize * (1 + ps->sizeJitter) * std::max(1.0f, ps->endSizeScale);
+                    DrawItem d;
+                    d.sprite = ps->sprite;
+                    d.info = info;
+                    d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
+                    d.size = {size * aspect, size};
+                    d.sortingOrder = ps->sortingOrder;
+                    d.order = order++;
+                    list.world.push_back(std::move(d));
+                    continue;
+                }
                 for (auto& p : ps->particles()) {
                     float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
                     float size = p.size * (1 + (ps->endSizeScale - 1) * life);
@@ -121,13 +133,13 @@ DrawList BuildDrawList(Runtime& rt) {
                 }
             }
         }
-    }, true);
+    }, !everything);
     // A world-space canvas draws among the sprites, by its sorting order.
     std::erase_if(canvases, [&](const std::pair<int, Canvas*>& c) {
         if (!c.second->worldSpace) return false;
         std::vector<DrawItem> items;
         long long uiOrder = 0;
-        AddUi(rt, c.second->object(), items, uiOrder);
+        AddUi(rt, c.second->object(), items, uiOrder, everything);
         for (DrawItem& d : items) {
             d.sortingOrder = c.first;
             d.depth = d.world.translation().z;
@@ -143,7 +155,7 @@ DrawList BuildDrawList(Runtime& rt) {
     });
     std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
     long long uiOrder = 0;
-    for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder);
+    for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder, everything);
     // The adverts of the ads SDK lie over everything.
     for (const AdOverlayItem& a : rt.ads().Overlay()) {
         DrawItem d;
@@ -162,7 +174,14 @@ DrawList BuildDrawList(Runtime& rt) {
         d.order = uiOrder++;
         list.ui.push_back(std::move(d));
     }
+    if (everything)
+        for (auto* items : {&list.world, &list.ui})
+            for (DrawItem& d : *items) d.color.a = 1;
     return list;
 }
+} // namespace
+
+DrawList BuildDrawList(Runtime& rt) { return Build(rt, false); }
+DrawList BuildSceneDrawList(Runtime& rt) { return Build(rt, true); }
 
 } // namespace cp

@@ -49,5 +49,9 @@ struct DrawList {
 };
 
 DrawList BuildDrawList(Runtime& rt);
+// Everything the running scene may show, as it would look if shown now: hidden objects,
+// switched-off components and see-through colours too (opaque here), so that a back end can make
+// all of a scene's pictures before they are needed.
+DrawList BuildSceneDrawList(Runtime& rt);
 
 } // namespace cp

@@ -135,9 +135,9 @@ bool PointerRouter::modal() const {
 }
 
 void PointerRouter::Route() {
-    event_ = MakeEvent();
-    if (!event_) return;
-    PointerEvent& e = *event_;
+    std::optional<PointerEvent> made = MakeEvent();
+    if (!made) return;
+    PointerEvent& e = *made;
     const bool boxUp = modal();
     ToUi(e);
     if (boxUp && e.pressed()) e.taken = true;

@@ -31,8 +31,6 @@ class PointerRouter {
 public:
     explicit PointerRouter(Runtime& rt) : rt_(rt) {}
     void Route();
-    // This frame's event, once Route has made it (none in a frame without a press, drag or release).
-    const std::optional<PointerEvent>& event() const { return event_; }
     // Canvas units under a window pixel (origin bottom-left).
     Vec2 PixelToCanvas(Vec2 pixel) const;
     Vec2 CanvasToPixel(Vec2 canvas) const;
@@ -53,7 +51,6 @@ private:
     void AnswerPress(const PointerEvent& e, bool boxUp);
 
     Runtime& rt_;
-    std::optional<PointerEvent> event_;
     std::vector<Component*> listeners_; // kept for its capacity
     ObjectRef pressed_;       // scene object whose collider took the press
     ObjectRef pressedButton_; // UI button pressed

@@ -348,6 +348,7 @@ bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) {
     Purge();
     auto roots = BuildScene(*this, data);
     sceneIndex_ = buildIndex;
+    ++scenesLoaded_;
     for (SceneObject* r : roots) AwakeTree(*r);
     return true;
 }

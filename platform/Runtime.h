@@ -88,6 +88,8 @@ public:
     // with a logged reason, when its animation events name methods its objects lack.
     bool ReplaceScene(const SceneData& data, int buildIndex);
     int sceneIndex() const { return sceneIndex_; }
+    // Counts the scenes built so far (a scene loaded again counts again).
+    uint64_t scenesLoaded() const { return scenesLoaded_; }
     std::filesystem::path ScenePath(int buildIndex) const; // empty when there is none
     bool loadingInBackground() const { return asyncLoad_.valid(); }
 
@@ -180,6 +182,7 @@ private:
     long long serial_ = 0;
     int screenW_, screenH_;
     int sceneIndex_ = -1;
+    uint64_t scenesLoaded_ = 0;
     int pendingScene_ = -1;
     int asyncScene_ = -1;
     std::future<SceneReadResult> asyncLoad_;

@@ -84,12 +84,23 @@ std::string RasterDiskCache::TakeWarning() {
 }
 
 SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h) {
-    if (!enabled() || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    const bool anySize = w == 0 && h == 0;
+    if (!enabled() || (!anySize && (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide))) return nullptr;
     const std::string file = EntryPath(key, w, h).string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         ++misses_;
         return nullptr;
+    }
+    if (anySize) { // the size the entry says, checked like the rest below
+        Header peek{};
+        if (::pread(fd, &peek, sizeof peek, 0) == static_cast<ssize_t>(sizeof peek) && peek.w > 0 && peek.h > 0 && peek.w <= kMaxSide &&
+            peek.h <= kMaxSide) {
+            w = static_cast<int>(peek.w);
+            h = static_cast<int>(peek.h);
+        } else {
+            w = h = 1; // damaged: the size check below fails
+        }
     }
     const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
     struct stat st{};
@@ -115,10 +126,12 @@ SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h) {
     return s;
 }
 
-bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface) {
+bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, false); }
+
+bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool anySize) {
     if (!enabled() || writeFailed_ || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     const int w = surface->w, h = surface->h;
-    const std::filesystem::path final = EntryPath(key, w, h);
+    const std::filesystem::path final = anySize ? EntryPath(key, 0, 0) : EntryPath(key, w, h);
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     const std::string temp = final.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter_++);

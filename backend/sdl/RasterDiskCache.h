@@ -35,6 +35,10 @@ public:
     SDL_Surface* Load(uint64_t key, int w, int h);
     // Keeps an ARGB8888 raster; false when it could not be written.
     bool Store(uint64_t key, const SDL_Surface* surface);
+    // The same for pictures whose size is known only once they are made (rendered texts): named
+    // by the key alone, their size read from the entry.
+    SDL_Surface* LoadAnySize(uint64_t key) { return Load(key, 0, 0); }
+    bool StoreAnySize(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, true); }
     // Removes old entries, then the least recently used ones above `maxBytes`.
     void Prune(std::size_t maxBytes = kMaxBytes);
 
@@ -49,6 +53,7 @@ public:
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
 private:
+    bool Store(uint64_t key, const SDL_Surface* surface, bool anySize);
     void Warn(const std::string& text);
 
     std::filesystem::path dir_;

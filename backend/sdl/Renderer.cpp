@@ -51,7 +51,7 @@ int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(renderer), target_(softwareTarget), textures_(renderer, std::move(disk)), texts_(renderer) {
+    : renderer_(renderer), target_(softwareTarget), textures_(renderer, disk), texts_(renderer, disk) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
@@ -59,10 +59,34 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::sha
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Runtime& rt) { Draw(BuildDrawList(rt)); }
+void Renderer::Draw(Runtime& rt) {
+    // A new scene: the rasters and texts of everything it may show are made now, with those of
+    // its first frame, rather than in the middle of play when a hidden object appears. The very
+    // first frame of a start is left alone (it is on screen sooner); the next one catches up.
+    if (rt.scenesLoaded() != preparedScene_ && framesDrawn_ > 0) {
+        PrepareScene(BuildSceneDrawList(rt));
+        preparedScene_ = rt.scenesLoaded();
+    }
+    Draw(BuildDrawList(rt));
+}
 
-void Renderer::Draw(const DrawList& list) {
-    stats_ = {};
+void Renderer::PrepareScene(const DrawList& everything) {
+    SetModes();
+    int w = 0, h = 0;
+    if (direct_) {
+        w = target_->w;
+        h = target_->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    if (h <= 0) return;
+    Needs(everything, h, needs_, textNeeds_);
+    texts_.SetKeepPrepared(true);
+    MakeTogether(textures_, needs_, texts_, textNeeds_);
+    texts_.SetKeepPrepared(false);
+}
+
+void Renderer::SetModes() {
     composing_ = path_ != DrawPath::Triangles && software_;
     textures_.SetPremultipliedFirst(composing_);
     texts_.SetTexturesWanted(!composing_);
@@ -70,6 +94,12 @@ void Renderer::Draw(const DrawList& list) {
     direct_ = composing_ && path_ == DrawPath::Automatic && target_ &&
               (target_->format->format == SDL_PIXELFORMAT_ARGB8888 || target_->format->format == SDL_PIXELFORMAT_RGB888) &&
               !SDL_GetRenderTarget(renderer_);
+}
+
+void Renderer::Draw(const DrawList& list) {
+    stats_ = {};
+    ++framesDrawn_;
+    SetModes();
     int w = 0, h = 0;
     if (direct_) {
         SDL_RenderFlush(renderer_);

@@ -85,6 +85,9 @@ private:
     void PrefetchRasters(const DrawList& list, int outputHeight);
     // How a text item is to be rendered here; false when it shows nothing.
     static bool TextRequestFor(const DrawItem& item, const ViewMapping& view, TextRequest& request);
+    // Makes the rasters and texts of every item of `everything` (BuildSceneDrawList).
+    void PrepareScene(const DrawList& everything);
+    void SetModes(); // composing_, direct_ and the caches' forms, from the path and the target
     void DrawItemOf(const DrawItem& item, const ViewMapping& view);
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
     void DrawRect(const DrawItem& item, const ViewMapping& view);
@@ -116,6 +119,9 @@ private:
     Triangles batch_;
     PictureCache pictures_;
     RenderStats stats_;
+    static constexpr uint64_t kNoScene = ~uint64_t{0};
+    uint64_t preparedScene_ = kNoScene; // Runtime::scenesLoaded() when the scene was prepared
+    uint64_t framesDrawn_ = 0;
 };
 
 } // namespace cp::sdl

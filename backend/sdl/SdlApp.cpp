@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/sdl/AppFolders.h"
+#include "backend/sdl/FramePacer.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlAppServices.h"
@@ -28,7 +29,6 @@ namespace cp::sdl {
 namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;   // a long stall does not jump the game ahead
-constexpr double kPacedFrameSeconds = 1.0 / 60; // when the display does not pace frames itself
 constexpr int kIconPixels = 64;
 constexpr int kMinWindowW = 320, kMinWindowH = 181;
 // Where an earlier start found that OpenGL draws on the CPU, and for how long that holds.
@@ -121,9 +121,9 @@ struct FirstFrameAhead {
     void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
         if (height <= 0) return;
         Renderer::Needs(BuildDrawList(rt), height, sprites, textNeeds);
-        rasters = std::make_unique<TextureCache>(nullptr, std::move(disk));
+        rasters = std::make_unique<TextureCache>(nullptr, disk);
         rasters->SetPremultipliedFirst(premultiplied);
-        texts = std::make_unique<TextCache>(nullptr);
+        texts = std::make_unique<TextCache>(nullptr, disk);
         worker = std::thread([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
     }
     void HandTo(Renderer& renderer) {
@@ -278,6 +278,9 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     UpdateSizes(rt);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    FramePacer pacer(FramePacer::PeriodOf(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0), vsync_);
 
     while (!quitting) {
         SDL_Event e;
@@ -334,10 +337,8 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             audio_->HoldDecoding(false);
             decodingReleased_ = true;
         }
-        if (!vsync_) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (spent < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - spent) * 1000));
-        }
+        const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
+        if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
     }
     save();
     return 0;

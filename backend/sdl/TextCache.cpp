@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/RasterDiskCache.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -38,7 +39,7 @@ const std::vector<std::filesystem::path>& TextCache::FontCandidates(bool bold) {
     return bold ? boldFonts : regularFonts;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
+TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk) : renderer_(renderer), disk_(std::move(disk)) {
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_) LogWarning(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
 }
@@ -117,9 +118,37 @@ SDL_Surface* TextCache::Render(const TextRequest& r) {
     return surface;
 }
 
+uint64_t TextCache::DiskKey(const TextRequest& r) {
+    auto font = diskFont_.find(r.bold);
+    if (font == diskFont_.end()) {
+        // The file that Font() opens: the first candidate there is, either weight.
+        std::vector<std::filesystem::path> tries = FontCandidates(r.bold);
+        for (const auto& f : FontCandidates(!r.bold)) tries.push_back(f);
+        std::string id;
+        for (const auto& f : tries) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(f, ec);
+            if (!ec) {
+                id = f.string() + ":" + std::to_string(size);
+                break;
+            }
+        }
+        font = diskFont_.emplace(r.bold, id).first;
+    }
+    const Key k = KeyOf(r);
+    std::string text = "text 1\n" + font->second + "\n" + std::to_string(std::get<1>(k)) + " " + std::to_string(std::get<2>(k)) + " " +
+                       std::to_string(std::get<3>(k)) + " " + std::to_string(std::get<4>(k)) + "\n" + r.text;
+    return RasterDiskCache::Hash(text);
+}
+
 TextCache::Entry TextCache::Made(const TextRequest& r) {
     Entry e;
-    e.straight = Render(r);
+    const uint64_t key = disk_ && disk_->enabled() ? DiskKey(r) : 0;
+    if (key) e.straight = disk_->LoadAnySize(key);
+    if (!e.straight) {
+        e.straight = Render(r);
+        if (e.straight && key) disk_->StoreAnySize(key, e.straight);
+    }
     if (!e.straight) return e;
     e.tex.premultiplied = Premultiplied(e.straight);
     e.tex.width = e.straight->w;
@@ -132,7 +161,15 @@ void TextCache::Prepare(const std::vector<TextRequest>& requests) {
         if (r.text.empty() || r.lineHeightPx <= 0) continue;
         const Key key = KeyOf(r);
         if (textures_.count(key) || prepared_.count(key)) continue;
-        if (Entry e = Made(r); e.straight) prepared_[key] = e;
+        Entry e = Made(r);
+        if (!e.straight) continue;
+        if (keepPrepared_ && e.tex.premultiplied) {
+            e.tex.id = nextId_++;
+            e.lastUsed = frame_;
+            textures_.emplace(key, e);
+        } else {
+            prepared_[key] = e;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Text for one SDL renderer, rendered with SDL2_ttf in white at the pixel size needed (colour
-// is applied when drawing), cached by string, size, weight, wrap width and alignment.
+// is applied when drawing), cached by string, size, weight, wrap width and alignment, and kept on
+// disk between runs beside the sprite rasters (a later start loads them instead of opening fonts).
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +18,8 @@ struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace cp::sdl {
+
+class RasterDiskCache;
 
 struct TextTexture {
     SDL_Texture* texture = nullptr;       // made only when textures are wanted (see SetTexturesWanted)
@@ -35,7 +39,7 @@ struct TextRequest {
 
 class TextCache {
 public:
-    explicit TextCache(SDL_Renderer* renderer);
+    explicit TextCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk = nullptr);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -53,6 +57,9 @@ public:
     // as nothing else uses this cache meanwhile.
     void Prepare(const std::vector<TextRequest>& requests);
     bool AnyMissing(const std::vector<TextRequest>& requests) const; // not cached yet
+    // While on, texts Prepare makes are kept like drawn ones, not only for the next frame (a
+    // scene's texts made before they are shown).
+    void SetKeepPrepared(bool keep) { keepPrepared_ = keep; }
     // Takes over the texts `early` prepared (see TextureCache::Adopt), for the next frame.
     void Adopt(TextCache& early);
 
@@ -70,14 +77,19 @@ private:
         uint64_t lastUsed = 0;
     };
     static Key KeyOf(const TextRequest& r);
+    // The key of its pixels on disk: the text, how it is laid out, and the font file it is set in.
+    uint64_t DiskKey(const TextRequest& r);
     TTF_Font* Font(int lineHeightPx, bool bold);
     // The text in white, ARGB8888 with straight alpha; nullptr when it cannot be drawn.
     SDL_Surface* Render(const TextRequest& r);
     Entry Made(const TextRequest& r); // rendered, with its premultiplied copy; no id yet
     static void Free(Entry& e);
     SDL_Renderer* renderer_;
+    std::shared_ptr<RasterDiskCache> disk_;
+    std::map<bool, std::string> diskFont_; // the font file and its size, as part of DiskKey
     bool ttfReady_ = false;
     bool texturesWanted_ = true;
+    bool keepPrepared_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<bool, std::filesystem::path> fontFile_;
     std::map<bool, float> heightPerPoint_; // line height in pixels per point of size

@@ -261,6 +261,17 @@ const BadInput kCases[] = {
          });
      },
      {"music-loop.ogg", "longer than"}},
+    {"OggWithADamagedSetUpHeader",
+     [](const Folders& f) {
+         EditOgg(f.content / "sounds" / "music-loop.ogg", [](std::string& ogg, const auto&) {
+             const auto setup = ogg.find("\x05vorbis");
+             ASSERT_NE(setup, std::string::npos);
+             const auto sync = ogg.find("BCV", setup); // the first codebook's sync pattern
+             ASSERT_NE(sync, std::string::npos);
+             ogg.replace(sync, 3, "BCX");
+         });
+     },
+     {"music-loop.ogg", "damaged Vorbis set-up header"}},
     {"WavWithoutChannels",
      [](const Folders& f) {
          fs::remove(f.content / "sounds" / "music-loop.ogg");

@@ -13,6 +13,7 @@
 
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -144,6 +145,50 @@ INSTANTIATE_TEST_SUITE_P(Starts, RasterCache, ::testing::Combine(::testing::Valu
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Premultiplied" : "Straight");
                          });
+
+// Texts: rendered once, then loaded by later starts (same pixels); a damaged entry is rendered
+// again; a text laid out otherwise is another entry.
+std::vector<Uint32> TextPixels(const TextRequest& request, const std::shared_ptr<RasterDiskCache>& disk) {
+    TextCache texts(nullptr, disk);
+    texts.SetTexturesWanted(false);
+    const TextTexture t = texts.Get(request);
+    std::vector<Uint32> out;
+    if (!t.premultiplied) return out;
+    for (int y = 0; y < t.height; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(t.premultiplied->pixels) + y * t.premultiplied->pitch);
+        out.insert(out.end(), row, row + t.width);
+    }
+    return out;
+}
+
+TEST(TextCacheOnDisk, LaterStartsLoadWhatTheFirstRendered) {
+    SetLogEcho(false);
+    const Folder f = TempFolder("texts");
+    const TextRequest play{"Play", 40, true, 0, TextAlign::Center};
+    const std::vector<Uint32> want = TextPixels(play, nullptr);
+    ASSERT_FALSE(want.empty()) << "no font (install fonts-quicksand)";
+
+    auto first = std::make_shared<RasterDiskCache>(f.cache);
+    EXPECT_EQ(TextPixels(play, first), want);
+    EXPECT_EQ(first->misses(), 1);
+    ASSERT_EQ(Entries(f.cache).size(), 1u);
+    auto later = std::make_shared<RasterDiskCache>(f.cache);
+    EXPECT_EQ(TextPixels(play, later), want);
+    EXPECT_EQ(later->hits(), 1);
+
+    for (const auto& e : Entries(f.cache)) fs::resize_file(e, fs::file_size(e) / 2);
+    auto damaged = std::make_shared<RasterDiskCache>(f.cache);
+    EXPECT_EQ(TextPixels(play, damaged), want);
+    EXPECT_EQ(damaged->hits(), 0);
+
+    TextRequest wider = play;
+    wider.lineHeightPx = 48;
+    auto other = std::make_shared<RasterDiskCache>(f.cache);
+    EXPECT_NE(TextPixels(wider, other), want);
+    EXPECT_EQ(other->hits(), 0);
+    EXPECT_EQ(Entries(f.cache).size(), 2u);
+    fs::remove_all(f.root);
+}
 
 TEST(RasterCachePrune, KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst) {
     const Folder f = TempFolder("prune");
