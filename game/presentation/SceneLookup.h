@@ -1,15 +1,63 @@
 #pragma once
 // Finding what a step works on. The scene data is expected to hold every named object; when it
 // does not, the step writes one line naming what is missing and goes on without it.
+#include <set>
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
 #include "platform/SpriteButton.h"
 #include "platform/Ui.h"
 
 namespace cp {
+
+class Component;
+
+// The lookups of one component that uses many named objects (a stage's controller, a drag): each
+// missing object or component is named once, in a line that starts with who looks ("Mixing",
+// "DragBox on \"Box1\""), and the caller goes on without it.
+class SceneLookup {
+public:
+    explicit SceneLookup(std::string who) : who_(std::move(who)) {}
+    // Lines start with the owner's class on its object: `Drag on "NAME"`.
+    explicit SceneLookup(const Component& owner) : owner_(&owner) {}
+
+    std::string who() const;
+
+    // The active object `name`.
+    SceneObject* Need(const std::string& name);
+    // The component T (described as `what`) of the active object `name`.
+    template <class T> T* ComponentOf(const std::string& name, const char* what);
+    SpriteRenderer* RendererOf(const std::string& name) { return ComponentOf<SpriteRenderer>(name, "sprite renderer"); }
+    // The controller T that a piece reports to, on the active object `name`; the line says it is
+    // missing (`what`, e.g. "Mixing controller") and what follows (`then`).
+    template <class T> T* Controller(const std::string& name, const char* what, const char* then);
+
+    // Writes "WHO: `line`" the first time `key` comes.
+    void ReportOnce(const std::string& key, const std::string& line);
+
+private:
+    std::string who_;
+    const Component* owner_ = nullptr;
+    std::set<std::string> reported_;
+};
+
+template <class T> T* SceneLookup::ComponentOf(const std::string& name, const char* what) {
+    SceneObject* o = Need(name);
+    if (!o) return nullptr;
+    T* c = o->GetComponent<T>();
+    if (!c) ReportOnce(name + " " + what, "\"" + name + "\" has no " + what + "; the stage goes on without it");
+    return c;
+}
+
+template <class T> T* SceneLookup::Controller(const std::string& name, const char* what, const char* then) {
+    SceneObject* o = Rt().Find(name);
+    T* c = o ? o->GetComponent<T>() : nullptr;
+    if (!c) ReportOnce("controller " + name, "no active \"" + name + "\" with the " + what + "; " + then);
+    return c;
+}
 
 // The active object `name`, or nullptr with one log line saying who looked for it.
 inline SceneObject* FindOrReport(const std::string& name, const std::string& who) {

@@ -28,8 +28,7 @@ void DragGesture::OnPointerUp(const PointerEvent& e) {
 
 bool DragGesture::HasWorldPoint(const PointerEvent& e) {
     if (e.hasWorld) return true;
-    if (!reportedNoCamera_) LogWarning(Class().name + " on \"" + name() + "\": the scene has no main camera; the drag does nothing");
-    reportedNoCamera_ = true;
+    lookup_.ReportOnce("Main Camera", "the scene has no main camera; the drag does nothing");
     return false;
 }
 

@@ -2,6 +2,7 @@
 // What every drag component shares, whether it moves its object or turns it: the three
 // callbacks raised at the end of press, drag-frame and release handling and the pointer cursor
 // shown again on every release. The pointer comes as the runtime's event, world point included.
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/interaction/DragEvent.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -30,8 +31,8 @@ protected:
     // main camera.
     bool HasWorldPoint(const PointerEvent& e);
 
-private:
-    bool reportedNoCamera_ = false;
+    // What this drag looks up; its lines start with the class on the object ("Drag on \"Cap\"").
+    SceneLookup lookup_{*this};
 };
 
 } // namespace cp

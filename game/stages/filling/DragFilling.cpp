@@ -45,15 +45,7 @@ const ClassInfo& DragFilling::Info() {
     return info;
 }
 
-Filling* DragFilling::Controller() {
-    SceneObject* o = Find("Filling");
-    Filling* c = o ? o->GetComponent<Filling>() : nullptr;
-    if (!c && !reportedNoController_) {
-        reportedNoController_ = true;
-        LogWarning("DragFilling on \"" + name() + "\": no active \"Filling\" with the filling controller; the bottle pours nowhere");
-    }
-    return c;
-}
+Filling* DragFilling::Controller() { return lookup_.Controller<Filling>("Filling", "filling controller", "the bottle pours nowhere"); }
 
 void DragFilling::PressStep() {
     const Bottle* b = BottleNamed(name());

@@ -24,7 +24,6 @@ protected:
 private:
     // The controller on "Filling", or nullptr with one log line.
     Filling* Controller();
-    bool reportedNoController_ = false;
 };
 
 } // namespace cp

@@ -9,6 +9,7 @@
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/filling/DragFilling.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -184,7 +185,7 @@ void Filling::Start() {
     for (int m = 0; m < 3; ++m)
         for (int k = 1; k <= 3; ++k) {
             // The fill buttons ignore taps until their machine's tank is full.
-            if (auto* button = ComponentOf<Button>(FillButton(m, k), "button")) button->SetEnabled(false);
+            if (auto* button = lookup_.ComponentOf<Button>(FillButton(m, k), "button")) button->SetEnabled(false);
             SetArrowAlpha(ButtonArrow(m, k), 0);
         }
     // The conveyor brings the molds in; then the first bottle comes.
@@ -197,9 +198,9 @@ void Filling::SetSprites(int product) {
     const auto& sprites = kProductSprites[product - 1];
     for (int k = 1; k <= 3; ++k) {
         for (int m = 0; m < 3; ++m)
-            if (SpriteRenderer* r = RendererOf(Section(m, k))) r->SetSprite(sprites[m]);
+            if (SpriteRenderer* r = lookup_.RendererOf(Section(m, k))) r->SetSprite(sprites[m]);
         for (int m = 0; m < 3; ++m)
-            if (SpriteRenderer* r = RendererOf(Mold(m, k))) r->SetSprite(sprites[3 + m]);
+            if (SpriteRenderer* r = lookup_.RendererOf(Mold(m, k))) r->SetSprite(sprites[3 + m]);
     }
 }
 
@@ -210,7 +211,7 @@ void Filling::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
 void Filling::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
 
 void Filling::PlaceArrow(float pX, float pY, bool sideways) {
-    SceneObject* arrow = Need("Arrow");
+    SceneObject* arrow = lookup_.Need("Arrow");
     if (!arrow) return;
     auto* r = arrow->GetComponent<SpriteRenderer>();
     if (r) r->color = {1, 1, 1, 0};
@@ -233,9 +234,9 @@ void Filling::BottleArrives(int m) {
 
 void Filling::BottleReady(int m) {
     const Machine& machine = kMachines[m];
-    if (SceneObject* arrow = Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
     downArrow(machine.arrowAt.x, machine.arrowAt.y);
-    if (SceneObject* bottle = Need(machine.bottle)) {
+    if (SceneObject* bottle = lookup_.Need(machine.bottle)) {
         // Added once: a bottle that somehow still has its drag keeps that one.
         if (!bottle->GetComponent<DragFilling>()) bottle->AddComponent<DragFilling>();
     }
@@ -246,14 +247,14 @@ void Filling::BottleTips(int m) {
 }
 
 void Filling::PourStarts(int m) {
-    if (SceneObject* bottle = Need(kMachines[m].bottle)) {
+    if (SceneObject* bottle = lookup_.Need(kMachines[m].bottle)) {
         Transform* stream = bottle->transform().GetChild(0);
         auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr;
         if (effect) effect->Play();
-        else if (reported_.insert(std::string(kMachines[m].bottle) + " stream").second)
-            LogWarning(std::string("Filling: \"") + kMachines[m].bottle + "\" has no stream effect on its child 0");
+        else lookup_.ReportOnce(std::string(kMachines[m].bottle) + " stream",
+                                std::string("\"") + kMachines[m].bottle + "\" has no stream effect on its child 0");
     }
-    if (auto* sound = ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Play();
+    if (auto* sound = lookup_.ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Play();
     StartCoroutine(TankFill(m));
 }
 
@@ -271,18 +272,18 @@ Sequence Filling::TankFill(int m) {
     for (int k = 3; k >= 1; --k) Tween.Rotations(TimerPin(m, k), kPinAngle, kPinTime, 0, Ease::Linear);
     double lastStep = -1;
     while (true) {
-        SpriteRenderer* measured = RendererOf(Section(m, 3));
+        SpriteRenderer* measured = lookup_.RendererOf(Section(m, 3));
         if (!measured || measured->size().y > kTankFull) break; // without section 3 the tank counts as full
         const float growth = StepGrowth(lastStep);
         for (int k = 3; k >= 1; --k)
-            if (SpriteRenderer* r = RendererOf(Section(m, k))) r->SetSize({kSectionWidth, r->size().y + growth});
+            if (SpriteRenderer* r = lookup_.RendererOf(Section(m, k))) r->SetSize({kSectionWidth, r->size().y + growth});
         co_await WaitSeconds{kFillStep};
     }
-    if (SceneObject* bottle = Need(machine.bottle)) {
+    if (SceneObject* bottle = lookup_.Need(machine.bottle)) {
         Transform* stream = bottle->transform().GetChild(0);
         if (auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr) effect->Stop();
     }
-    if (auto* sound = ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Stop();
+    if (auto* sound = lookup_.ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Stop();
     Tween.Rotations(machine.bottle, 0, kTipTime, 0, Ease::Linear, machine.leave, &object());
 }
 
@@ -294,7 +295,7 @@ void Filling::BottleLeaves(int m) {
 
 void Filling::ButtonsLightUp(int m) {
     for (int k = 1; k <= 3; ++k) {
-        if (auto* button = ComponentOf<Button>(FillButton(m, k), "button")) button->SetEnabled(true);
+        if (auto* button = lookup_.ComponentOf<Button>(FillButton(m, k), "button")) button->SetEnabled(true);
         SetArrowAlpha(ButtonArrow(m, k), 1);
     }
 }
@@ -305,8 +306,8 @@ void Filling::FillButtonTapped(int m, int num) {
     SetArrowAlpha(ButtonArrow(m, num), 0);
     const std::string name = FillButton(m, num);
     // One tap only: nothing enables the button again.
-    if (auto* button = ComponentOf<Button>(name, "button")) button->SetEnabled(false);
-    if (auto* image = ComponentOf<Image>(name, "image")) image->sprite = "Filling/on-filler";
+    if (auto* button = lookup_.ComponentOf<Button>(name, "button")) button->SetEnabled(false);
+    if (auto* image = lookup_.ComponentOf<Image>(name, "image")) image->sprite = "Filling/on-filler";
     if (num < 1 || num > 3) return;
     Tween.Scales(Layer(m, num), 1, kLayerLength, kLayerTime, 0, Ease::Linear, kMachines[m].moldFilled[num - 1], &object());
 }
@@ -314,21 +315,21 @@ void Filling::FillButtonTapped(int m, int num) {
 Sequence Filling::MoldFill(int m, int k) {
     const Machine& machine = kMachines[m];
     co_await WaitSeconds{kFillStartWait};
-    auto* melting = ComponentOf<AudioSource>(Layer(m, k), "audio source");
+    auto* melting = lookup_.ComponentOf<AudioSource>(Layer(m, k), "audio source");
     if (melting) melting->Play();
     double lastStep = -1;
     while (true) {
-        SpriteRenderer* mold = RendererOf(Mold(m, k));
+        SpriteRenderer* mold = lookup_.RendererOf(Mold(m, k));
         if (!mold || mold->size().y > kMoldFull) break; // a missing mold counts as full
         const float growth = StepGrowth(lastStep);
         mold->SetSize({kMoldWidth, mold->size().y + growth});
-        if (SpriteRenderer* section = RendererOf(Section(m, k)))
+        if (SpriteRenderer* section = lookup_.RendererOf(Section(m, k)))
             section->SetSize({kSectionWidth, std::max(0.f, section->size().y - growth)});
         co_await WaitSeconds{kFillStep};
     }
     if (melting) melting->Stop();
     PlayTaskDone(machine.celebrationX[k - 1], kCelebrationY, kCelebrationZ);
-    if (auto* image = ComponentOf<Image>(FillButton(m, k), "image")) image->sprite = "Filling/off-filler";
+    if (auto* image = lookup_.ComponentOf<Image>(FillButton(m, k), "image")) image->sprite = "Filling/off-filler";
     Tween.Scales(Layer(m, k), 0, 0, kLayerTime, 0, Ease::Linear);
     this->*machine.molds[k - 1] = true;
 }
@@ -342,7 +343,7 @@ void Filling::Update() {
 
 bool Filling::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
-        if (reported_.insert("Main Camera").second) LogWarning("Filling: the scene has no main camera; taps are not seen");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; taps are not seen");
         return false;
     }
     return e.pressed() && PressNext(e);
@@ -361,13 +362,12 @@ void Filling::MoveOnIfFull(int m) {
 
 bool Filling::PressNext(const PointerEvent& e) {
     if (!Next) return false;
-    SpriteRenderer* button = RendererOf("NextBtn");
+    SpriteRenderer* button = lookup_.RendererOf("NextBtn");
     if (!button || !e.Over(*button)) return false;
-    if (auto* pop = ComponentOf<AudioSource>("PopSound", "audio source")) pop->PlayOneShot(SoundClick);
     // The advert shows only if one is loaded; the freezer comes either way.
-    if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Filling")) ads->ShowInterstitial();
-    LoadScene(SceneAfter(Scene::Filling));
-    Next = false;
+    TapNext(lookup_, SoundClick, Scene::Filling, Next, [] {
+        if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Filling")) ads->ShowInterstitial();
+    });
     return true;
 }
 
@@ -377,26 +377,8 @@ void Filling::NextAl() { Next = true; }
 
 // ---------------------------------------------------------------- finding things
 
-SceneObject* Filling::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o && reported_.insert(objectName).second)
-        LogWarning("Filling: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* Filling::RendererOf(const std::string& objectName) { return ComponentOf<SpriteRenderer>(objectName, "sprite renderer"); }
-
-template <class T> T* Filling::ComponentOf(const std::string& objectName, const char* what) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    T* c = o->GetComponent<T>();
-    if (!c && reported_.insert(objectName + " " + what).second)
-        LogWarning("Filling: \"" + objectName + "\" has no " + what + "; the stage goes on without it");
-    return c;
-}
-
 void Filling::SetArrowAlpha(const std::string& objectName, float alpha) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->color = {1, 1, 1, alpha};
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = {1, 1, 1, alpha};
 }
 
 } // namespace cp

@@ -9,9 +9,9 @@
 // The steps of one machine are written once (the private steps below, from BottleArrives to
 // MoveOnIfFull) and driven by the table of machines in Filling.cpp; the public methods are the
 // names that tweens, buttons and the bottle drag reach, each handing its machine on.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -107,14 +107,10 @@ private:
     // step waits 0.01 s, which at high frame rates spans more than one frame).
     static float StepGrowth(double& lastStep);
 
-    // The active object of that name, or nullptr with one log line per missing name.
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
-    template <class T> T* ComponentOf(const std::string& objectName, const char* what);
     void SetArrowAlpha(const std::string& objectName, float alpha);
 
     TweenHelper Tween;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"Filling"};
 };
 
 } // namespace cp

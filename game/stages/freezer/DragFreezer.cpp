@@ -92,7 +92,7 @@ void DragFreezer::ReleaseStep() {
 }
 
 FreezerScene* DragFreezer::Controller() {
-    return FindComponentOrReport<FreezerScene>("FreezerScene", "DragFreezer on \"" + name() + "\"", "FreezerScene");
+    return lookup_.Controller<FreezerScene>("FreezerScene", "freezer controller", "the stage cannot go on from here");
 }
 
 void DragFreezer::Arrow(float x, float y) {

@@ -10,6 +10,7 @@
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/freezer/DragFreezer.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -90,7 +91,7 @@ void FreezerScene::SetMoldSprites() {
     if (product != 1 && product != 2) return; // any other value keeps the scene's sprites
     for (int k = 1; k <= kSticks; ++k)
         for (int mold = 1; mold <= kMolds; ++mold)
-            if (SpriteRenderer* r = RendererOf(MoldName(mold) + "Ice" + std::to_string(k)))
+            if (SpriteRenderer* r = lookup_.RendererOf(MoldName(mold) + "Ice" + std::to_string(k)))
                 r->SetSprite(kIceSprites[product - 1][mold - 1]);
 }
 
@@ -106,17 +107,17 @@ void FreezerScene::Update() { KeepLandscape(); }
 bool FreezerScene::OnPointer(const PointerEvent& e) {
     if (!e.pressed() || !FreezerDoor) return false;
     if (!e.hasWorld) {
-        ReportOnce("Main Camera", "FreezerScene: the scene has no main camera; the door cannot be tapped");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; the door cannot be tapped");
         return false;
     }
-    SpriteRenderer* door = RendererOf("FreezerLeft");
+    SpriteRenderer* door = lookup_.RendererOf("FreezerLeft");
     if (!door || !e.Over(*door)) return false;
     OpenDoor();
     return true;
 }
 
 void FreezerScene::OpenDoor() {
-    if (SpriteRenderer* arrow = RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
     Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
     PlaySound("FreezerLeft");
     Log("OK");
@@ -150,7 +151,7 @@ void FreezerScene::SticksM() {
 
 void FreezerScene::MoldDrag() {
     const int c = GameManager::Instance().MoldCounter;
-    SceneObject* mold = Need(MoldName(c));
+    SceneObject* mold = lookup_.Need(MoldName(c));
     for (int i = 1; i <= kSticks; ++i) Reparent(StickName(c, i), mold);
     Log(std::to_string(SticksCount));
     downArrow(kStickSteps[0].arrow.x, kStickSteps[0].arrow.y);
@@ -203,7 +204,7 @@ void FreezerScene::NextMoldM() {
 // ---- closing the freezer, the Next button and the rating prompt ----
 
 void FreezerScene::FreezerClose() {
-    if (SceneObject* button = Need("FreezerB")) {
+    if (SceneObject* button = lookup_.Need("FreezerB")) {
         button->RemoveComponent<ButtonEffect>();
         Rt().tweens().StopAll(*button);
         button->transform().SetLocalEulerAngles({0, 0, 0});
@@ -254,18 +255,12 @@ void FreezerScene::showRateUs() {
     Log("Network is ok!");
 }
 
-void FreezerScene::next() {
-    if (SceneObject* pop = Need("PopSound")) {
-        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
-        else ReportOnce("PopSound audio", "FreezerScene: \"PopSound\" has no audio source; no click");
-    }
-    LoadScene(SceneAfter(Scene::Freezer));
-}
+void FreezerScene::next() { LeaveByNext(lookup_, SoundClick, Scene::Freezer); }
 
 // ---- the hint arrow ----
 
 void FreezerScene::downArrow(float pX, float pY) {
-    SceneObject* arrow = Need("Arrow");
+    SceneObject* arrow = lookup_.Need("Arrow");
     if (!arrow) return;
     auto* r = arrow->GetComponent<SpriteRenderer>();
     if (r) r->color = {1, 1, 1, 0};
@@ -280,11 +275,11 @@ void FreezerScene::downArrow(float pX, float pY) {
 // ---- helpers ----
 
 void FreezerScene::AddDragTo(const std::string& objectName) {
-    if (SceneObject* o = Need(objectName)) o->AddComponent<DragFreezer>();
+    if (SceneObject* o = lookup_.Need(objectName)) o->AddComponent<DragFreezer>();
 }
 
 void FreezerScene::Reparent(const std::string& objectName, SceneObject* parent) {
-    SceneObject* o = Need(objectName);
+    SceneObject* o = lookup_.Need(objectName);
     if (o && parent) o->transform().SetParent(&parent->transform(), true);
 }
 
@@ -295,24 +290,6 @@ void FreezerScene::PlaySound(const std::string& objectName) {
 
 void FreezerScene::SetNextButtonEnabled(bool on) {
     SetButtonEnabledOrReport(nextButton, on, "nextButton", kWho);
-}
-
-SceneObject* FreezerScene::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o) ReportOnce(objectName, "FreezerScene: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* FreezerScene::RendererOf(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r) ReportOnce(objectName + " renderer", "FreezerScene: \"" + objectName + "\" has no sprite renderer");
-    return r;
-}
-
-void FreezerScene::ReportOnce(const std::string& key, const std::string& line) {
-    if (reported_.insert(key).second) LogWarning(line);
 }
 
 } // namespace cp

@@ -5,9 +5,9 @@
 // With all three inside, the snowflake button closes the door with a frosty puff, the Next
 // button springs in and, on the first and then every second completion while online and not yet
 // rated, the rating prompt holds Next until it is answered. Next goes on to packing.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/PointerEvent.h"
@@ -73,13 +73,9 @@ private:
     void Reparent(const std::string& objectName, SceneObject* parent);
     void PlaySound(const std::string& objectName);
     void SetNextButtonEnabled(bool on);
-    // The active object of that name, or nullptr with one log line per missing name.
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
-    void ReportOnce(const std::string& key, const std::string& line);
 
     TweenHelper Tween;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"FreezerScene"};
 };
 
 } // namespace cp

@@ -3,6 +3,7 @@
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/milking/MilkFillingBal.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -35,7 +36,7 @@ void Milking::Start() {
     FinalBtn = true;
     Next = false;
     for (const char* teat : kTeats)
-        if (SceneObject* o = Need(teat)) Play(*o, "MilkStopAnim");
+        if (SceneObject* o = lookup_.Need(teat)) Play(*o, "MilkStopAnim");
     // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
     Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, &Milking::textB, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Milking")) ads->showBanner();
@@ -47,7 +48,7 @@ void Milking::CowAl() { CowAlert = true; }
 
 bool Milking::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
-        if (reported_.insert("Main Camera").second) LogWarning("Milking: the scene has no main camera; presses are not seen");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; presses are not seen");
         return false;
     }
     if (e.pressed()) {
@@ -65,7 +66,7 @@ bool Milking::OnPointer(const PointerEvent& e) {
 void Milking::Update() {
     KeepLandscape();
     if (FinalBtn) {
-        if (SpriteRenderer* bar = RendererOf("Bar1"); bar && bar->size().y >= MilkFillingBal::kFullHeight) {
+        if (SpriteRenderer* bar = lookup_.RendererOf("Bar1"); bar && bar->size().y >= MilkFillingBal::kFullHeight) {
             NextBtn();
             FinalBtn = false;
         }
@@ -77,7 +78,7 @@ bool Milking::PressTeats(const PointerEvent& e) {
     // teat drawn under the pointer starts milking.
     bool any = false;
     for (const char* teat : kTeats) {
-        SpriteRenderer* r = RendererOf(teat);
+        SpriteRenderer* r = lookup_.RendererOf(teat);
         if (!r || !e.Over(*r)) continue;
         Play(r->object(), "CowMilk1Anim");
         if (e.collider) currentPlayed = &e.collider->object();
@@ -88,14 +89,9 @@ bool Milking::PressTeats(const PointerEvent& e) {
 
 bool Milking::PressNext(const PointerEvent& e) {
     if (!Next) return false;
-    SpriteRenderer* button = RendererOf("NextBtn");
+    SpriteRenderer* button = lookup_.RendererOf("NextBtn");
     if (!button || !e.Over(*button)) return false;
-    if (SceneObject* pop = Need("PopSound")) {
-        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
-        else if (reported_.insert("PopSound audio").second) LogWarning("Milking: \"PopSound\" has no audio source; no click");
-    }
-    LoadScene(SceneAfter(Scene::Milking));
-    Next = false;
+    TapNext(lookup_, SoundClick, Scene::Milking, Next);
     return true;
 }
 
@@ -108,24 +104,7 @@ void Milking::Play(SceneObject& o, const std::string& state) {
         animator->Play(state);
         return;
     }
-    if (reported_.insert(o.name() + " animator").second)
-        LogWarning("Milking: \"" + o.name() + "\" has no animator; \"" + state + "\" is not played");
-}
-
-SceneObject* Milking::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o && reported_.insert(objectName).second)
-        LogWarning("Milking: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* Milking::RendererOf(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r && reported_.insert(objectName + " renderer").second)
-        LogWarning("Milking: \"" + objectName + "\" has no sprite renderer; it cannot be pressed or measured");
-    return r;
+    lookup_.ReportOnce(o.name() + " animator", "\"" + o.name() + "\" has no animator; \"" + state + "\" is not played");
 }
 
 } // namespace cp

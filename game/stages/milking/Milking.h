@@ -3,9 +3,9 @@
 // teat ("C1", "C2", "C3") plays its milking animation, which fills the milk bar while the
 // pointer stays down. When the bar is full the Next button slides in; pressing it goes on to
 // the mixing stage.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -43,13 +43,10 @@ private:
     bool PressTeats(const PointerEvent& e);
     bool PressNext(const PointerEvent& e);
     void Play(SceneObject& o, const std::string& state);
-    // The active object of that name, or nullptr with one log line per missing name.
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
 
     TweenHelper Tween;
     ObjectRef currentPlayed;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"Milking"};
 };
 
 } // namespace cp

@@ -147,14 +147,6 @@ void Drag::ReleaseStep() {
     SetChildSortingOrder(0, Sort + 1);
 }
 
-Mixing* Drag::Controller() {
-    SceneObject* o = Find("Mixing");
-    Mixing* mixing = o ? o->GetComponent<Mixing>() : nullptr;
-    if (!mixing && !reportedNoController_) {
-        LogWarning("Drag on \"" + name() + "\": no active \"Mixing\" with the Mixing controller; the stage cannot go on from here");
-        reportedNoController_ = true;
-    }
-    return mixing;
-}
+Mixing* Drag::Controller() { return lookup_.Controller<Mixing>("Mixing", "Mixing controller", "the stage cannot go on from here"); }
 
 } // namespace cp

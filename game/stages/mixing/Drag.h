@@ -26,7 +26,6 @@ private:
     // Part of an accepted drop: this component and the collider go, the arrow hides.
     void DropAt(float x, float y, int order);
     bool IsCurrentBottle() const;
-    bool reportedNoController_ = false;
 };
 
 } // namespace cp

@@ -25,7 +25,7 @@ const ClassInfo& DragRotation::Info() {
 bool DragRotation::PointerAngle(const PointerEvent& e, float& degrees) {
     Camera* cam = Rt().mainCamera();
     if (!cam) {
-        ReportOnce(0, "the scene has no main camera; the wheel does not turn");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; the wheel does not turn");
         return false;
     }
     Vec3 s = cam->WorldToScreenPoint(transform().position());
@@ -67,7 +67,7 @@ void DragRotation::AdvanceBar() {
     SceneObject* barObject = Find("Bar2");
     auto* bar = barObject ? barObject->GetComponent<SpriteRenderer>() : nullptr;
     if (!bar) {
-        ReportOnce(1, "no active \"Bar2\" with a sprite renderer; the bar cannot fill");
+        lookup_.ReportOnce("Bar2", "no active \"Bar2\" with a sprite renderer; the bar cannot fill");
         return;
     }
     Vec2 size = bar->size();
@@ -78,9 +78,7 @@ void DragRotation::AdvanceBar() {
     SceneObject& o = object();
     o.RemoveComponent(this);
     o.RemoveComponent<BoxCollider2D>();
-    SceneObject* controller = Find("Mixing");
-    if (auto* mixing = controller ? controller->GetComponent<Mixing>() : nullptr) mixing->BarBack();
-    else LogWarning("DragRotation on \"" + name() + "\": no active \"Mixing\" with the Mixing controller; the stage cannot go on");
+    if (auto* mixing = lookup_.Controller<Mixing>("Mixing", "Mixing controller", "the stage cannot go on")) mixing->BarBack();
 }
 
 void DragRotation::Release(const PointerEvent&) { EnableBowlAnimation(false); }
@@ -88,13 +86,7 @@ void DragRotation::Release(const PointerEvent&) { EnableBowlAnimation(false); }
 void DragRotation::EnableBowlAnimation(bool on) {
     SceneObject* bowl = Find("MilkMixing");
     if (auto* animator = bowl ? bowl->GetComponent<Animator>() : nullptr) animator->SetEnabled(on);
-    else ReportOnce(2, "no active \"MilkMixing\" with an animator; the bowl does not swirl");
-}
-
-void DragRotation::ReportOnce(int what, const std::string& line) {
-    if (reported_ & (1u << what)) return;
-    reported_ |= 1u << what;
-    LogWarning("DragRotation on \"" + name() + "\": " + line);
+    else lookup_.ReportOnce("MilkMixing", "no active \"MilkMixing\" with an animator; the bowl does not swirl");
 }
 
 } // namespace cp

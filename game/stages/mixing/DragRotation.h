@@ -29,13 +29,11 @@ private:
     bool PointerAngle(const PointerEvent& e, float& degrees);
     void EnableBowlAnimation(bool on);
     void AdvanceBar();
-    void ReportOnce(int what, const std::string& line);
 
     float baseAngle = 0;
     int flag1 = 0;  // a sample of the wheel's angles is held in vpos
     int flag2 = 0;  // the bar has advanced since the last change of angle was found
     Vec3 vpos{};
-    unsigned reported_ = 0;
 };
 
 } // namespace cp

@@ -7,6 +7,7 @@
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/mixing/Drag.h"
 #include "game/stages/mixing/DragRotation.h"
 #include "platform/Animator.h"
@@ -145,7 +146,7 @@ Sequence Mixing::MilkBD() {
 }
 
 void Mixing::downArrow(float pX, float pY) {
-    SceneObject* arrow = Need("Arrow");
+    SceneObject* arrow = lookup_.Need("Arrow");
     if (!arrow) return;
     SetColor("Arrow", 0);
     Rt().tweens().StopAll(*arrow);
@@ -223,7 +224,7 @@ void Mixing::PowderM() {
 void Mixing::SpoonLayerSet() {
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
     Reparent("PowderLayer", "PowderSpoon");
-    if (SceneObject* layer = Need("PowderLayer")) layer->transform().SetLocalPosition({0.02518749f, 0.04252654f, 0});
+    if (SceneObject* layer = lookup_.Need("PowderLayer")) layer->transform().SetLocalPosition({0.02518749f, 0.04252654f, 0});
     SetColor("PowderLayer", 0);
     Tween.Rotations("PowderSpoon", 0, 0.5f, 0, E::Linear, &Mixing::TubAgainSpoon, &object());
 }
@@ -330,7 +331,7 @@ void Mixing::CreamM() {
 void Mixing::SpoonCreamLayerSet() {
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
     Reparent("SpoonCreamLayer", "CreamSpoon");
-    if (SceneObject* layer = Need("SpoonCreamLayer")) layer->transform().SetLocalPosition({0.09800051f, 0.2260001f, 0});
+    if (SceneObject* layer = lookup_.Need("SpoonCreamLayer")) layer->transform().SetLocalPosition({0.09800051f, 0.2260001f, 0});
     SetColor("SpoonCreamLayer", 0);
     Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, &Mixing::CreamAgainSpoon, &object());
 }
@@ -382,7 +383,7 @@ void Mixing::OilBottleBM() { Tween.Moves("OilBottle", kAwayX, kAwayY, 1, 0, E::E
 void Mixing::Wheel1RD() {
     Tween.Moves("Bar1", -6.32f, 0.26f, 1, 0, E::EaseOutElastic, {}, &object());
     SetColor("Rot", 1);
-    if (SceneObject* wheel = Need("Wheel1")) wheel->AddComponent<DragRotation>();
+    if (SceneObject* wheel = lookup_.Need("Wheel1")) wheel->AddComponent<DragRotation>();
 }
 
 void Mixing::BarBack() {
@@ -483,11 +484,7 @@ void Mixing::NextBtn() {
 
 void Mixing::NextAL() { Next = true; }
 
-void Mixing::TapNext() {
-    With<AudioSource>("PopSound", "audio source", [this](AudioSource& a) { a.PlayOneShot(SoundClick); });
-    LoadScene(SceneAfter(Scene::Mixing));
-    Next = false;
-}
+void Mixing::TapNext() { cp::TapNext(lookup_, SoundClick, Scene::Mixing, Next); }
 
 // ---------------------------------------------------------------- every frame
 
@@ -496,7 +493,7 @@ void Mixing::Update() { KeepLandscape(); }
 bool Mixing::OnPointer(const PointerEvent& e) {
     if (!e.pressed()) return false;
     if (!e.hasWorld) {
-        Report("Main Camera", "Mixing: the scene has no main camera; taps are not seen");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; taps are not seen");
         return false;
     }
     return Pressed(e);
@@ -518,55 +515,38 @@ void Mixing::RaiseBowl(float level, float delay) { Tween.Moves("MilkMixing", kBo
 void Mixing::HideArrow() { SetColor("Arrow", 0); }
 
 void Mixing::AddDrag(const std::string& objectName) {
-    if (SceneObject* o = Need(objectName)) o->AddComponent<Drag>();
+    if (SceneObject* o = lookup_.Need(objectName)) o->AddComponent<Drag>();
 }
 
 void Mixing::SortWithContent(const std::string& objectName, int order) {
-    SpriteRenderer* r = RendererOf(objectName);
+    SpriteRenderer* r = lookup_.RendererOf(objectName);
     if (!r) return;
     r->sortingOrder = order;
     Transform* child = r->transform().GetChild(0);
     auto* content = child ? child->object().GetComponent<SpriteRenderer>() : nullptr;
     if (content) content->sortingOrder = order + 1;
-    else Report(objectName + " child", "Mixing: \"" + objectName + "\" has no child 0 with a sprite renderer");
-}
-
-SceneObject* Mixing::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o) Report(objectName, "Mixing: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* Mixing::RendererOf(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r) Report(objectName + " renderer", "Mixing: \"" + objectName + "\" has no sprite renderer");
-    return r;
+    else lookup_.ReportOnce(objectName + " child", "\"" + objectName + "\" has no child 0 with a sprite renderer");
 }
 
 bool Mixing::Over(const std::string& objectName, const PointerEvent& e) {
-    SpriteRenderer* r = RendererOf(objectName);
+    SpriteRenderer* r = lookup_.RendererOf(objectName);
     return r && e.Over(*r);
 }
 
 void Mixing::SetColor(const std::string& objectName, float alpha) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->color = {1, 1, 1, alpha};
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = {1, 1, 1, alpha};
 }
 
 void Mixing::SetMaterialColor(const std::string& objectName, float alpha) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->material().color = {1, 1, 1, alpha};
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->material().color = {1, 1, 1, alpha};
 }
 
 void Mixing::SetSprite(const std::string& objectName, const std::string& sprite) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->SetSprite(sprite);
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);
 }
 
 template <class T, class F> void Mixing::With(const std::string& objectName, const char* what, F&& use) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (T* c = o->GetComponent<T>()) use(*c);
-    else Report(objectName + " " + what, "Mixing: \"" + objectName + "\" has no " + what);
+    if (T* c = lookup_.ComponentOf<T>(objectName, what)) use(*c);
 }
 
 void Mixing::PlayEffect(const std::string& objectName) {
@@ -594,17 +574,13 @@ void Mixing::EnableButton(const std::string& objectName, bool on) {
 }
 
 void Mixing::Reparent(const std::string& objectName, const std::string& parentName) {
-    SceneObject* o = Need(objectName);
+    SceneObject* o = lookup_.Need(objectName);
     if (!o) return;
     if (parentName.empty()) {
         o->transform().SetParent(nullptr);
         return;
     }
-    if (SceneObject* parent = Need(parentName)) o->transform().SetParent(&parent->transform());
-}
-
-void Mixing::Report(const std::string& key, const std::string& line) {
-    if (reported_.insert(key).second) LogWarning(line);
+    if (SceneObject* parent = lookup_.Need(parentName)) o->transform().SetParent(&parent->transform());
 }
 
 } // namespace cp

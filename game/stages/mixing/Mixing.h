@@ -7,9 +7,9 @@
 // The story reads top to bottom: each step ends by starting a tween whose completion calls the
 // next step, by a timed sequence, or by giving the object whose turn it is a drag component
 // (Drag, DragRotation) whose accepted drop calls the next step.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -108,9 +108,7 @@ private:
     void AddDrag(const std::string& objectName);
     void SortWithContent(const std::string& objectName, int order);
 
-    // Lookups that name what is missing once and let the stage go on.
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
+    // Conveniences over the lookups, which name what is missing once and let the stage go on.
     bool Over(const std::string& objectName, const PointerEvent& e);
     void SetColor(const std::string& objectName, float alpha);
     void SetMaterialColor(const std::string& objectName, float alpha);
@@ -125,10 +123,9 @@ private:
     void EnableButton(const std::string& objectName, bool on);
     // Re-parents keeping the world pose; to the scene root when `parentName` is empty.
     void Reparent(const std::string& objectName, const std::string& parentName);
-    void Report(const std::string& key, const std::string& line);
 
     TweenHelper Tween;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"Mixing"};
 };
 
 } // namespace cp

@@ -29,15 +29,7 @@ int DragPacking::KindsOfThis() const {
     return kinds;
 }
 
-Packing* DragPacking::Controller() {
-    SceneObject* o = Find("Packing");
-    Packing* c = o ? o->GetComponent<Packing>() : nullptr;
-    if (!c && !reportedNoController_) {
-        LogWarning("DragPacking on \"" + name() + "\": no active \"Packing\" with the packing controller");
-        reportedNoController_ = true;
-    }
-    return c;
-}
+Packing* DragPacking::Controller() { return lookup_.Controller<Packing>("Packing", "packing controller", "the stage cannot go on from here"); }
 
 void DragPacking::ArrowDown(float x, float y) {
     if (Packing* c = Controller()) c->ArrowDown(x, y);

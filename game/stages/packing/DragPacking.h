@@ -26,8 +26,6 @@ private:
     void DropMold();
     void DropBar();
     void DropPack();
-
-    bool reportedNoController_ = false;
 };
 
 } // namespace cp

@@ -7,6 +7,7 @@
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/packing/DragPacking.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -90,14 +91,14 @@ void Packing::Update() { KeepLandscape(); }
 
 bool Packing::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
-        if (reported_.insert("Main Camera").second) LogWarning("Packing: the scene has no main camera; taps are not seen");
+        lookup_.ReportOnce("Main Camera", "the scene has no main camera; taps are not seen");
         return false;
     }
     return e.pressed() && OnPress(e);
 }
 
 bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
-    SpriteRenderer* r = RendererOf(objectName);
+    SpriteRenderer* r = lookup_.RendererOf(objectName);
     return r && e.Over(*r);
 }
 
@@ -125,7 +126,7 @@ bool Packing::OnPress(const PointerEvent& e) {
         HideArrow();
         PlaySound("PopSound");
         Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
-        if (SceneObject* bar = Need(TableBar(m, k)))
+        if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
             Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
         Log("OK");
         IceCream1Btn = false;
@@ -139,12 +140,12 @@ bool Packing::OnPress(const PointerEvent& e) {
         if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
         // The bar and its stick go; the wrapper now shows the closed pack.
         SetColor(TableBar(m, k), kClear);
-        if (SceneObject* bar = Need(TableBar(m, k))) {
+        if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
             Transform* stick = bar->transform().GetChild(0);
             if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
         }
         ArrowDown(1.5f, -0.89f);
-        if (SceneObject* wrapper = Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
+        if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
         Wraper1Pack = false;
         used = true;
     }
@@ -154,7 +155,7 @@ bool Packing::OnPress(const PointerEvent& e) {
         PlaySound("BoxSound");
         SetSprite(Box(m), "Packing/box-close");
         for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
-        if (SceneObject* box = Need(Box(m))) {
+        if (SceneObject* box = lookup_.Need(Box(m))) {
             Transform* front = box->transform().GetChild(0);
             if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
         }
@@ -163,11 +164,7 @@ bool Packing::OnPress(const PointerEvent& e) {
         used = true;
     }
     if (Next && Pressed("NextBtn", e)) {
-        if (SceneObject* pop = Need("PopSound")) {
-            if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
-        }
-        LoadScene(SceneAfter(Scene::Packing));
-        Next = false;
+        TapNext(lookup_, SoundClick, Scene::Packing, Next);
         used = true;
     }
     return used;
@@ -177,11 +174,11 @@ void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f,
 
 void Packing::MoldD() {
     leftArrow(-2.375f, 1.963f);
-    if (SceneObject* arrow = Need("Arrow")) {
+    if (SceneObject* arrow = lookup_.Need("Arrow")) {
         arrow->transform().SetLocalEulerAngles({0, 0, 180});
         if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
     }
-    if (SceneObject* mold = Need(FreezerMold(MoldCount))) mold->AddComponent<DragPacking>();
+    if (SceneObject* mold = lookup_.Need(FreezerMold(MoldCount))) mold->AddComponent<DragPacking>();
 }
 
 void Packing::Mold1Stick1Al() {
@@ -203,7 +200,7 @@ void Packing::IceCraem1D() {
     const BarPlaces& places = PlacesOf(Ice);
     PlayTaskDone(places.celebration.x, places.celebration.y);
     ArrowDown(places.dragArrow.x, places.dragArrow.y);
-    if (SceneObject* bar = Need(TableBar(MoldCount, Ice))) bar->AddComponent<DragPacking>();
+    if (SceneObject* bar = lookup_.Need(TableBar(MoldCount, Ice))) bar->AddComponent<DragPacking>();
 }
 
 void Packing::WrapAl() {
@@ -213,7 +210,7 @@ void Packing::WrapAl() {
 
 void Packing::Wrap1Set() {
     const std::string pack = Wrapper(MoldCount, Ice);
-    if (SpriteRenderer* r = RendererOf(pack)) r->sortingOrder = 3;
+    if (SpriteRenderer* r = lookup_.RendererOf(pack)) r->sortingOrder = 3;
     Tween.Moves(pack, 4.31f, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
     Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, &Packing::AgainIceCreamM, &object());
 }
@@ -250,7 +247,7 @@ void Packing::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
 void Packing::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
 
 void Packing::PlaceArrow(float pX, float pY, bool sideways) {
-    SceneObject* arrow = Need("Arrow");
+    SceneObject* arrow = lookup_.Need("Arrow");
     if (!arrow) return;
     auto* r = arrow->GetComponent<SpriteRenderer>();
     if (r) r->color = kClear;
@@ -265,40 +262,21 @@ void Packing::PlaceArrow(float pX, float pY, bool sideways) {
 
 void Packing::ArrowDown(float x, float y) {
     downArrow(x, y);
-    if (SceneObject* arrow = Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
 }
 
 void Packing::HideArrow() { SetColor("Arrow", kClear); }
 
 void Packing::SetSprite(const std::string& objectName, const std::string& sprite) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->SetSprite(sprite);
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);
 }
 
 void Packing::SetColor(const std::string& objectName, Color c) {
-    if (SpriteRenderer* r = RendererOf(objectName)) r->color = c;
+    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = c;
 }
 
 void Packing::PlaySound(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return;
-    if (auto* source = o->GetComponent<AudioSource>()) source->Play();
-    else if (reported_.insert(objectName + " audio").second) LogWarning("Packing: \"" + objectName + "\" has no audio source; no sound");
-}
-
-SceneObject* Packing::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o && reported_.insert(objectName).second)
-        LogWarning("Packing: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* Packing::RendererOf(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r && reported_.insert(objectName + " renderer").second)
-        LogWarning("Packing: \"" + objectName + "\" has no sprite renderer; it cannot be tapped or changed");
-    return r;
+    if (auto* source = lookup_.ComponentOf<AudioSource>(objectName, "audio source")) source->Play();
 }
 
 } // namespace cp

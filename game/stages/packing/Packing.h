@@ -8,9 +8,9 @@
 //
 // Taps come through OnPointer and are tested against the sprites' bounds. The drags are DragPacking components that the controller adds when their step begins; they
 // call back into the public steps below.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -93,11 +93,8 @@ private:
     Sequence FreezerDorAl();
     Sequence BoxOut();
 
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
-
     TweenHelper Tween;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"Packing"};
 };
 
 } // namespace cp

@@ -22,15 +22,7 @@ const ClassInfo& DragBox::Info() {
 
 bool DragBox::IsCurrentBox() const { return name() == LoadingBox::BoxName(LoadingBox::BoxCount); }
 
-LoadingBox* DragBox::Controller() {
-    SceneObject* o = Find("LoadingS");
-    LoadingBox* c = o ? o->GetComponent<LoadingBox>() : nullptr;
-    if (!c && !reportedNoController_) {
-        reportedNoController_ = true;
-        LogWarning("DragBox on \"" + name() + "\": no active \"LoadingS\" with the loading controller; the box is not loaded");
-    }
-    return c;
-}
+LoadingBox* DragBox::Controller() { return lookup_.Controller<LoadingBox>("LoadingS", "loading controller", "the box is not loaded"); }
 
 void DragBox::SetArrowAlpha(float alpha) {
     SceneObject* arrow = Find("Arrow");

@@ -27,7 +27,6 @@ private:
     void SetArrowAlpha(float alpha);
     // The controller on "LoadingS", or nullptr with one log line.
     LoadingBox* Controller();
-    bool reportedNoController_ = false;
 };
 
 } // namespace cp

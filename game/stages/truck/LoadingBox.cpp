@@ -5,6 +5,7 @@
 #include "game/presentation/Display.h"
 #include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/effects/Celebration.h"
+#include "game/stages/NextTap.h"
 #include "game/stages/truck/DragBox.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -44,7 +45,7 @@ const ClassInfo& LoadingBox::Info() {
 
 void LoadingBox::Start() {
     ApplyDisplaySettings();
-    if (SpriteRenderer* arrow = RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
     BoxCount = 1;
     Next = false;
     StartCoroutine(BoxAl());
@@ -63,7 +64,7 @@ Sequence LoadingBox::BoxAl() {
 }
 
 void LoadingBox::MakeDraggable(int n) {
-    SceneObject* box = Need(BoxName(n));
+    SceneObject* box = lookup_.Need(BoxName(n));
     if (!box) return;
     box->AddComponent<DragBox>();
     box->AddComponent<ButtonEffect>();
@@ -73,7 +74,7 @@ void LoadingBox::BoxM() { Tween.Moves(BoxName(BoxCount), kInsideX, kBoxY, kSlide
 
 void LoadingBox::AgainBoxAl() {
     PlayTaskDoneInPlace();
-    if (SpriteRenderer* box = RendererOf(BoxName(BoxCount))) box->color = {1, 1, 1, 0};
+    if (SpriteRenderer* box = lookup_.RendererOf(BoxName(BoxCount))) box->color = {1, 1, 1, 0};
     BoxCount = BoxCount + 1;
     if (BoxCount <= kBoxes) {
         MakeDraggable(BoxCount);
@@ -86,18 +87,18 @@ void LoadingBox::AgainBoxAl() {
 
 void LoadingBox::TruckLeaves() {
     for (int i = 1; i <= kTyres; ++i)
-        if (SceneObject* tyre = Need("Tyre" + std::to_string(i)))
+        if (SceneObject* tyre = lookup_.Need("Tyre" + std::to_string(i)))
             StartTween(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).After(kTyreDelay).Looping(LoopType::Loop));
-    if (SceneObject* truck = Need("Truck")) {
+    if (SceneObject* truck = lookup_.Need("Truck")) {
         if (auto* motor = truck->GetComponent<AudioSource>()) motor->Play();
-        else if (reported_.insert("Truck audio").second) LogWarning("LoadingBox: \"Truck\" has no audio source; the motor is silent");
+        else lookup_.ReportOnce("Truck audio", "\"Truck\" has no audio source; the motor is silent");
     }
     Tween.Moves("Door", kDoorX, kDoorY, kDoorTime, kDoorDelay, Ease::Linear);
     Tween.Moves("Truck", kTruckGoneX, kTruckY, kDriveTime, kDriveDelay, Ease::Linear, &LoadingBox::NextBtnM, &object());
 }
 
 void LoadingBox::NextBtnM() {
-    if (SceneObject* truck = Need("Truck"))
+    if (SceneObject* truck = lookup_.Need("Truck"))
         if (auto* motor = truck->GetComponent<AudioSource>()) motor->Stop();
     Tween.Moves("NextBtn", kNextX, kNextY, kNextTime, kNextDelay, Ease::EaseOutElastic, &LoadingBox::NextAL, &object());
 }
@@ -106,33 +107,10 @@ void LoadingBox::NextAL() { Next = true; }
 
 bool LoadingBox::PressNext(const PointerEvent& e) {
     if (!Next) return false;
-    SpriteRenderer* button = RendererOf("NextBtn");
+    SpriteRenderer* button = lookup_.RendererOf("NextBtn");
     if (!button || !e.Over(*button)) return false;
-    if (SceneObject* pop = Need("PopSound")) {
-        if (auto* source = pop->GetComponent<AudioSource>()) source->PlayOneShot(SoundClick);
-        else if (reported_.insert("PopSound audio").second) LogWarning("LoadingBox: \"PopSound\" has no audio source; no click");
-    }
-    LoadScene(SceneAfter(Scene::TruckLoading));
-    Next = false;
+    TapNext(lookup_, SoundClick, Scene::TruckLoading, Next);
     return true;
-}
-
-// ---------------------------------------------------------------- finding things
-
-SceneObject* LoadingBox::Need(const std::string& objectName) {
-    SceneObject* o = Find(objectName);
-    if (!o && reported_.insert(objectName).second)
-        LogWarning("LoadingBox: no active object named \"" + objectName + "\"; the stage goes on without it");
-    return o;
-}
-
-SpriteRenderer* LoadingBox::RendererOf(const std::string& objectName) {
-    SceneObject* o = Need(objectName);
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r && reported_.insert(objectName + " renderer").second)
-        LogWarning("LoadingBox: \"" + objectName + "\" has no sprite renderer; it cannot be pressed or shown");
-    return r;
 }
 
 } // namespace cp

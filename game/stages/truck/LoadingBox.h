@@ -3,9 +3,9 @@
 // box wobbles and can be dragged onto the truck's loading area "BoxD" (DragBox); it slides in
 // and is hidden, and the next box wobbles. After the third the door slides shut, the tyres spin,
 // the truck drives off and the Next button slides in; pressing it goes on to the final scene.
-#include <set>
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/Sequence.h"
@@ -46,12 +46,8 @@ private:
     void TruckLeaves();
     bool PressNext(const PointerEvent& e);
 
-    // The active object of that name, or nullptr with one log line per missing name.
-    SceneObject* Need(const std::string& objectName);
-    SpriteRenderer* RendererOf(const std::string& objectName);
-
     TweenHelper Tween;
-    std::set<std::string> reported_;
+    SceneLookup lookup_{"LoadingBox"};
 };
 
 } // namespace cp
