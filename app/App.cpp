@@ -56,19 +56,36 @@ bool StartScene(Runtime& rt, const Options& o) {
     return rt.LoadSceneNow(o.scene);
 }
 
-int Headless(Runtime& rt, const Options& o) {
+// Runs the script on a game made by `start`; at each `restart` line that game ends (its settings
+// saved, as at a quit) and a new one is started, as the program would start again.
+int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& start) {
     std::unique_ptr<sdl::OffscreenRenderer> offscreen;
-    Walkthrough walk(rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
-        if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
-        return offscreen->SaveScreenshot(r, file, error);
-    });
-    bool ok = walk.RunFile(o.script);
-    rt.settings().Save();
-    if (!ok) {
-        std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
-        return 1;
+    int steps = 0, afterLine = 0;
+    double seconds = 0;
+    for (;;) {
+        std::unique_ptr<Runtime> rt = start();
+        if (!rt) return 1;
+        Walkthrough walk(*rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
+            if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
+            return offscreen->SaveScreenshot(r, file, error);
+        });
+        walk.AllowRestart();
+        bool ok = walk.RunFile(o.script, afterLine);
+        rt->settings().Save();
+        steps += walk.stepsRun();
+        seconds += rt->time();
+        if (!ok) {
+            std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
+            return 1;
+        }
+        if (walk.restartAfter() == 0) break;
+        afterLine = walk.restartAfter();
+        offscreen.reset();
+        rt.reset();
+        ClearLog(); // a new start writes a new log
+        Log("walkthrough: the game starts again (line " + std::to_string(afterLine) + ")");
     }
-    std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), walk.stepsRun(), rt.time());
+    std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), steps, seconds);
     return 0;
 }
 
@@ -158,19 +175,30 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
     cfg.deterministicLoads = offscreen;
     if (o.monkey) return PlayMonkey(cfg, o);
-    Runtime rt(cfg);
-    if (o.online) rt.app().SetOnline(*o.online);
-    if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
-        LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
-        if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
-        local->SetMode(mode);
+    auto prepare = [&](Runtime& rt) {
+        if (o.online) rt.app().SetOnline(*o.online);
+        if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
+            LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
+            if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
+            local->SetMode(mode);
+        }
+        if (o.product) GameManager::Instance().IceCreams = o.product;
+        sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
+    };
+    if (o.headless) {
+        return Headless(o, [&]() -> std::unique_ptr<Runtime> {
+            auto rt = std::make_unique<Runtime>(cfg);
+            prepare(*rt);
+            if (!StartScene(*rt, o)) return nullptr;
+            return rt;
+        });
     }
-    if (o.product) GameManager::Instance().IceCreams = o.product;
-    sound::ApplyStoredMute(rt); // the sound device of a window takes it over (Runtime::SetAudioDevice)
+    Runtime rt(cfg);
+    prepare(rt);
 
     if (offscreen) {
         if (!StartScene(rt, o)) return 1;
-        return o.headless ? Headless(rt, o) : Screenshot(rt, o);
+        return Screenshot(rt, o);
     }
 
     sdl::SdlAppOptions so;
