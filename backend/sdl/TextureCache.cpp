@@ -212,12 +212,12 @@ std::string TextureCache::SvgAtSize(const std::string& svg, int w, int h, int fr
     return svg.substr(0, open) + tag + text + svg.substr(i);
 }
 
-TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale, int w, int h, Key& make, const std::set<Key>* pending) {
-    const std::string& path = sprite.path;
+TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale, int w, int h, KeyView& make, const PendingKeys* pending) {
+    const std::string_view path = sprite.path;
     // Found among the rasters there are (then the entry) or those about to be made (then true
     // with no entry).
     Entry* found = nullptr;
-    auto exact = [&](const Key& key) {
+    auto exact = [&](const KeyView& key) {
         if (auto it = textures_.find(key); it != textures_.end()) found = &it->second;
         return found || (pending && pending->count(key));
     };
@@ -231,7 +231,7 @@ TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale
         const float fits = std::min(w / std::max(sprite.widthUnits, 1e-3f), h / std::max(sprite.heightUnits, 1e-3f));
         make = {path, static_cast<int>(std::floor(std::log2(std::max(fits, 1e-6f)) * kBucketsPerOctave + 1e-4f)), w, h};
         if (exact(make)) return found ? found : &pendingMark_;
-        const Key first{path, std::numeric_limits<int>::min(), 0, 0};
+        const KeyView first{path, std::numeric_limits<int>::min(), 0, 0};
         auto t = textures_.lower_bound(first);
         const bool any = (t != textures_.end() && t->first.path == path) ||
                          (pending && [&] { auto p = pending->lower_bound(first); return p != pending->end() && p->path == path; }());
@@ -251,7 +251,7 @@ TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale
         const float fits = std::min(key.w / std::max(sprite.widthUnits, 1e-3f), key.h / std::max(sprite.heightUnits, 1e-3f));
         return fits >= scale * 0.9999f && fits <= scale * 2;
     };
-    const Key first{path, std::numeric_limits<int>::min(), 0, 0};
+    const KeyView first{path, std::numeric_limits<int>::min(), 0, 0};
     for (auto it = textures_.lower_bound(first); it != textures_.end() && it->first.path == path; ++it)
         if (drawnServes(it->first)) return &it->second;
     if (pending)
@@ -384,13 +384,13 @@ TextureCache::Entry* TextureCache::Finish(Job& job) {
 
 SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW, int drawnH) {
     if (failed_.count(sprite.path)) return nullptr;
-    Key make;
+    KeyView make;
     if (Entry* found = Serving(sprite, pixelsPerSpriteUnit, drawnW, drawnH, make, nullptr)) {
         found->lastUsed = frame_;
         return &found->raster;
     }
     Job job;
-    PrepareJob(sprite, make, premultipliedFirst_, job);
+    PrepareJob(sprite, make.Owned(), premultipliedFirst_, job);
     RunJob(job, disk_.get());
     Entry* e = Finish(job);
     return e ? &e->raster : nullptr;
@@ -400,14 +400,15 @@ void TextureCache::Prefetch(const std::vector<RasterNeed>& needs) {
     std::vector<Job> jobs;
     // As if the rasters were made one by one in drawing order: a raster made for an earlier
     // item serves a later one as Get would let it.
-    std::set<Key> pending;
+    PendingKeys pending;
     for (const RasterNeed& need : needs) {
         if (!need.sprite || failed_.count(need.sprite->path)) continue;
-        Key make;
+        KeyView make;
         if (Serving(*need.sprite, need.scale, need.w, need.h, make, &pending)) continue;
-        pending.insert(make);
+        const Key owned = make.Owned();
+        pending.insert(owned);
         jobs.emplace_back();
-        PrepareJob(*need.sprite, make, premultipliedFirst_, jobs.back());
+        PrepareJob(*need.sprite, owned, premultipliedFirst_, jobs.back());
     }
     if (jobs.size() < 2) return; // Get makes a single one where it is drawn
     // The PNG loader starts itself on first use, which is not safe on several threads at once.
@@ -485,7 +486,7 @@ void TextureCache::Adopt(TextureCache& early) {
 
 std::vector<std::pair<int, int>> TextureCache::SizesOf(const std::string& path) const {
     std::vector<std::pair<int, int>> sizes;
-    for (auto it = textures_.lower_bound(Key{path, std::numeric_limits<int>::min(), 0, 0}); it != textures_.end() && it->first.path == path; ++it) {
+    for (auto it = textures_.lower_bound(KeyView{path, std::numeric_limits<int>::min(), 0, 0}); it != textures_.end() && it->first.path == path; ++it) {
         const SDL_Surface* s = it->second.raster.premultiplied ? it->second.raster.premultiplied : it->second.raster.surface;
         if (s) sizes.emplace_back(s->w, s->h);
     }

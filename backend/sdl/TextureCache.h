@@ -21,6 +21,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,20 @@ public:
         int w = 0, h = 0;
         auto operator<=>(const Key&) const = default;
     };
+    // A key to look up with, its path a view (a frame's lookups copy no string).
+    struct KeyView {
+        std::string_view path;
+        int k = 0;
+        int w = 0, h = 0;
+        Key Owned() const { return {std::string(path), k, w, h}; }
+    };
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return std::tuple(std::string_view(a.path), a.k, a.w, a.h) < std::tuple(std::string_view(b.path), b.k, b.w, b.h);
+        }
+    };
+    using PendingKeys = std::set<Key, KeyLess>;
 
 private:
     struct Entry {
@@ -126,7 +142,7 @@ private:
     struct Job;
     // The raster that serves this need, among those there are and those `pending` (a mark
     // entry stands for those); nullptr when none does, with `make` the key of the one to make.
-    Entry* Serving(const SpriteInfo& sprite, float scale, int w, int h, Key& make, const std::set<Key>* pending);
+    Entry* Serving(const SpriteInfo& sprite, float scale, int w, int h, KeyView& make, const PendingKeys* pending);
     bool PrepareJob(const SpriteInfo& sprite, const Key& key, bool premultiplied, Job& job);
     static void RunJob(Job& job, RasterDiskCache* disk);
     Entry* Finish(Job& job);
@@ -134,7 +150,7 @@ private:
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RasterDiskCache> disk_;
-    std::map<Key, Entry> textures_;
+    std::map<Key, Entry, KeyLess> textures_;
     Entry pendingMark_; // what Serving returns for a raster about to be made
     struct SvgFile {
         std::string text;
