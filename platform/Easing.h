@@ -16,7 +16,9 @@ float OutSineAnywhere(float t);
 inline float OutSine(float t) {
     if (!(t >= 0.0f && t <= 1.0f)) return OutSineAnywhere(t);
     // Evaluated in pairs of terms (Estrin's scheme), so that the steps do not wait on each other.
-    const float x = t * 1.57079632679489662f, y = x * x, y2 = y * y, y4 = y2 * y2;
+    const float x = t * 1.57079632679489662f, y = x * x;
+    if (y < 1e-6f) return x * (1.0f - y * (1.0f / 6)); // the rest is below a float's precision, and its powers would be subnormal (slow)
+    const float y2 = y * y, y4 = y2 * y2;
     const float a = 1.0f - y * (1.0f / 6), b = 1.0f / 120 - y * (1.0f / 5040), c = 1.0f / 362880 - y * (1.0f / 39916800);
     return x * (a + y2 * b + y4 * c);
 }

@@ -22,19 +22,6 @@ Vec3 Masked(Vec3 current, Vec3 value, uint8_t axes) {
     return current;
 }
 
-// The rotation by `degrees` about z, by series within 1e-7 of the sine and cosine (no library
-// call in the middle of a turn).
-Quat TurnAboutZ(float degrees) {
-    const float turns = std::floor(degrees * (1.0f / 360) + 0.5f);
-    const float d = degrees - 360.0f * turns; // in [-180, 180]
-    const float x = d * (kDegToRad * 0.5f), y = x * x, y2 = y * y, y4 = y2 * y2;  // |x| <= pi / 2
-    const float s = x * ((1.0f - y * (1.0f / 6)) + y2 * (1.0f / 120 - y * (1.0f / 5040)) + y4 * (1.0f / 362880 - y * (1.0f / 39916800)));
-    const float c = (1.0f - y * 0.5f) + y2 * (1.0f / 24 - y * (1.0f / 720)) + y4 * (1.0f / 40320 - y * (1.0f / 3628800) + y2 * (1.0f / 479001600));
-    // Each whole turn taken off turns the quaternion's sign: kept as sin and cos would give it.
-    const float sign = std::fmod(turns, 2.0f) == 0.0f ? 1.0f : -1.0f;
-    return {0, 0, sign * s, sign * c};
-}
-
 float MaskedDistance(Vec3 a, Vec3 b, uint8_t axes) {
     Vec3 d = b - a;
     return std::sqrt(((axes & kAxisX) ? d.x * d.x : 0) + ((axes & kAxisY) ? d.y * d.y : 0) + ((axes & kAxisZ) ? d.z * d.z : 0));
@@ -264,13 +251,9 @@ void TweenService::Turn(std::size_t index, Transform& tr, float e) {
         KeepTilt(h, cold_[index], h.space == TweenSpace::World ? tr.eulerAngles() : tr.localEulerAngles());
     }
     // Euler angles apply z first: the rotation is the kept tilt times the turn about z.
-    Quat turn;
-    if (e == 1.0f || e == 0.0f) { // the ends exactly
-        const float half = (e == 1.0f ? h.end.z : h.from.z) * kDegToRad * 0.5f;
-        turn = {0, 0, std::sin(half), std::cos(half)};
-    } else {
-        turn = TurnAboutZ(Lerp(h.from.z, h.end.z, e));
-    }
+    const float angle = e == 1.0f ? h.end.z : e == 0.0f ? h.from.z : Lerp(h.from.z, h.end.z, e);
+    const float half = angle * kDegToRad * 0.5f;
+    const Quat turn{0, 0, std::sin(half), std::cos(half)};
     const Quat q = h.flat ? turn : cold_[index].tilt * turn;
     if (h.space == TweenSpace::World) {
         tr.SetRotation(q);
