@@ -12,6 +12,7 @@
 #include "backend/headless/Monkey.h"
 #include "backend/headless/Walkthrough.h"
 #include "backend/sdl/AppFolders.h"
+#include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
@@ -154,6 +155,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         std::fputs(Usage(), stdout);
         return 0;
     }
+    if (o.probeGraphics) return sdl::RunGraphicsProbe();
     if (o.debugLog) SetDebugLog(true);
     RegisterPlatformComponents();
     RegisterGameComponents();
@@ -203,6 +205,11 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    {
+        std::error_code ec;
+        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
+    }
     sdl::SdlApp app(so);
     if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
@@ -220,6 +227,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         app.Render(rt);
         std::puts("first frame presented");
         std::fflush(stdout);
+        app.AfterFirstFrame();
+        app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         return 0;
     }
     return app.Run(rt, [&] { rt.settings().Save(); });
