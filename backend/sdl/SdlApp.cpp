@@ -74,7 +74,7 @@ namespace {
 struct FirstFrameAhead {
     std::unique_ptr<TextureCache> rasters;
     std::unique_ptr<TextCache> texts;
-    std::vector<std::pair<const SpriteInfo*, float>> sprites;
+    std::vector<RasterNeed> sprites;
     std::vector<TextRequest> textNeeds;
     WorkerPool::Task work;
 
