@@ -351,6 +351,12 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         if (has != (what == "log")) { error = has ? "the log has that line" : "no log line contains that text"; return false; }
         return true;
     }
+    if (what == "sound") { // the sound device's switch
+        if (w[2] != "on" && w[2] != "off") { error = "expect sound on|off"; return false; }
+        const bool muted = rt_.audio().muted();
+        if (muted != (w[2] == "off")) { error = muted ? "the sound is off" : "the sound is on"; return false; }
+        return true;
+    }
     if (what == "setting") {
         if (w.size() < 4) { error = "expect setting KEY VALUE"; return false; }
         auto& s = rt_.settings();

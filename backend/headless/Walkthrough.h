@@ -10,6 +10,7 @@
 //   expect NAME absent                 (no object of that name, active or not)
 //   expect log "TEXT" | expect nolog "TEXT"
 //   expect setting KEY VALUE|absent
+//   expect sound on|off                (the sound device muted or not)
 //   screenshot FILE
 //   restart                            (the game starts again on the same data folder)
 //   # comment
