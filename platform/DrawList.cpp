@@ -10,17 +10,16 @@
 #include "platform/Ui.h"
 
 namespace cp {
-namespace {
-constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
 
-// A press's answer (a squash, a wiggle) goes in front of the object's own transform, in the
-// drawing only.
 Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
     Mat4 world = o.transform().localToWorld();
     Mat4 look;
     if (rt.pointer().feedback().Presentation(o, rt.time(), look)) world = look * world;
     return world;
 }
+
+namespace {
+constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
 
 void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything) {
     if ((!everything && !o.activeSelf()) || o.destroyed()) return;

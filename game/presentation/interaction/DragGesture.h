@@ -19,6 +19,8 @@ public:
     void OnPointerDown(const PointerEvent& e) final;
     void OnPointerDrag(const PointerEvent& e) final;
     void OnPointerUp(const PointerEvent& e) final;
+    // Its own object takes presses while the drag is on it.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
 protected:
     // The component's own handling; the callbacks are raised after it.
