@@ -12,6 +12,7 @@
 #include "backend/headless/Monkey.h"
 #include "backend/headless/Walkthrough.h"
 #include "backend/sdl/AppFolders.h"
+#include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
@@ -55,19 +56,36 @@ bool StartScene(Runtime& rt, const Options& o) {
     return rt.LoadSceneNow(o.scene);
 }
 
-int Headless(Runtime& rt, const Options& o) {
+// Runs the script on a game made by `start`; at each `restart` line that game ends (its settings
+// saved, as at a quit) and a new one is started, as the program would start again.
+int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& start) {
     std::unique_ptr<sdl::OffscreenRenderer> offscreen;
-    Walkthrough walk(rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
-        if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
-        return offscreen->SaveScreenshot(r, file, error);
-    });
-    bool ok = walk.RunFile(o.script);
-    rt.settings().Save();
-    if (!ok) {
-        std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
-        return 1;
+    int steps = 0, afterLine = 0;
+    double seconds = 0;
+    for (;;) {
+        std::unique_ptr<Runtime> rt = start();
+        if (!rt) return 1;
+        Walkthrough walk(*rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
+            if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
+            return offscreen->SaveScreenshot(r, file, error);
+        });
+        walk.AllowRestart();
+        bool ok = walk.RunFile(o.script, afterLine);
+        rt->settings().Save();
+        steps += walk.stepsRun();
+        seconds += rt->time();
+        if (!ok) {
+            std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
+            return 1;
+        }
+        if (walk.restartAfter() == 0) break;
+        afterLine = walk.restartAfter();
+        offscreen.reset();
+        rt.reset();
+        ClearLog(); // a new start writes a new log
+        Log("walkthrough: the game starts again (line " + std::to_string(afterLine) + ")");
     }
-    std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), walk.stepsRun(), rt.time());
+    std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), steps, seconds);
     return 0;
 }
 
@@ -137,6 +155,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         std::fputs(Usage(), stdout);
         return 0;
     }
+    if (o.probeGraphics) return sdl::RunGraphicsProbe();
     if (o.debugLog) SetDebugLog(true);
     RegisterPlatformComponents();
     RegisterGameComponents();
@@ -156,18 +175,29 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
     cfg.deterministicLoads = offscreen;
     if (o.monkey) return PlayMonkey(cfg, o);
-    Runtime rt(cfg);
-    if (o.online) rt.app().SetOnline(*o.online);
-    if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
-        LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
-        if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
-        local->SetMode(mode);
+    auto prepare = [&](Runtime& rt) {
+        if (o.online) rt.app().SetOnline(*o.online);
+        if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
+            LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
+            if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
+            local->SetMode(mode);
+        }
+        if (o.product) GameManager::Instance().IceCreams = o.product;
+    };
+    if (o.headless) {
+        return Headless(o, [&]() -> std::unique_ptr<Runtime> {
+            auto rt = std::make_unique<Runtime>(cfg);
+            prepare(*rt);
+            if (!StartScene(*rt, o)) return nullptr;
+            return rt;
+        });
     }
-    if (o.product) GameManager::Instance().IceCreams = o.product;
+    Runtime rt(cfg);
+    prepare(rt);
 
     if (offscreen) {
         if (!StartScene(rt, o)) return 1;
-        return o.headless ? Headless(rt, o) : Screenshot(rt, o);
+        return Screenshot(rt, o);
     }
 
     sdl::SdlAppOptions so;
@@ -175,6 +205,11 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    {
+        std::error_code ec;
+        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
+    }
     sdl::SdlApp app(so);
     if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
@@ -192,6 +227,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         app.Render(rt);
         std::puts("first frame presented");
         std::fflush(stdout);
+        app.AfterFirstFrame();
+        app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         return 0;
     }
     return app.Run(rt, [&] { rt.settings().Save(); });

@@ -28,6 +28,9 @@ const char* Usage() {
            "  --debug-log            also write the debug lines written every frame\n"
            "  --first-frame          present the first frame, say so on standard output and exit\n"
            "                         (start-up timing)\n"
+           "  --probe-graphics       start the accelerated renderer in a hidden window, say what\n"
+           "                         draws (gpu, cpu-opengl or no-acceleration) and exit; the game\n"
+           "                         runs this itself once, after its first frame\n"
            "  --headless --script FILE\n"
            "                         play the walkthrough FILE without a window on a fixed frame\n"
            "                         time; exits 1 at the first failed expectation\n"
@@ -63,6 +66,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--first-frame") o.firstFrameOnly = true;
+        else if (a == "--probe-graphics") o.probeGraphics = true;
         else if (a == "--debug-log") o.debugLog = true;
         else if (a == "--online") o.online = true;
         else if (a == "--offline") o.online = false;

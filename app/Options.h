@@ -24,6 +24,7 @@ struct Options {
     int width = 1280, height = 723;
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
+    bool probeGraphics = false;         // say what draws with the accelerated renderer and exit
     bool debugLog = false;              // debug lines (written every frame) too
     std::optional<unsigned long long> monkey; // play random input from this seed, headless
     long long monkeyEvents = 10000;

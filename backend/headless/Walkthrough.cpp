@@ -197,7 +197,7 @@ void Walkthrough::Frames(int n) {
     for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) rt_.Frame(dt_, input_);
 }
 
-bool Walkthrough::RunFile(const std::filesystem::path& script) {
+bool Walkthrough::RunFile(const std::filesystem::path& script, int afterLine) {
     std::ifstream in(script);
     if (!in) {
         failure_ = script.string() + ": cannot be read";
@@ -206,18 +206,30 @@ bool Walkthrough::RunFile(const std::filesystem::path& script) {
     baseDir_ = script.parent_path();
     std::stringstream ss;
     ss << in.rdbuf();
-    return RunText(ss.str(), script.string());
+    return RunText(ss.str(), script.string(), afterLine);
 }
 
-bool Walkthrough::RunText(const std::string& text, const std::string& label) {
+bool Walkthrough::RunText(const std::string& text, const std::string& label, int afterLine) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    restartAfter_ = 0;
     while (std::getline(lines, line)) {
         ++number;
+        if (number <= afterLine) continue;
         auto words = SplitWords(line);
         if (words.empty()) continue;
         std::string error;
+        if (words[0] == "restart") {
+            if (words.size() != 1 || !restartAllowed_) {
+                failure_ = label + ":" + std::to_string(number) + ": " + line + "\n  " +
+                           (words.size() != 1 ? "restart takes no arguments" : "this runner cannot restart the game");
+                return false;
+            }
+            ++steps_;
+            restartAfter_ = number;
+            return true;
+        }
         if (!Step(words, error)) {
             failure_ = label + ":" + std::to_string(number) + ": " + line + "\n  " + error;
             return false;

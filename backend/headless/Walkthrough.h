@@ -12,6 +12,7 @@
 //   expect sound CLIP | expect nosound [CLIP]   (a clip started in the last frame run, or none)
 //   expect setting KEY VALUE|absent
 //   screenshot FILE
+//   restart                            (the game starts again on the same data folder)
 //   # comment
 #include <filesystem>
 #include <functional>
@@ -31,12 +32,20 @@ public:
     Walkthrough(Runtime& rt, double fps, Screenshot screenshot = {});
     ~Walkthrough();
 
-    // Runs the script; false at the first failed step, with failure() saying which and why.
-    // When the game quits (AppServices::Quit) the script ends there, as the app would.
-    bool RunFile(const std::filesystem::path& script);
-    bool RunText(const std::string& text, const std::string& label);
+    // Runs the script from the line after `afterLine`; false at the first failed step, with
+    // failure() saying which and why. When the game quits (AppServices::Quit) the script ends
+    // there, as the app would.
+    bool RunFile(const std::filesystem::path& script, int afterLine = 0);
+    bool RunText(const std::string& text, const std::string& label, int afterLine = 0);
     const std::string& failure() const { return failure_; }
     int stepsRun() const { return steps_; }
+
+    // A `restart` line ends the run with restartAfter() set to its line number: the front end
+    // ends this game, starts a new one as the program would start again (same options, same
+    // data folder, a fresh log) and runs the rest of the script on it. A runner that does not
+    // allow restarts fails at such a line.
+    void AllowRestart() { restartAllowed_ = true; }
+    int restartAfter() const { return restartAfter_; }
 
     // Runs `n` frames with the current input.
     void Frames(int n);
@@ -56,6 +65,8 @@ private:
     std::string failure_;
     std::filesystem::path baseDir_;
     int steps_ = 0;
+    bool restartAllowed_ = false;
+    int restartAfter_ = 0;
 };
 
 // Splits a line into words; "double quotes" keep spaces, # starts a comment.

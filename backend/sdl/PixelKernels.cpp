@@ -133,19 +133,30 @@ void ToStraight(Uint32* row, int n) {
     }
 }
 
+namespace {
+void PremultiplyRow(const Uint32* in, Uint32* row, int n) {
+    for (int x = 0; x < n; ++x) {
+        const Uint32 v = in[x], a = v >> 24;
+        auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
+        row[x] = a == 255 ? v : a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
+    }
+}
+} // namespace
+
 SDL_Surface* Premultiplied(const SDL_Surface* straight) {
     SDL_Surface* out = NewArgbSurface(straight->w, straight->h);
     if (!out) return nullptr;
-    for (int y = 0; y < straight->h; ++y) {
-        const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(straight->pixels) + y * straight->pitch);
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < straight->w; ++x) {
-            const Uint32 v = in[x], a = v >> 24;
-            auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
-            row[x] = a == 255 ? v : a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
-        }
-    }
+    for (int y = 0; y < straight->h; ++y)
+        PremultiplyRow(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(straight->pixels) + y * straight->pitch),
+                       reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch), straight->w);
     return out;
+}
+
+void PremultiplyInPlace(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        PremultiplyRow(row, row, s->w);
+    }
 }
 
 void PictureRuns(const SDL_Surface* picture, std::vector<int>& runs) {

@@ -83,6 +83,8 @@ void ToStraight(Uint32* row, int n);
 
 // A premultiplied ARGB8888 copy of a straight-alpha ARGB8888 surface; the caller owns it.
 SDL_Surface* Premultiplied(const SDL_Surface* straight);
+// The same in place.
+void PremultiplyInPlace(SDL_Surface* straight);
 
 // The runs of a premultiplied picture, row by row: for each row its number of runs, then
 // start, length and kind (opaque or translucent) of each; transparent pixels are in none.

@@ -27,9 +27,10 @@ constexpr time_t kTouchAfterSeconds = 24 * 3600;
 
 struct Header {
     char magic[4];
-    uint32_t w, h, reserved;
+    uint32_t w, h, form; // form: kStraight or kPremultiplied
     uint64_t check;
 };
+constexpr uint32_t kStraight = 0, kPremultiplied = 1;
 static_assert(sizeof(Header) == 24);
 
 // A fast checksum of the pixels (eight bytes a step): catches truncation and garbage.
@@ -83,7 +84,7 @@ std::string RasterDiskCache::TakeWarning() {
     return std::exchange(pendingWarning_, std::string());
 }
 
-SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h) {
+SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h, bool premultiplied) {
     const bool anySize = w == 0 && h == 0;
     if (!enabled() || (!anySize && (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide))) return nullptr;
     const std::string file = EntryPath(key, w, h).string();
@@ -112,7 +113,8 @@ SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h) {
         iovec parts[2] = {{&head, sizeof head}, {s->pixels, bytes}};
         const ssize_t n = ::readv(fd, parts, 2);
         ok = n == static_cast<ssize_t>(sizeof head + bytes) && std::memcmp(head.magic, kMagic, 4) == 0 &&
-             head.w == static_cast<uint32_t>(w) && head.h == static_cast<uint32_t>(h) && head.check == Check(s->pixels, bytes);
+             head.w == static_cast<uint32_t>(w) && head.h == static_cast<uint32_t>(h) && (head.form == kStraight || head.form == kPremultiplied) &&
+             head.check == Check(s->pixels, bytes);
     }
     ::close(fd);
     if (!ok || !s) {
@@ -122,13 +124,17 @@ SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h) {
         return nullptr;
     }
     ++hits_;
+    // Kept in the other form: turned into the one asked for, in place.
+    if (premultiplied && head.form == kStraight) PremultiplyInPlace(s);
+    else if (!premultiplied && head.form == kPremultiplied)
+        for (int y = 0; y < h; ++y) ToStraight(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w);
     if (time(nullptr) - st.st_mtime > kTouchAfterSeconds) ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
     return s;
 }
 
-bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, false); }
+bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool premultiplied) { return Store(key, surface, premultiplied, false); }
 
-bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool anySize) {
+bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool premultiplied, bool anySize) {
     if (!enabled() || writeFailed_ || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     const int w = surface->w, h = surface->h;
     const std::filesystem::path final = anySize ? EntryPath(key, 0, 0) : EntryPath(key, w, h);
@@ -152,6 +158,7 @@ bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool anySi
     std::memcpy(head.magic, kMagic, 4);
     head.w = static_cast<uint32_t>(w);
     head.h = static_cast<uint32_t>(h);
+    head.form = premultiplied ? kPremultiplied : kStraight;
     head.check = Check(pixels, bytes);
     bool ok = WriteAll(fd, &head, sizeof head) && WriteAll(fd, pixels, bytes);
     ok = ::close(fd) == 0 && ok;

@@ -1,7 +1,10 @@
 #pragma once
 // Sprite rasters kept on disk between runs, so that a start does not rasterise the SVGs again.
-// One file per raster: a small header, then the ARGB8888 pixels (straight alpha), read with one
-// read. Named by the SVG text's hash and the pixel size; written to a temporary file and renamed
+// One file per raster: a small header, then the ARGB8888 pixels, read with one read. Each raster
+// is kept once, in the form the start that made it drew (straight alpha for textures, or colour
+// multiplied by alpha for the software compositor; the header says which): a start that draws
+// the other way turns it into its own form as it loads it rather than rasterising it again.
+// Named by the SVG text's hash and the pixel size; written to a temporary file and renamed
 // into place. A damaged or unreadable entry counts as missing (it is made again and rewritten);
 // a folder that cannot be written only means nothing is kept, with one warning. Entries unused
 // for kMaxAgeDays are removed, and the oldest ones while the folder holds more than kMaxBytes.
@@ -30,15 +33,15 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path EntryPath(uint64_t key, int w, int h) const;
 
-    // The stored raster (ARGB8888, the caller owns it), or nullptr when there is none or it is
-    // damaged.
-    SDL_Surface* Load(uint64_t key, int w, int h);
-    // Keeps an ARGB8888 raster; false when it could not be written.
-    bool Store(uint64_t key, const SDL_Surface* surface);
-    // The same for pictures whose size is known only once they are made (rendered texts): named
-    // by the key alone, their size read from the entry.
-    SDL_Surface* LoadAnySize(uint64_t key) { return Load(key, 0, 0); }
-    bool StoreAnySize(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, true); }
+    // The stored raster (ARGB8888, the caller owns it) in the form asked for, or nullptr when
+    // there is none or it is damaged.
+    SDL_Surface* Load(uint64_t key, int w, int h, bool premultiplied = false);
+    // Keeps an ARGB8888 raster, saying which form it is in; false when it could not be written.
+    bool Store(uint64_t key, const SDL_Surface* surface, bool premultiplied = false);
+    // The same for pictures whose size is known only once they are made (rendered texts, kept
+    // straight): named by the key alone, their size read from the entry.
+    SDL_Surface* LoadAnySize(uint64_t key) { return Load(key, 0, 0, false); }
+    bool StoreAnySize(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, false, true); }
     // Removes old entries, then the least recently used ones above `maxBytes`.
     void Prune(std::size_t maxBytes = kMaxBytes);
 
@@ -53,7 +56,7 @@ public:
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
 private:
-    bool Store(uint64_t key, const SDL_Surface* surface, bool anySize);
+    bool Store(uint64_t key, const SDL_Surface* surface, bool premultiplied, bool anySize);
     void Warn(const std::string& text);
 
     std::filesystem::path dir_;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/WorkerPool.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
 
@@ -208,9 +208,9 @@ void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
 
 void Renderer::MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
                             const std::vector<TextRequest>& textNeeds) {
-    std::thread textWorker([&] { texts.Prepare(textNeeds); });
+    WorkerPool::Task textTask = WorkerPool::Shared().Start([&] { texts.Prepare(textNeeds); });
     rasters.Prefetch(sprites);
-    textWorker.join();
+    textTask.Wait();
 }
 
 void Renderer::PrefetchRasters(const DrawList& list, int outputHeight) {

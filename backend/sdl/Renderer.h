@@ -11,7 +11,7 @@
 //   translucent and opaque pixels and drawn straight onto it (BlitOver, PixelKernels.h). PictureCache keeps them.
 // Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
 // (TextureCache::Prefetch), exactly those that drawing them one by one would have made; the
-// new texts are rendered meanwhile on a thread of their own (TextCache::Prepare).
+// new texts are rendered meanwhile (TextCache::Prepare), both on the WorkerPool.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,8 +63,8 @@ public:
     // sprite with the pixels per unit it needs) and texts.
     static void Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
                       std::vector<TextRequest>& texts);
-    // Makes the missing `sprites` rasters (TextureCache::Prefetch) while another thread renders
-    // the texts (TextCache::Prepare).
+    // Makes the missing `sprites` rasters (TextureCache::Prefetch) while a worker renders the
+    // texts (TextCache::Prepare).
     static void MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
                              const std::vector<TextRequest>& textNeeds);
     // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).

@@ -12,6 +12,7 @@
 
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/FramePacer.h"
+#include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlAppServices.h"
@@ -20,6 +21,7 @@
 #include "backend/sdl/SdlLog.h"
 #include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
+#include "backend/sdl/WorkerPool.h"
 #include "platform/AppServices.h"
 #include "platform/DrawList.h"
 #include "platform/Log.h"
@@ -31,9 +33,6 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;   // a long stall does not jump the game ahead
 constexpr int kIconPixels = 64;
 constexpr int kMinWindowW = 320, kMinWindowH = 181;
-// Where an earlier start found that OpenGL draws on the CPU, and for how long that holds.
-constexpr const char* kGraphicsNote = "graphics-cpu-opengl";
-constexpr auto kGraphicsNoteLasts = std::chrono::hours(24 * 7);
 
 SDL_Surface* LoadIcon(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -50,49 +49,10 @@ SDL_Surface* LoadIcon(const std::filesystem::path& file) {
 
 } // namespace
 
-std::string SdlApp::CpuOpenGlName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    if (!name) return {};
-    const std::string text(reinterpret_cast<const char*>(name));
-    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (text.find(cpu) != std::string::npos) return text;
-    return {};
-}
-
-bool SdlApp::CpuOpenGlNoted(const std::filesystem::path& dir, const std::string& videoDriver) {
-    if (dir.empty()) return false;
-    const std::filesystem::path file = dir / kGraphicsNote;
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(file, ec);
-    if (ec) return false;
-    const auto age = std::filesystem::file_time_type::clock::now() - written;
-    if (age > kGraphicsNoteLasts || age < -std::chrono::hours(1)) return false;
-    std::ifstream in(file);
-    std::string driver;
-    return std::getline(in, driver) && !driver.empty() && driver == videoDriver;
-}
-
-void SdlApp::NoteCpuOpenGl(const std::filesystem::path& dir, const std::string& videoDriver, const std::string& glRenderer) {
-    if (dir.empty()) return;
-    std::error_code ec;
-    const std::filesystem::path file = dir / kGraphicsNote;
-    if (glRenderer.empty()) {
-        std::filesystem::remove(file, ec);
-        return;
-    }
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream out(file, std::ios::trunc);
-    out << videoDriver << "\n" << glRenderer << "\n"; // a note only: unwritable means probing again next time
-}
-
 SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {}
 
 SdlApp::~SdlApp() {
+    probe_.reset(); // a check still running is ended: the next start checks again
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -116,7 +76,7 @@ struct FirstFrameAhead {
     std::unique_ptr<TextCache> texts;
     std::vector<std::pair<const SpriteInfo*, float>> sprites;
     std::vector<TextRequest> textNeeds;
-    std::thread worker;
+    WorkerPool::Task work;
 
     void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
         if (height <= 0) return;
@@ -124,16 +84,14 @@ struct FirstFrameAhead {
         rasters = std::make_unique<TextureCache>(nullptr, disk);
         rasters->SetPremultipliedFirst(premultiplied);
         texts = std::make_unique<TextCache>(nullptr, disk);
-        worker = std::thread([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
+        work = WorkerPool::Shared().Start([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
     }
     void HandTo(Renderer& renderer) {
-        if (!worker.joinable()) return;
-        worker.join();
+        if (!work.pending()) return;
+        work.Wait();
         renderer.Adopt(*rasters, *texts);
     }
-    ~FirstFrameAhead() {
-        if (worker.joinable()) worker.join();
-    }
+    ~FirstFrameAhead() { work.Wait(); }
 };
 
 } // namespace
@@ -185,33 +143,42 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
         return false;
     }
     const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
-    // An OpenGL that draws on the CPU (no graphics driver: a virtual machine, say) is slower
-    // than the game's own compositor on SDL's software renderer. Finding out costs as much as
-    // starting OpenGL, so what an earlier start found is used for a while.
+    // The software renderer unless an earlier start found a graphics processor (or the player
+    // chose a renderer): finding out costs as much as the rest of a start, so it is done aside
+    // once the first frame is on screen (AfterFirstFrame), and remembered (GraphicsProbe.h).
     const bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    const char* videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const bool knownCpuGl = !chosenByUser && CpuOpenGlNoted(cacheDir, videoDriver);
+    const std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const Graphics noted = chosenByUser || options_.offscreen ? Graphics::Unknown : GraphicsNote::Read(cacheDir, videoDriver);
+#ifdef __ANDROID__
+    const bool accelerated = true; // every device has a graphics processor
+#else
+    const bool accelerated = !options_.offscreen && (chosenByUser || noted == Graphics::Gpu);
+#endif
+    if (!options_.offscreen && !chosenByUser && noted == Graphics::Unknown && !options_.probeCommand.empty() && !cacheDir.empty())
+        probe_ = std::make_unique<GraphicsProbe>(options_.probeCommand, cacheDir, videoDriver);
     auto disk = cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir);
     FirstFrameAhead ahead;
     if (firstScene) {
         int w = 0, h = 0;
         DrawableSize(w, h);
         firstScene->StartPendingComponents(); // what they show at the start is then in the frame
-        ahead.Start(*firstScene, h, disk, options_.offscreen || knownCpuGl);
+        ahead.Start(*firstScene, h, disk, !accelerated);
     }
-    if (!options_.offscreen && !knownCpuGl)
+    if (accelerated) {
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (sdlRenderer_ && !chosenByUser) {
-        if (const std::string gl = CpuOpenGlName(sdlRenderer_); !gl.empty()) {
+        if (!sdlRenderer_) {
+            LogWarning(std::string("the accelerated renderer did not start (") + SDL_GetError() + "): drawing with the software renderer");
+            if (!chosenByUser) GraphicsNote::Write(cacheDir, videoDriver, Graphics::NoAcceleration, "");
+        } else if (const std::string gl = OpenGlRendererName(sdlRenderer_); !chosenByUser && DrawsOnCpu(gl)) {
+            // Noted as a graphics processor once, but no longer (a driver removed, say).
             Log("the graphics driver (" + gl + ") draws on the CPU: drawing with the software renderer instead");
-            NoteCpuOpenGl(cacheDir, videoDriver, gl);
+            GraphicsNote::Write(cacheDir, videoDriver, Graphics::CpuOpenGl, gl);
             SDL_DestroyRenderer(sdlRenderer_);
             sdlRenderer_ = nullptr;
-        } else {
-            NoteCpuOpenGl(cacheDir, videoDriver, {}); // a graphics driver now: forget the note
         }
+    } else if (noted != Graphics::Unknown) {
+        Log(std::string("drawing with the software renderer (found at an earlier start: ") + GraphicsWord(noted) + ")");
     }
-    if (knownCpuGl) Log("drawing with the software renderer: this machine's OpenGL draws on the CPU (found at an earlier start)");
     if (!sdlRenderer_) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // the window's own surface, no GL behind it
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -331,15 +298,23 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
         }
         Render(rt);
-        if (audio_ && !decodingReleased_) {
-            audio_->HoldDecoding(false);
-            decodingReleased_ = true;
-        }
+        if (!decodingReleased_) AfterFirstFrame();
         const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
         if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
     }
     save();
     return 0;
+}
+
+void SdlApp::AfterFirstFrame() {
+    if (decodingReleased_) return;
+    decodingReleased_ = true;
+    if (audio_) audio_->HoldDecoding(false);
+    if (probe_) probe_->Start();
+}
+
+void SdlApp::FinishGraphicsCheck() {
+    if (probe_) probe_->Wait();
 }
 
 void SdlApp::Draw(Runtime& rt) {

@@ -17,6 +17,7 @@ class Runtime;
 
 namespace cp::sdl {
 
+class GraphicsProbe;
 class Renderer;
 class SdlAudioDevice;
 class SdlAppServices;
@@ -30,8 +31,12 @@ struct SdlAppOptions {
     std::string title = "Chilly Pops";
     std::filesystem::path iconFile;    // SVG or PNG; empty: the first of IconCandidates() found
     // Where rasterised sprites are kept between runs: unset means RasterCacheDir() of the app's cache folder (AppFolders.h),
-    // an empty path means nowhere.
+    // an empty path means nowhere. The note of what draws fastest here (GraphicsProbe.h) is kept there too.
     std::optional<std::filesystem::path> rasterCacheDir;
+    // The command that checks the accelerated renderer in a child process once the first frame
+    // is on screen (this program with --probe-graphics); empty: never checked, the software
+    // renderer unless a note says otherwise.
+    std::vector<std::string> probeCommand;
 };
 
 class SdlApp {
@@ -70,14 +75,11 @@ public:
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
     Renderer* renderer() const { return renderer_.get(); }
 
-    // The GL_RENDERER of `renderer` when it is an OpenGL one that draws on the CPU (Mesa's
-    // llvmpipe, say); empty otherwise.
-    static std::string CpuOpenGlName(SDL_Renderer* renderer);
-    // A note in the cache folder `dir` that OpenGL draws on the CPU under `videoDriver`, so that
-    // later starts (within a week) go straight to the software renderer; an empty `glRenderer`
-    // removes it.
-    static bool CpuOpenGlNoted(const std::filesystem::path& dir, const std::string& videoDriver);
-    static void NoteCpuOpenGl(const std::filesystem::path& dir, const std::string& videoDriver, const std::string& glRenderer);
+    // Once the first frame is on screen: the long sounds may be decoded, and the graphics are
+    // checked aside when no earlier start found out what draws fastest here. Run calls it.
+    void AfterFirstFrame();
+    // Waits for that check (a start-up measurement that exits at once still leaves its note).
+    void FinishGraphicsCheck();
 
     // Where the window icon is looked for under a content folder (installed, then source tree).
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
@@ -93,6 +95,7 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
+    std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SdlInput> input_;
     std::shared_ptr<SdlAudioDevice> audio_;

@@ -30,7 +30,9 @@ SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir) : dir_(std::move
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
         LogWarning(std::string("no sound: no audio device could be opened: ") + Mix_GetError());
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Stopping the audio system waits for its device-watching thread (up to a tenth of a
+        // second): left to the end, so that a start without sound is not held up.
+        audioSystemStarted_ = true;
         return;
     }
     opened_ = true;
@@ -57,6 +59,7 @@ SdlAudioDevice::~SdlAudioDevice() {
         held_.clear(); // never started: nothing to wait for
     }
     WaitForDecoding();
+    if (audioSystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!opened_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);

@@ -58,6 +58,7 @@ private:
 
     std::filesystem::path dir_;
     bool opened_ = false;
+    bool audioSystemStarted_ = false; // started without a device: stopped at the end
     int channels_ = 0;
     int nextVoice_ = 0;
     std::vector<int> voiceOnChannel_;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/WorkerPool.h"
 
 namespace cp::sdl {
 namespace {
@@ -31,30 +31,26 @@ TexelSpan Span(float t0, float t1, int size) {
     return s;
 }
 
-// Pictures this large are made by several threads, each a band of rows (thread start-up costs
-// tens of microseconds, so small ones stay on one).
+// Pictures this large are made in bands of rows on the worker pool (handing out work costs a
+// few microseconds, so small ones stay on the caller).
 constexpr long long kParallelPixels = 1 << 17;
-constexpr unsigned kMaxThreads = 8;
 
 // Runs f(from, to) over bands of the rows [y0, y1), in parallel when there are many pixels.
 template <class F>
 void ForRows(int y0, int y1, int rowPixels, const F& f) {
     const long long pixels = static_cast<long long>(y1 - y0) * std::max(rowPixels, 0);
-    static const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
-    const unsigned n = pixels < kParallelPixels ? 1 : std::min<unsigned>(hw, static_cast<unsigned>(std::min<long long>(y1 - y0, pixels / (kParallelPixels / 4))));
+    WorkerPool& pool = WorkerPool::Shared();
+    const unsigned most = pool.workers() + 1;
+    const unsigned n = pixels < kParallelPixels ? 1 : std::min<unsigned>(most, static_cast<unsigned>(std::min<long long>(y1 - y0, pixels / (kParallelPixels / 4))));
     if (n <= 1) {
         if (y1 > y0) f(y0, y1);
         return;
     }
     const int band = (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n);
-    std::vector<std::thread> threads;
-    threads.reserve(n - 1);
-    for (unsigned i = 1; i < n; ++i) {
+    pool.ForEach(n, [&](std::size_t i) {
         const int from = y0 + static_cast<int>(i) * band, to = std::min(y1, from + band);
-        if (from < to) threads.emplace_back([&f, from, to] { f(from, to); });
-    }
-    f(y0, std::min(y1, y0 + band));
-    for (auto& t : threads) t.join();
+        if (from < to) f(from, to);
+    });
 }
 
 } // namespace

@@ -4,15 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/WorkerPool.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
 
@@ -31,7 +30,6 @@ constexpr int kSmallestBucket = -48; // 1/64 pixel per SVG unit
 constexpr int kReuseBucketsAbove = 8;
 // Textures unused for this many frames may be freed once over budget.
 constexpr uint64_t kKeepFrames = 120;
-constexpr unsigned kMaxWorkers = 8;
 
 int BucketIndex(float scale) {
     const int k = static_cast<int>(std::ceil(std::log2(std::max(scale, 1e-6f)) * kBucketsPerOctave - 1e-4f));
@@ -80,18 +78,6 @@ SDL_Surface* ToArgb(SDL_Surface* s) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     return argb;
-}
-
-void PremultiplyInPlace(SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const Uint32 v = row[x], a = v >> 24;
-            if (a == 255) continue;
-            auto mul = [a](Uint32 c) { const Uint32 t = c * a + 128; return (t + (t >> 8)) >> 8; };
-            row[x] = a << 24 | mul((v >> 16) & 255) << 16 | mul((v >> 8) & 255) << 8 | mul(v & 255);
-        }
-    }
 }
 
 std::size_t SurfaceBytes(const SDL_Surface* s) { return s ? static_cast<std::size_t>(s->pitch) * s->h : 0; }
@@ -165,8 +151,7 @@ bool TextureCache::PrepareJob(const SpriteInfo& sprite, int k, bool premultiplie
         file.hash = RasterDiskCache::Hash(file.text);
     }
     job.text = &file.text;
-    // The two forms are kept apart on disk.
-    job.hash = premultiplied ? file.hash ^ 0x5052454d554c5431ull : file.hash;
+    job.hash = file.hash; // one entry whatever the form: the disk cache turns it into the one asked for
     job.w = std::max(1, static_cast<int>(std::ceil(sprite.widthUnits * job.scale)));
     job.h = std::max(1, static_cast<int>(std::ceil(sprite.heightUnits * job.scale)));
     return true;
@@ -177,7 +162,7 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
     const SpriteInfo& sprite = *job.sprite;
     SDL_Surface* surface = nullptr;
     if (job.svg) {
-        if (disk && (surface = disk->Load(job.hash, job.w, job.h))) {
+        if (disk && (surface = disk->Load(job.hash, job.w, job.h, job.premultiplied))) {
             job.surface = surface;
             return;
         }
@@ -199,7 +184,7 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
         return;
     }
     if (job.premultiplied) PremultiplyInPlace(surface);
-    if (job.svg && disk) disk->Store(job.hash, surface);
+    if (job.svg && disk) disk->Store(job.hash, surface, job.premultiplied);
     job.surface = surface;
 }
 
@@ -261,18 +246,8 @@ void TextureCache::Prefetch(const std::vector<std::pair<const SpriteInfo*, float
     (void)pngReady;
     // Largest first, so that the longest job does not start last.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
-    std::atomic<std::size_t> next{0};
     RasterDiskCache* disk = disk_.get();
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) RunJob(jobs[i], disk);
-    };
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>({jobs.size(), hw, kMaxWorkers}) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
+    WorkerPool::Shared().ForEach(jobs.size(), [&](std::size_t i) { RunJob(jobs[i], disk); });
     for (Job& job : jobs) Finish(job);
 }
 

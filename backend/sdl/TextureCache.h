@@ -5,7 +5,7 @@
 // change of scale; PNGs are loaded once. Each
 // raster is kept once: as a straight-alpha ARGB8888 surface (what textures are made from) or,
 // once the software compositor asks for it, premultiplied in place; the other form is made again
-// from the file (or the disk cache) in the rare case that it is needed too.
+// from the disk cache (or the file) in the rare case that it is needed too.
 //
 // Rasters come from the disk cache (RasterDiskCache) when it has them. Prefetch makes all the
 // rasters a frame needs at once, on worker threads (only surfaces there, never textures).

@@ -33,4 +33,43 @@ TEST(WalkthroughChecks, AMissingNameFailsEveryPropertyCheckAndAbsentSaysSo) {
     }
 }
 
+// A `restart` line hands the game back to the front end, which runs the rest of the script on a
+// new game: the lines before it are never played again, and a runner that cannot start a new
+// game says so at that line instead of stopping quietly.
+TEST(WalkthroughChecks, RestartEndsTheRunAndTheRestRunsOnTheNextGame) {
+    const std::string script = "expect First active true\nrestart\n\nexpect Second active true\n";
+    {
+        test::TestRuntime first;
+        first.Scene(R"({"objects": [{"name": "First"}]})");
+        Walkthrough walk(first.rt(), 60);
+        walk.AllowRestart();
+        ASSERT_TRUE(walk.RunText(script, "restart")) << walk.failure();
+        EXPECT_EQ(walk.restartAfter(), 2);
+        EXPECT_EQ(walk.stepsRun(), 2);
+    }
+    {
+        test::TestRuntime next; // has no "First": the first line must not run again
+        next.Scene(R"({"objects": [{"name": "Second"}]})");
+        Walkthrough walk(next.rt(), 60);
+        walk.AllowRestart();
+        ASSERT_TRUE(walk.RunText(script, "restart", 2)) << walk.failure();
+        EXPECT_EQ(walk.restartAfter(), 0);
+        EXPECT_EQ(walk.stepsRun(), 1);
+    }
+    struct Case { const char* script; bool allowed; const char* failure; };
+    const Case refused[] = {
+        {"restart", false, "restart:1: restart\n  this runner cannot restart the game"},
+        {"frames 1\nrestart now", true, "restart:2: restart now\n  restart takes no arguments"},
+    };
+    for (const auto& c : refused) {
+        test::TestRuntime t;
+        t.Scene(R"({"objects": []})");
+        Walkthrough walk(t.rt(), 60);
+        if (c.allowed) walk.AllowRestart();
+        EXPECT_FALSE(walk.RunText(c.script, "restart")) << c.script;
+        EXPECT_EQ(walk.failure(), c.failure);
+        EXPECT_EQ(walk.restartAfter(), 0);
+    }
+}
+
 } // namespace

@@ -146,6 +146,39 @@ INSTANTIATE_TEST_SUITE_P(Starts, RasterCache, ::testing::Combine(::testing::Valu
                              return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Premultiplied" : "Straight");
                          });
 
+// A start that draws the other way (textures after the compositor, or the other way round)
+// reads the one entry the first start kept rather than rasterising again, and draws the same.
+TEST(RasterCacheForms, AStartInTheOtherFormReadsTheOneEntry) {
+    SetLogEcho(false);
+    const SpriteInfo sprite = Sprite("halves");
+    const std::vector<Uint32> straight = Pixels(sprite, {}, false), premultiplied = Pixels(sprite, {}, true);
+    ASSERT_FALSE(straight.empty());
+    // The straight pixels as the compositor takes them.
+    auto premultiply = [](std::vector<Uint32> v) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(v.data(), static_cast<int>(v.size()), 1, 32, static_cast<int>(v.size() * 4),
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        PremultiplyInPlace(s);
+        SDL_FreeSurface(s);
+        return v;
+    };
+    ASSERT_EQ(premultiply(straight), premultiplied);
+    for (const bool firstPremultiplied : {false, true}) {
+        SCOPED_TRACE(firstPremultiplied ? "compositor first" : "textures first");
+        const Folder f = TempFolder(firstPremultiplied ? "forms-p" : "forms-s");
+        FillByOneStart(f, firstPremultiplied);
+        ASSERT_EQ(Entries(f.cache).size(), 1u);
+        RasterDiskCache* d = nullptr;
+        std::shared_ptr<RasterDiskCache> keep;
+        const std::vector<Uint32> later = Pixels(sprite, f.cache, !firstPremultiplied, &d, &keep);
+        EXPECT_EQ(d->hits(), 1);
+        EXPECT_EQ(d->misses(), 0);
+        // Straight colour from premultiplied loses nothing that shows once it is blended.
+        EXPECT_EQ(firstPremultiplied ? premultiply(later) : later, premultiplied);
+        EXPECT_EQ(Entries(f.cache).size(), 1u);
+        fs::remove_all(f.root);
+    }
+}
+
 // Texts: rendered once, then loaded by later starts (same pixels); a damaged entry is rendered
 // again; a text laid out otherwise is another entry.
 std::vector<Uint32> TextPixels(const TextRequest& request, const std::shared_ptr<RasterDiskCache>& disk) {
