@@ -7,6 +7,7 @@
 #include "game/presentation/effects/CollisionScript.h"
 #include "game/presentation/effects/Done_BGScroller.h"
 #include "game/presentation/effects/DownArrowEffect.h"
+#include "game/presentation/effects/IdleHint.h"
 #include "game/presentation/effects/KeepLeftEdge.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
 #include "game/presentation/effects/LoopRotate.h"
@@ -38,6 +39,7 @@ void RegisterPresentationComponents() {
     registry.Add(RotateAxix::Info());
     registry.Add(CollisionScript::Info());
     registry.Add(KeepLeftEdge::Info());
+    registry.Add(IdleHint::Info());
 }
 
 } // namespace cp

@@ -22,6 +22,15 @@ public:
     // Its own object takes presses while the drag is on it.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
 
+    // The move this gesture waits for, as the idle hint's hand shows it: nothing unless this
+    // object is the one the stage waits for now.
+    struct WaitedMove {
+        enum class Kind { None, Drag, Turn };
+        Kind kind = Kind::None;
+        Vec3 to{}; // a drag's drop point (world)
+    };
+    virtual WaitedMove Waited() const { return {}; }
+
 protected:
     // The component's own handling; the callbacks are raised after it.
     virtual void Press(const PointerEvent& e) = 0;

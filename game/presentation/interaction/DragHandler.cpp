@@ -56,6 +56,21 @@ bool DragHandler::InsideBoundsOf(const std::string& target) const {
     return r->bounds().contains(transform().position());
 }
 
+DragGesture::WaitedMove DragHandler::Waited() const {
+    WaitedMove m;
+    if (DropPoint(m.to)) m.kind = WaitedMove::Kind::Drag;
+    return m;
+}
+
+bool DragHandler::CentreOf(const std::string& target, Vec3& to) {
+    SceneObject* o = Find(target);
+    auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+    if (!r) return false;
+    Vec3 c = r->bounds().center();
+    to = {c.x, c.y, 0};
+    return true;
+}
+
 void DragHandler::AcceptDrop() {
     if (SceneObject* arrow = Find("Arrow")) {
         if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 0};

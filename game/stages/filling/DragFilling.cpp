@@ -63,6 +63,13 @@ void DragFilling::DropStep() {
     if (Filling* c = Controller()) (c->*b->pour)();
 }
 
+bool DragFilling::DropPoint(Vec3& to) const {
+    const Bottle* b = BottleNamed(name());
+    if (!b) return false;
+    to = RectCentre(b->minX, b->minY, b->maxX, b->maxY);
+    return true;
+}
+
 void DragFilling::ReleaseStep() {
     const Bottle* b = BottleNamed(name());
     if (!b) return;

@@ -9,6 +9,8 @@ namespace cp {
 namespace {
 constexpr int kHeld = 50;
 constexpr Vec3 kStickDrop[FreezerScene::kSticks] = {{-1.446999f, 1.824f, 0}, {-0.04f, 1.93f, 0}, {1.395f, 1.789f, 0}};
+// Where the mold's world position must be for it to go into the freezer (strictly inside).
+constexpr float kFreezerMinX = -2.57f, kFreezerMinY = -0.83f, kFreezerMaxX = 5.33f, kFreezerMaxY = 2.7f;
 constexpr Vec2 kStickRestArrow[FreezerScene::kSticks] = {{-0.04f, -1.4f}, {0.56f, -1.43f}, {1.18f, -1.4f}};
 } // namespace
 
@@ -60,7 +62,7 @@ void DragFreezer::DropStep() {
         if (FreezerScene* scene = Controller()) scene->StickM();
         break;
     case Piece::Mold:
-        if (!InsideRect(-2.57f, -0.83f, 5.33f, 2.7f)) return;
+        if (!InsideRect(kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY)) return;
         AcceptDrop();
         SetMoldOrders(9, 12, 11, 13, 10);
         transform().SetLocalPosition({-0.43f, 1.56f, 0});
@@ -89,6 +91,16 @@ void DragFreezer::ReleaseStep() {
         break;
     case Piece::None: break;
     }
+}
+
+bool DragFreezer::DropPoint(Vec3& to) const {
+    switch (Which()) {
+    case Piece::StickPiece:
+    case Piece::Stick: return CentreOf(FreezerScene::MoldName(GameManager::Instance().MoldCounter), to);
+    case Piece::Mold: to = RectCentre(kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY); return true;
+    case Piece::None: break;
+    }
+    return false;
 }
 
 FreezerScene* DragFreezer::Controller() {

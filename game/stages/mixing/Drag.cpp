@@ -147,6 +147,21 @@ void Drag::ReleaseStep() {
     SetChildSortingOrder(0, Sort + 1);
 }
 
+bool Drag::DropPoint(Vec3& to) const {
+    const GameManager& game = GameManager::Instance();
+    const std::string& n = name();
+    auto centre = [&to](const Zone& z) {
+        to = RectCentre(z.minX, z.minY, z.maxX, z.maxY);
+        return true;
+    };
+    if (IsCurrentBottle() || n == "OilBottle") return centre(kBottleZone);
+    const Zone* first = n == "PowderSpoon" ? &kPowderTub : n == "SugarSpoon" ? &kSugarBowl : n == "CreamSpoon" ? &kCreamBowl : nullptr;
+    if (!first) return false;
+    if (game.Spoon1) return centre(*first);
+    if (game.Spoon2) return centre(kBowlZone);
+    return false;
+}
+
 Mixing* Drag::Controller() { return lookup_.Controller<Mixing>("Mixing", "Mixing controller", "the stage cannot go on from here"); }
 
 } // namespace cp

@@ -19,6 +19,9 @@ public:
     static constexpr float kBarWidth = 0.54f;
     static constexpr float kGrowthPerSecond = 0.5f; // per second of frames that advance it
 
+    // The wheel waits to be turned for as long as it has this component.
+    WaitedMove Waited() const override { return {WaitedMove::Kind::Turn}; }
+
 protected:
     void Press(const PointerEvent& e) override;
     bool DragFrame(const PointerEvent& e) override;

@@ -81,6 +81,15 @@ void DragPacking::DropStep() {
     if ((kinds & kPack) && InsideBoundsOf(Packing::Box(m))) DropPack();
 }
 
+bool DragPacking::DropPoint(Vec3& to) const {
+    const int m = Packing::MoldCount, k = Packing::Ice;
+    const int kinds = KindsOfThis();
+    if (kinds & kMold) return CentreOf(Packing::TableMold(m), to);
+    if (kinds & kBar) return CentreOf(Packing::Wrapper(m, k), to);
+    if (kinds & kPack) return CentreOf(Packing::Box(m), to);
+    return false;
+}
+
 void DragPacking::DropMold() {
     const std::string m = std::to_string(Packing::MoldCount);
     Packing* controller = Controller();

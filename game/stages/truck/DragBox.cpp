@@ -48,6 +48,8 @@ void DragBox::DropStep() {
     if (LoadingBox* c = Controller()) c->BoxM();
 }
 
+bool DragBox::DropPoint(Vec3& to) const { return IsCurrentBox() && CentreOf("BoxD", to); }
+
 void DragBox::ReleaseStep() {
     if (!IsCurrentBox()) return;
     object().AddComponent<ButtonEffect>();

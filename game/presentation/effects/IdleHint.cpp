@@ -1,0 +1,338 @@
+#include "game/presentation/effects/IdleHint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "game/presentation/effects/ButtonEffect.h"
+#include "game/presentation/effects/DownArrowEffect.h"
+#include "game/presentation/effects/LeftArrowEffect.h"
+#include "game/presentation/interaction/DragGesture.h"
+#include "platform/Ads.h"
+#include "platform/ClassBuilder.h"
+#include "platform/Physics2D.h"
+#include "platform/PointerRouter.h"
+#include "platform/Rendering.h"
+#include "platform/Runtime.h"
+#include "platform/SpriteButton.h"
+#include "platform/Tween.h"
+#include "platform/Ui.h"
+
+namespace cp {
+
+namespace {
+
+using Kind = IdleHint::Move::Kind;
+
+// The hand picture: 1.35 x 1.8 world units, its fingertip 0.165 left of and 0.84 above its centre.
+constexpr Vec2 kHandSize{1.35f, 1.8f};
+constexpr Vec2 kTipToCentre{0.165f, -0.84f};
+constexpr float kHandTilt = 18;     // degrees: the finger leans a little to the left
+constexpr float kRingSize = 0.9f;   // world units across
+constexpr float kPressed = 0.86f;   // the hand's size while it presses
+constexpr float kSameMove = 0.5f;   // world units a move may shift and still be the same one
+constexpr float kTurnReach = 0.45f; // a turn's radius as a share of the wheel's larger half size
+
+// One cycle of each move, in seconds.
+constexpr double kTapCycle = 1.5, kHoldCycle = 2.6, kDragCycle = 2.8, kTurnCycle = 2.6;
+
+float Smooth(double t) { // 0..1 eased in and out
+    const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
+    return x * x * (3 - 2 * x);
+}
+// Share of the way from a to b that t has gone (0 before a, 1 after b).
+double Span(double t, double a, double b) { return std::clamp((t - a) / (b - a), 0.0, 1.0); }
+
+struct View {
+    Camera* cam = nullptr;
+    Viewport port;
+    float pixelsPerUnit = 1;
+
+    explicit View(Runtime& rt) : cam(rt.mainCamera()) {
+        if (!cam) return;
+        port = cam->viewport();
+        pixelsPerUnit = port.height / (cam->orthographicSize * 2);
+    }
+    Vec2 Pixel(Vec3 world) const {
+        Vec3 s = cam->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    bool Inside(Vec2 p) const { return p.x >= port.x && p.x <= port.x + port.width && p.y >= port.y && p.y <= port.y + port.height; }
+};
+
+bool Visible(const SpriteRenderer& r) { return r.enabled() && !r.sprite().empty() && r.drawColor().a > 0.05f; }
+
+// The Next button, once it has come to rest in view and can be pressed.
+bool NextButtonReady(Runtime& rt, const View& view, IdleHint::Move& m) {
+    SceneObject* o = rt.Find("NextBtn");
+    auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+    if (!r || !Visible(*r) || rt.tweens().CountFor(*o) != 0) return false;
+    if (auto* b = o->GetComponent<SpriteButton>(); b && !b->enabled()) return false;
+    const Vec2 p = view.Pixel(r->bounds().center());
+    if (!view.Inside(p)) return false;
+    m = {Kind::Tap, o, p, p};
+    return true;
+}
+
+// The way an arrow sprite points as drawn: down, unless its name ends in "-right", "-left" or "-up".
+Vec3 PointingOf(const std::string& sprite) {
+    auto endsWith = [&sprite](std::string_view end) {
+        return sprite.size() >= end.size() && sprite.compare(sprite.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith("-right")) return {1, 0, 0};
+    if (endsWith("-left")) return {-1, 0, 0};
+    if (endsWith("-up")) return {0, 1, 0};
+    return {0, -1, 0};
+}
+
+// The object a drag component waits on, and where it goes.
+bool WaitedGesture(const View& view, SceneObject& o, IdleHint::Move& m) {
+    auto* collider = o.GetComponent<BoxCollider2D>();
+    if (!collider || !collider->enabled()) return false;
+    for (auto& c : o.components()) {
+        if (c->removed() || !c->enabled()) continue;
+        auto* gesture = dynamic_cast<DragGesture*>(c.get());
+        if (!gesture) continue;
+        const DragGesture::WaitedMove w = gesture->Waited();
+        if (w.kind == DragGesture::WaitedMove::Kind::None) continue;
+        const Vec2 from = view.Pixel(o.transform().position());
+        if (!view.Inside(from)) continue;
+        if (w.kind == DragGesture::WaitedMove::Kind::Drag) {
+            m = {Kind::Drag, &o, from, view.Pixel(w.to)};
+            return true;
+        }
+        float half = 0.5f;
+        if (auto* r = o.GetComponent<SpriteRenderer>()) {
+            const Vec3 size = r->bounds().size();
+            half = std::max(size.x, size.y) / 2;
+        }
+        m = {Kind::Turn, &o, from, from, kTurnReach * half * view.pixelsPerUnit};
+        return true;
+    }
+    return false;
+}
+
+// Where a shown hint arrow points: a little past its tip, along the way it points.
+bool ArrowTarget(const View& view, SceneObject& o, IdleHint::Move& m) {
+    if (o.name() != "Arrow" && !o.GetComponent<DownArrowEffect>() && !o.GetComponent<LeftArrowEffect>()) return false;
+    auto* r = o.GetComponent<SpriteRenderer>();
+    if (!r || !Visible(*r)) return false;
+    Vec3 local = PointingOf(r->sprite());
+    if (r->flipX) local.x = -local.x;
+    if (r->flipY) local.y = -local.y;
+    Vec3 dir = o.transform().rotation().rotate(local);
+    dir.z = 0;
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (len < 1e-4f) return false;
+    dir = dir * (1 / len);
+    const Bounds b = r->bounds();
+    const Vec3 half = b.size() * 0.5f;
+    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + IdleHint::kArrowReach;
+    const Vec3 c = b.center();
+    const Vec2 p = view.Pixel({c.x + dir.x * reach, c.y + dir.y * reach, 0});
+    if (!view.Inside(p)) return false;
+    m = {Kind::Tap, &o, p, p};
+    return true;
+}
+
+// A button that wobbles to be pressed (the freezer's door button).
+bool WobblingButton(Runtime& rt, const View& view, SceneObject& o, IdleHint::Move& m) {
+    if (!o.GetComponent<ButtonEffect>()) return false;
+    Vec2 p;
+    if (auto* b = o.GetComponent<Button>()) {
+        if (!b->enabled() || !b->interactable) return false;
+        p = rt.pointer().CanvasToPixel(b->rect().center);
+    } else if (auto* sb = o.GetComponent<SpriteButton>(); sb && sb->enabled()) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        if (!r) return false;
+        p = view.Pixel(r->bounds().center());
+    } else {
+        return false;
+    }
+    if (!view.Inside(p)) return false;
+    m = {Kind::Tap, &o, p, p};
+    return true;
+}
+
+// One pass over the scene keeps the first object of each kind, in scene order.
+struct Scan {
+    Runtime& rt;
+    const View& view;
+    IdleHint::Move gesture, arrow, button;
+    void Look(SceneObject& o) {
+        if (gesture.kind == Kind::None) WaitedGesture(view, o, gesture);
+        if (arrow.kind == Kind::None) ArrowTarget(view, o, arrow);
+        if (button.kind == Kind::None) WobblingButton(rt, view, o, button);
+    }
+};
+
+} // namespace
+
+const ClassInfo& IdleHint::Info() {
+    static const ClassInfo info = ClassBuilder<IdleHint>("IdleHint")
+                                      .field("idleSeconds", &IdleHint::idleSeconds)
+                                      .field("holdOn", &IdleHint::holdOn)
+                                      .field("handSprite", &IdleHint::handSprite)
+                                      .field("ringSprite", &IdleHint::ringSprite)
+                                      .build();
+    return info;
+}
+
+void IdleHint::Start() {
+    Build();
+    idleSince_ = Rt().time();
+}
+
+void IdleHint::Build() {
+    Runtime& rt = Rt();
+    SceneObject* hand = rt.CreateObject(kHand, &object());
+    hand->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
+    SceneObject* ring = rt.CreateObject("IdleHandRing", hand);
+    auto* ringImage = ring->AddComponent<Image>();
+    ringImage->sprite = ringSprite;
+    ringImage->size = {kRingSize, kRingSize};
+    ringImage->raycastTarget = false;
+    SceneObject* picture = rt.CreateObject("IdleHandPicture", hand);
+    auto* image = picture->AddComponent<Image>();
+    image->sprite = handSprite;
+    image->size = kHandSize;
+    image->raycastTarget = false;
+    hand->SetActive(false);
+    hand_ = hand;
+    picture_ = picture;
+    ring_ = ring;
+}
+
+bool IdleHint::showing() const {
+    SceneObject* hand = hand_.get();
+    return hand && hand->activeSelf();
+}
+
+IdleHint::Move IdleHint::FindMove() const {
+    Runtime& rt = Rt();
+    View view(rt);
+    Move m;
+    if (!view.cam) return m;
+    if (NextButtonReady(rt, view, m)) return m;
+    Scan scan{rt, view, {}, {}, {}};
+    rt.ForEachObject([&scan](SceneObject& o) { scan.Look(o); }, true); // one pointer: no allocation
+    for (const Move* found : {&scan.gesture, &scan.arrow, &scan.button})
+        if (found->kind != Kind::None) return *found;
+    if (holdOn.empty()) return m;
+    SceneObject* o = rt.Find(holdOn);
+    auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+    if (!r || !Visible(*r)) return m;
+    const Vec2 p = view.Pixel(r->bounds().center());
+    if (view.Inside(p)) m = {Kind::Hold, o, p, p};
+    return m;
+}
+
+bool IdleHint::SameMove(const Move& a, const Move& b) const {
+    if (a.kind != b.kind || a.source != b.source) return false;
+    View view(Rt());
+    const float tolerance = kSameMove * view.pixelsPerUnit;
+    auto near = [tolerance](Vec2 p, Vec2 q) { return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance; };
+    return near(a.from, b.from) && near(a.to, b.to);
+}
+
+bool IdleHint::OnPointer(const PointerEvent&) {
+    touched_ = true;
+    return false; // seen, never used: the press goes on to what it was for
+}
+
+void IdleHint::Update() {
+    Runtime& rt = Rt();
+    Vec2 advertClose;
+    const bool touched = touched_;
+    touched_ = false;
+    const bool covered = rt.pointer().modal() || rt.ads().CloseButton(advertClose);
+    const Move m = covered ? Move{} : FindMove();
+    // The wait starts again at every touch, whenever the stage waits for nothing a hand shows,
+    // and when it starts to wait for another move.
+    if (touched || m.kind == Kind::None || !SameMove(m, move_)) idleSince_ = rt.time();
+    move_ = m;
+    const double idle = rt.time() - idleSince_;
+    if (m.kind == Kind::None || idle < idleSeconds) {
+        Hide();
+        return;
+    }
+    if (SceneObject* hand = hand_.get(); hand && !hand->activeSelf()) hand->SetActive(true);
+    Draw(idle - idleSeconds);
+}
+
+void IdleHint::Hide() {
+    if (SceneObject* hand = hand_.get(); hand && hand->activeSelf()) hand->SetActive(false);
+}
+
+void IdleHint::Draw(double t) {
+    SceneObject* hand = hand_.get();
+    SceneObject* picture = picture_.get();
+    SceneObject* ring = ring_.get();
+    if (!hand || !picture || !ring) return;
+    Runtime& rt = Rt();
+    const View view(rt);
+    const float canvasPerPixel = kViewHeight / std::max(1.f, view.port.height);
+    const float unit = view.pixelsPerUnit * canvasPerPixel; // canvas units per world unit
+
+    // Where the fingertip is (pixels), how far the hand is pressed (0..1), how opaque it is,
+    // and the ring's growth (0..1, < 0 for none).
+    Vec2 tip = move_.from;
+    float press = 0, alpha = 1, ringAge = -1;
+    const Vec2 approach{0.35f * view.pixelsPerUnit, -0.35f * view.pixelsPerUnit};
+    auto pressAt = [&](double c, double down, double up) {
+        press = static_cast<float>(Span(c, down, down + 0.15) - Span(c, up, up + 0.15));
+        if (c >= down) ringAge = static_cast<float>(std::fmod(c - down, 0.6) / 0.6);
+        if (c > up + 0.15) ringAge = -1;
+    };
+    switch (move_.kind) {
+    case Kind::Tap: {
+        const double c = std::fmod(t, kTapCycle);
+        const float in = Smooth(Span(c, 0, 0.35));
+        tip = move_.from + approach * (1 - in);
+        pressAt(c, 0.35, 0.5);
+        alpha = t < kTapCycle ? in : 1;
+        break;
+    }
+    case Kind::Hold: {
+        const double c = std::fmod(t, kHoldCycle);
+        const float in = Smooth(Span(c, 0, 0.35));
+        tip = move_.from + approach * (1 - in);
+        pressAt(c, 0.35, 1.9);
+        alpha = t < kHoldCycle ? in : 1;
+        break;
+    }
+    case Kind::Drag: {
+        const double c = std::fmod(t, kDragCycle);
+        const float go = Smooth(Span(c, 0.45, 1.85));
+        tip = move_.from + (move_.to - move_.from) * go;
+        pressAt(c, 0.3, 1.85);
+        if (c > 0.45 && c < 1.85) ringAge = -1; // the ring marks where it is picked up only
+        alpha = static_cast<float>(Span(c, 0, 0.3) - Span(c, 2.2, 2.6));
+        break;
+    }
+    case Kind::Turn: {
+        const double c = std::fmod(t, kTurnCycle);
+        const double a = 2 * 3.14159265358979 * Smooth(Span(c, 0.45, 2.05));
+        tip = move_.from + Vec2{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))} * move_.radius;
+        pressAt(c, 0.3, 2.05);
+        if (c > 0.45 && c < 2.05) ringAge = -1;
+        alpha = static_cast<float>(Span(c, 0, 0.3) - Span(c, 2.2, 2.6));
+        break;
+    }
+    case Kind::None: return;
+    }
+
+    const Vec2 at = rt.pointer().PixelToCanvas(tip);
+    hand->transform().SetLocalPosition({at.x, at.y, 0});
+    hand->transform().SetLocalEulerAngles({0, 0, kHandTilt});
+    const float size = unit * (1 - (1 - kPressed) * press);
+    picture->transform().SetLocalScale({size, size, 1});
+    picture->transform().SetLocalPosition({kTipToCentre.x * size, kTipToCentre.y * size, 0});
+    if (auto* image = picture->GetComponent<Image>()) image->color = {1, 1, 1, alpha};
+    const bool ringShown = ringAge >= 0;
+    const float grow = ringShown ? 0.4f + 0.8f * ringAge : 1;
+    ring->transform().SetLocalScale({unit * grow, unit * grow, 1});
+    if (auto* image = ring->GetComponent<Image>()) image->color = {1, 1, 1, ringShown ? alpha * (1 - ringAge) : 0};
+}
+
+} // namespace cp
