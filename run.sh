@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-quicksand sox libsox-fmt-all espeak-ng desktop-file-utils appstream
+  fonts-quicksand sox libsox-fmt-all espeak-ng ffmpeg desktop-file-utils appstream
   libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev
 )

@@ -19,6 +19,7 @@
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
+#include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
@@ -124,6 +125,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             auto rt = std::make_unique<Runtime>(cfg);
             if (o.online) rt->app().SetOnline(*o.online);
             if (o.product) GameManager::Instance().IceCreams = o.product;
+            sound::ApplyStoredMute(*rt);
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         },
@@ -183,6 +185,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             local->SetMode(mode);
         }
         if (o.product) GameManager::Instance().IceCreams = o.product;
+        sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
     };
     if (o.headless) {
         return Headless(o, [&]() -> std::unique_ptr<Runtime> {
@@ -205,6 +208,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
     {
         std::error_code ec;
         const fs::path self = fs::canonical("/proc/self/exe", ec);

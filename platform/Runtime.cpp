@@ -62,7 +62,11 @@ Runtime* Runtime::CurrentOrNull() { return gCurrent; }
 SharedState& CurrentSharedState() { return Runtime::Current().shared(); }
 void Runtime::MakeCurrent() { gCurrent = this; }
 
-void Runtime::SetAudioDevice(std::shared_ptr<AudioDevice> device) { audio_ = std::move(device); }
+void Runtime::SetAudioDevice(std::shared_ptr<AudioDevice> device) {
+    // The sound stays off on the new device if it was off.
+    if (device && audio_ && audio_->muted()) device->SetMuted(true);
+    audio_ = std::move(device);
+}
 void Runtime::SetAppServices(std::shared_ptr<AppServices> services) { app_ = std::move(services); }
 void Runtime::SetAds(std::shared_ptr<AdsSdk> sdk) { ads_ = std::move(sdk); }
 

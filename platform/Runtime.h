@@ -113,7 +113,7 @@ public:
     ClipLibrary& clips() { return *clips_; }
     AudioDevice& audio() { return *audio_; }
     const std::shared_ptr<AudioDevice>& audioDevice() const { return audio_; }
-    void SetAudioDevice(std::shared_ptr<AudioDevice> device);
+    void SetAudioDevice(std::shared_ptr<AudioDevice> device); // keeps the sound off if it was
     AppServices& app() { return *app_; }
     void SetAppServices(std::shared_ptr<AppServices> services);
     // The ads SDK (our local one unless a back end sets another); its events are delivered

@@ -399,6 +399,11 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         if (has != (what == "log")) { error = has ? "the log has that line" : "no log line contains that text"; return false; }
         return true;
     }
+    if (what == "sound" && (w[2] == "on" || w[2] == "off")) { // the sound device's switch
+        const bool muted = rt_.audio().muted();
+        if (muted != (w[2] == "off")) { error = muted ? "the sound is off" : "the sound is on"; return false; }
+        return true;
+    }
     if (what == "sound" || what == "nosound") {
         // A clip started in the last frame run; `expect nosound` alone: no clip at all.
         const std::string clip = w.size() > 2 ? w[2] : "";

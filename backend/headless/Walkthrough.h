@@ -11,6 +11,7 @@
 //   expect log "TEXT" | expect nolog "TEXT"
 //   expect sound CLIP | expect nosound [CLIP]   (a clip started in the last frame run, or none)
 //   expect setting KEY VALUE|absent
+//   expect sound on|off                (the sound device muted or not)
 //   screenshot FILE
 //   restart                            (the game starts again on the same data folder)
 //   # comment

@@ -48,6 +48,31 @@ bool FitsPicture(const std::vector<Patch>& patches, const PixelMap& m, Vec2 orig
 
 int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround(std::clamp(v * steps, -2e9f, 2e9f))); }
 
+// Local units of the item to target pixels, relative to its origin pixel `o`.
+PixelMap MapOf(const DrawItem& item, const ViewMapping& view, Vec2& o) {
+    o = ItemPointToTarget(item, {0, 0}, view);
+    const Vec2 ax = ItemPointToTarget(item, {1, 0}, view) - o, ay = ItemPointToTarget(item, {0, 1}, view) - o;
+    return PixelMap{ax.x, ay.x, ax.y, ay.y};
+}
+
+// The pixels a sprite item covers when it is drawn upright and whole (one patch showing all of
+// its raster: not nine-sliced, no texture offset), as SpriteComposer::Box reckons them; false
+// for other items. Its raster is then made at that size when it is large (TextureCache).
+bool DrawnPixels(const DrawItem& item, const ViewMapping& view, int& w, int& h) {
+    const SpriteInfo* info = item.info;
+    if (!info || (item.sliced && info->sliced())) return false;
+    if (item.textureOffset.x != std::floor(item.textureOffset.x) || item.textureOffset.y != std::floor(item.textureOffset.y)) return false;
+    Vec2 o;
+    const PixelMap m = MapOf(item, view, o);
+    if (!m.upright()) return false;
+    const float x = m.a * (item.size.x / 2), y = m.d * (item.size.y / 2);
+    if (!(std::fabs(x) <= TextureCache::kMaxTextureSide) || !(std::fabs(y) <= TextureCache::kMaxTextureSide)) return false;
+    // As the composer rounds the patch's edges, -x and +x each on their own.
+    w = std::abs(static_cast<int>(std::lround(x)) - static_cast<int>(std::lround(-x)));
+    h = std::abs(static_cast<int>(std::lround(y)) - static_cast<int>(std::lround(-y)));
+    return w > 0 && h > 0;
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
@@ -182,8 +207,7 @@ bool Renderer::TextRequestFor(const DrawItem& item, const ViewMapping& view, Tex
     return true;
 }
 
-void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
-                     std::vector<TextRequest>& texts) {
+void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<RasterNeed>& sprites, std::vector<TextRequest>& texts) {
     sprites.clear();
     texts.clear();
     const ViewMapping worldView = ViewMapping::For(list, outputHeight, false);
@@ -192,7 +216,11 @@ void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<std::pa
         const ViewMapping& view = items == &list.ui ? uiView : worldView;
         for (const DrawItem& item : *items) {
             if (item.kind == DrawItem::Kind::Sprite) {
-                if (const float needed = NeededScale(item, view); needed > 0) sprites.emplace_back(item.info, needed);
+                if (const float needed = NeededScale(item, view); needed > 0) {
+                    RasterNeed need{item.info, needed, 0, 0};
+                    if (!DrawnPixels(item, view, need.w, need.h)) need.w = need.h = 0;
+                    sprites.push_back(need);
+                }
             } else if (item.kind == DrawItem::Kind::Text) {
                 TextRequest r;
                 if (TextRequestFor(item, view, r)) texts.push_back(std::move(r));
@@ -206,7 +234,7 @@ void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
     texts_.Adopt(texts);
 }
 
-void Renderer::MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
+void Renderer::MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>& sprites, TextCache& texts,
                             const std::vector<TextRequest>& textNeeds) {
     WorkerPool::Task textTask = WorkerPool::Shared().Start([&] { texts.Prepare(textNeeds); });
     rasters.Prefetch(sprites);
@@ -227,7 +255,9 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         ++stats_.skipped;
         return;
     }
-    SpriteRaster* raster = textures_.Get(*info, needed);
+    int drawnW = 0, drawnH = 0;
+    if (!DrawnPixels(item, view, drawnW, drawnH)) drawnW = drawnH = 0;
+    SpriteRaster* raster = textures_.Get(*info, needed, drawnW, drawnH);
     if (!raster) {
         ++stats_.skipped;
         return;
@@ -307,9 +337,8 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
 }
 
 bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const DrawItem& item, const ViewMapping& view) {
-    const Vec2 o = ItemPointToTarget(item, {0, 0}, view);
-    const Vec2 ax = ItemPointToTarget(item, {1, 0}, view) - o, ay = ItemPointToTarget(item, {0, 1}, view) - o;
-    PixelMap map{ax.x, ay.x, ax.y, ay.y};
+    Vec2 o;
+    PixelMap map = MapOf(item, view, o);
     const SDL_Color colour = ToSdlColor(item.color);
     if (!item.sliced && key.ox == 0 && key.oy == 0 && SnapSmallTurned(map)) {
         const Patch& p = patches_[0];
@@ -359,15 +388,25 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             return false;
         // Wholly outside the target: nothing to make or draw this frame.
         if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
-        const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
         Picture p;
-        p.surface = made.surface;
-        p.dx = made.dx;
-        p.dy = made.dy;
-        if (p.surface) {
-            p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
-            SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            if (direct_) PictureRuns(p.surface, p.runs);
+        if (direct_ && RasterIsThePicture(source, map, tint, bx0, by0, bx1, by1)) {
+            // Made at the size it is drawn, upright and untinted: the raster is blitted as it is,
+            // shared with the raster cache (each lets go of it on its own).
+            p.surface = const_cast<SDL_Surface*>(source);
+            ++p.surface->refcount;
+            p.dx = bx0;
+            p.dy = by0;
+            PictureRuns(p.surface, p.runs);
+        } else {
+            const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
+            p.surface = made.surface;
+            p.dx = made.dx;
+            p.dy = made.dy;
+            if (p.surface) {
+                p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
+                SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                if (direct_) PictureRuns(p.surface, p.runs);
+            }
         }
         picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
@@ -375,6 +414,13 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
     if (picture->surface) Blit(*picture, ox + picture->dx, oy + picture->dy, fade);
     ++stats_.pictures;
     return true;
+}
+
+bool Renderer::RasterIsThePicture(const SDL_Surface* source, const PixelMap& map, SDL_Color tint, int bx0, int by0, int bx1, int by1) const {
+    if (!source || patches_.size() != 1 || !map.upright() || !(map.a > 0) || !(map.d < 0)) return false;
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+    const Patch& p = patches_[0];
+    return p.u0 == 0 && p.u1 == 1 && p.v0 == 1 && p.v1 == 0 && bx1 - bx0 == source->w && by1 - by0 == source->h;
 }
 
 bool Renderer::SnapSmallTurned(PixelMap& map) {

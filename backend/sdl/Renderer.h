@@ -61,11 +61,10 @@ public:
     void SetDrawPath(DrawPath path) { path_ = path; }
     // What drawing `list` on a target `outputHeight` pixels high takes: sprite rasters (each
     // sprite with the pixels per unit it needs) and texts.
-    static void Needs(const DrawList& list, int outputHeight, std::vector<std::pair<const SpriteInfo*, float>>& sprites,
-                      std::vector<TextRequest>& texts);
+    static void Needs(const DrawList& list, int outputHeight, std::vector<RasterNeed>& sprites, std::vector<TextRequest>& texts);
     // Makes the missing `sprites` rasters (TextureCache::Prefetch) while a worker renders the
     // texts (TextCache::Prepare).
-    static void MakeTogether(TextureCache& rasters, const std::vector<std::pair<const SpriteInfo*, float>>& sprites, TextCache& texts,
+    static void MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>& sprites, TextCache& texts,
                              const std::vector<TextRequest>& textNeeds);
     // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).
     void Adopt(TextureCache& rasters, TextCache& texts);
@@ -100,6 +99,10 @@ private:
     // between items and frames; rewrites `map` and `patches_` to pixel units; false when the item
     // is not such an item.
     bool SnapSmallTurned(PixelMap& map);
+    // Whether `source` (premultiplied) already is the picture of the item `patches_` and `map`
+    // describe, covering the box (bx0, by0)-(bx1, by1): made at that size, upright, unmirrored,
+    // untinted.
+    bool RasterIsThePicture(const SDL_Surface* source, const PixelMap& map, SDL_Color tint, int bx0, int by0, int bx1, int by1) const;
     void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
     void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see BlitOver
 
@@ -114,7 +117,7 @@ private:
     TextCache texts_;
     SpriteComposer composer_;
     std::vector<Patch> patches_;
-    std::vector<std::pair<const SpriteInfo*, float>> needs_;
+    std::vector<RasterNeed> needs_;
     std::vector<TextRequest> textNeeds_;
     Triangles batch_;
     PictureCache pictures_;

@@ -74,7 +74,7 @@ namespace {
 struct FirstFrameAhead {
     std::unique_ptr<TextureCache> rasters;
     std::unique_ptr<TextCache> texts;
-    std::vector<std::pair<const SpriteInfo*, float>> sprites;
+    std::vector<RasterNeed> sprites;
     std::vector<TextRequest> textNeeds;
     WorkerPool::Task work;
 
@@ -272,8 +272,10 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
                 if (e.key.keysym.sym == SDLK_F11 ||
                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
                     ToggleFullscreen();
-                else if (e.key.keysym.sym == SDLK_m)
-                    rt.audio().SetMuted(!rt.audio().muted());
+                else if (e.key.keysym.sym == SDLK_m) {
+                    if (options_.toggleMute) options_.toggleMute(rt);
+                    else rt.audio().SetMuted(!rt.audio().muted());
+                }
                 break;
             default:
                 break;

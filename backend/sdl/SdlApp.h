@@ -33,6 +33,8 @@ struct SdlAppOptions {
     // Where rasterised sprites are kept between runs: unset means RasterCacheDir() of the app's cache folder (AppFolders.h),
     // an empty path means nowhere. The note of what draws fastest here (GraphicsProbe.h) is kept there too.
     std::optional<std::filesystem::path> rasterCacheDir;
+    // What the M key does; unset: the sound device is muted or unmuted and nothing is kept.
+    std::function<void(Runtime&)> toggleMute;
     // The command that checks the accelerated renderer in a child process once the first frame
     // is on screen (this program with --probe-graphics); empty: never checked, the software
     // renderer unless a note says otherwise.

@@ -4,8 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -87,10 +93,11 @@ std::size_t SurfaceBytes(const SDL_Surface* s) { return s ? static_cast<std::siz
 // One raster to make: inputs filled on the main thread, `surface` and `error` by RunJob.
 struct TextureCache::Job {
     const SpriteInfo* sprite = nullptr;
-    int k = 0;
+    Key key;
     float scale = 1;
     bool svg = false;
     bool premultiplied = false; // made premultiplied
+    bool stretched = false;     // the SVG's root set to w x h (SvgAtSize), so that it can be made in bands
     const std::string* text = nullptr;
     uint64_t hash = 0;
     int w = 0, h = 0;
@@ -120,27 +127,145 @@ float TextureCache::Bucket(float pixelsPerSpriteUnit, float widthUnits, float he
     return BucketScale(ChosenIndex(pixelsPerSpriteUnit, widthUnits, heightUnits));
 }
 
-bool TextureCache::Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int& k, Entry*& found) {
-    const std::string& path = sprite.path;
-    found = nullptr;
-    k = 0;
-    if (IsSvg(sprite.file)) {
-        k = ChosenIndex(pixelsPerSpriteUnit, sprite.widthUnits, sprite.heightUnits);
-        // Reuse a slightly larger texture that already exists.
-        auto it = textures_.lower_bound({path, k});
-        if (it != textures_.end() && it->first.first == path && it->first.second <= k + kReuseBucketsAbove) found = &it->second;
-    } else if (auto it = textures_.find({path, 0}); it != textures_.end()) {
-        found = &it->second;
+std::string TextureCache::SvgAtSize(const std::string& svg, int w, int h, int fromRow, int toRow) {
+    if (toRow < 0) toRow = h;
+    if (w <= 0 || h <= 0 || fromRow < 0 || toRow > h || fromRow >= toRow) return {};
+    // The root element: the first "<svg" tag (a declaration, comments and a doctype may come first).
+    std::size_t open = std::string::npos;
+    for (std::size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+        if (svg.compare(at, 4, "<!--") == 0) {
+            at = svg.find("-->", at);
+            if (at == std::string::npos) return {};
+            continue;
+        }
+        if (svg.compare(at, 4, "<svg") == 0 && at + 4 < svg.size() && (std::isspace(static_cast<unsigned char>(svg[at + 4])) || svg[at + 4] == '>' || svg[at + 4] == '/')) {
+            open = at;
+            break;
+        }
+        if (svg.compare(at, 2, "<?") != 0 && svg.compare(at, 2, "<!") != 0) return {}; // another element first
     }
-    return !found;
+    if (open == std::string::npos) return {};
+    // Its attributes, up to the tag's end.
+    struct Attribute {
+        std::string name, value;
+    };
+    std::vector<Attribute> attributes;
+    std::size_t i = open + 4;
+    auto space = [&] {
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+    };
+    for (;;) {
+        space();
+        if (i >= svg.size()) return {};
+        if (svg[i] == '>' || svg[i] == '/') break;
+        const std::size_t nameFrom = i;
+        while (i < svg.size() && !std::isspace(static_cast<unsigned char>(svg[i])) && svg[i] != '=' && svg[i] != '>' && svg[i] != '/') ++i;
+        Attribute a{svg.substr(nameFrom, i - nameFrom), {}};
+        space();
+        if (i >= svg.size() || svg[i] != '=') return {};
+        ++i;
+        space();
+        if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) return {};
+        const char quote = svg[i++];
+        const std::size_t close = svg.find(quote, i);
+        if (close == std::string::npos || a.name.empty()) return {};
+        a.value = svg.substr(i, close - i);
+        i = close + 1;
+        attributes.push_back(std::move(a));
+    }
+    std::string width, height, viewBox;
+    std::string tag = "<svg";
+    for (const Attribute& a : attributes) {
+        if (a.name == "width") width = a.value;
+        else if (a.name == "height") height = a.value;
+        else if (a.name == "viewBox") viewBox = a.value;
+        else if (a.name != "preserveAspectRatio") tag += " " + a.name + "=\"" + a.value + "\"";
+    }
+    // The box that is stretched over the pixels: the viewBox, or the picture's own size (plain
+    // numbers or px only).
+    double box[4] = {0, 0, 0, 0};
+    if (!viewBox.empty()) {
+        const char* at = viewBox.c_str();
+        for (double& v : box) {
+            while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+            char* end = nullptr;
+            v = std::strtod(at, &end);
+            if (end == at || !std::isfinite(v)) return {};
+            at = end;
+        }
+    } else {
+        auto number = [](std::string v) {
+            if (v.size() > 2 && v.compare(v.size() - 2, 2, "px") == 0) v.resize(v.size() - 2);
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            return end && *end == '\0' && d > 0 && std::isfinite(d) ? d : 0.0;
+        };
+        box[2] = number(width);
+        box[3] = number(height);
+    }
+    if (!(box[2] > 0) || !(box[3] > 0)) return {};
+    // A band of rows: the same stretch, the box cut to them.
+    const double unitsPerRow = box[3] / h;
+    char text[256];
+    std::snprintf(text, sizeof text, " viewBox=\"%.17g %.17g %.17g %.17g\" width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\"", box[0],
+                  box[1] + fromRow * unitsPerRow, box[2], (toRow - fromRow) * unitsPerRow, w, toRow - fromRow);
+    return svg.substr(0, open) + tag + text + svg.substr(i);
 }
 
-bool TextureCache::PrepareJob(const SpriteInfo& sprite, int k, bool premultiplied, Job& job) {
+TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale, int w, int h, Key& make, const std::set<Key>* pending) {
+    const std::string& path = sprite.path;
+    // Found among the rasters there are (then the entry) or those about to be made (then true
+    // with no entry).
+    Entry* found = nullptr;
+    auto exact = [&](const Key& key) {
+        if (auto it = textures_.find(key); it != textures_.end()) found = &it->second;
+        return found || (pending && pending->count(key));
+    };
+    if (!IsSvg(sprite.file)) {
+        make = {path, 0, 0, 0};
+        return exact(make) ? (found ? found : &pendingMark_) : nullptr;
+    }
+    if (w > 0 && h > 0 && std::max(w, h) >= kDrawnSizeFromSide && w <= kMaxTextureSide && h <= kMaxTextureSide) {
+        // Its bucket index is the one below its smaller scale: a bucket need that it serves gets
+        // at least the pixels it asked for.
+        const float fits = std::min(w / std::max(sprite.widthUnits, 1e-3f), h / std::max(sprite.heightUnits, 1e-3f));
+        make = {path, static_cast<int>(std::floor(std::log2(std::max(fits, 1e-6f)) * kBucketsPerOctave + 1e-4f)), w, h};
+        if (exact(make)) return found ? found : &pendingMark_;
+        const Key first{path, std::numeric_limits<int>::min(), 0, 0};
+        auto t = textures_.lower_bound(first);
+        const bool any = (t != textures_.end() && t->first.path == path) ||
+                         (pending && [&] { auto p = pending->lower_bound(first); return p != pending->end() && p->path == path; }());
+        if (!any) return nullptr; // the sprite's first raster: made at its drawn size
+    }
+    const int k = ChosenIndex(scale, sprite.widthUnits, sprite.heightUnits);
+    make = {path, k, 0, 0};
+    // A slightly larger raster that already exists serves: a bucket's, or one made at its drawn
+    // size at least as large as needed (up to twice).
+    if (auto it = textures_.lower_bound(make); it != textures_.end() && it->first.path == path && it->first.k <= k + kReuseBucketsAbove)
+        return &it->second;
+    if (pending)
+        if (auto it = pending->lower_bound(make); it != pending->end() && it->path == path && it->k <= k + kReuseBucketsAbove)
+            return &pendingMark_;
+    auto drawnServes = [&](const Key& key) {
+        if (key.w <= 0) return false;
+        const float fits = std::min(key.w / std::max(sprite.widthUnits, 1e-3f), key.h / std::max(sprite.heightUnits, 1e-3f));
+        return fits >= scale * 0.9999f && fits <= scale * 2;
+    };
+    const Key first{path, std::numeric_limits<int>::min(), 0, 0};
+    for (auto it = textures_.lower_bound(first); it != textures_.end() && it->first.path == path; ++it)
+        if (drawnServes(it->first)) return &it->second;
+    if (pending)
+        for (auto it = pending->lower_bound(first); it != pending->end() && it->path == path; ++it)
+            if (drawnServes(*it)) return &pendingMark_;
+    return nullptr;
+}
+
+bool TextureCache::PrepareJob(const SpriteInfo& sprite, const Key& key, bool premultiplied, Job& job) {
     job.sprite = &sprite;
     job.premultiplied = premultiplied;
-    job.k = k;
+    job.key = key;
     job.svg = IsSvg(sprite.file);
-    job.scale = job.svg ? BucketScale(k) : 1.0f;
+    job.scale = job.svg ? BucketScale(key.k) : 1.0f;
     if (!job.svg) return true;
     auto& file = svgText_[sprite.path];
     if (file.text.empty()) {
@@ -152,9 +277,60 @@ bool TextureCache::PrepareJob(const SpriteInfo& sprite, int k, bool premultiplie
     }
     job.text = &file.text;
     job.hash = file.hash; // one entry whatever the form: the disk cache turns it into the one asked for
+    if (key.w > 0) {
+        if (!SvgAtSize(file.text, key.w, key.h).empty()) {
+            job.hash ^= 0x5349'5a45'4452'4157ull; // apart from a bucket raster that happens to be as large
+            job.w = key.w;
+            job.h = key.h;
+            job.stretched = true;
+            return true;
+        }
+        // No root element to set: a bucket raster of about that size instead.
+        job.key = {sprite.path, ChosenIndex(key.w / std::max(sprite.widthUnits, 1e-3f), sprite.widthUnits, sprite.heightUnits), 0, 0};
+        job.scale = BucketScale(job.key.k);
+    }
     job.w = std::max(1, static_cast<int>(std::ceil(sprite.widthUnits * job.scale)));
     job.h = std::max(1, static_cast<int>(std::ceil(sprite.heightUnits * job.scale)));
+    job.stretched = std::max(job.w, job.h) >= kDrawnSizeFromSide && !SvgAtSize(file.text, job.w, job.h).empty();
     return true;
+}
+
+namespace {
+
+// An SVG text rasterised at w x h by SDL_image (RGBA bytes); nullptr when it cannot be.
+SDL_Surface* Rasterise(const std::string& text, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return s;
+}
+
+} // namespace
+
+SDL_Surface* TextureCache::RasteriseInBands(const std::string& svg, int w, int h) {
+    const int bands = std::min(static_cast<int>(WorkerPool::Shared().workers()) + 1, h / kMinBandRows);
+    if (bands < 2 || static_cast<long long>(w) * h < kBandFromPixels) return nullptr;
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!whole) return nullptr;
+    std::atomic<bool> failed{false};
+    WorkerPool::Shared().ForEach(static_cast<std::size_t>(bands), [&](std::size_t i) {
+        const int from = static_cast<int>(static_cast<long long>(h) * static_cast<int>(i) / bands);
+        const int to = static_cast<int>(static_cast<long long>(h) * (static_cast<int>(i) + 1) / bands);
+        SDL_Surface* band = Rasterise(SvgAtSize(svg, w, h, from, to), w, to - from);
+        if (!band || band->w != w || band->h != to - from || band->format->format != whole->format->format) {
+            failed = true;
+        } else {
+            for (int y = 0; y < band->h; ++y)
+                std::memcpy(static_cast<Uint8*>(whole->pixels) + static_cast<std::size_t>(from + y) * whole->pitch,
+                            static_cast<const Uint8*>(band->pixels) + static_cast<std::size_t>(y) * band->pitch, static_cast<std::size_t>(w) * 4);
+        }
+        if (band) SDL_FreeSurface(band);
+    });
+    if (failed) {
+        SDL_FreeSurface(whole);
+        return nullptr;
+    }
+    return whole;
 }
 
 // Thread-safe: touches only the job, SDL surfaces and the disk cache.
@@ -166,10 +342,11 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
             job.surface = surface;
             return;
         }
-        if (!job.text->empty()) {
-            SDL_RWops* rw = SDL_RWFromConstMem(job.text->data(), static_cast<int>(job.text->size()));
-            surface = IMG_LoadSizedSVG_RW(rw, job.w, job.h);
-            SDL_RWclose(rw);
+        if (job.stretched) {
+            // Large: in bands of rows on the pool, or whole.
+            if (!(surface = RasteriseInBands(*job.text, job.w, job.h))) surface = Rasterise(SvgAtSize(*job.text, job.w, job.h), job.w, job.h);
+        } else if (!job.text->empty()) {
+            surface = Rasterise(*job.text, job.w, job.h);
         }
     } else {
         surface = IMG_Load(sprite.file.string().c_str());
@@ -196,49 +373,41 @@ TextureCache::Entry* TextureCache::Finish(Job& job) {
         failed_[job.sprite->path] = true;
         return nullptr;
     }
-    Entry& e = textures_[{job.sprite->path, job.k}];
+    Entry& e = textures_[job.key];
     Free(e);
     SpriteRaster raster{nullptr, nullptr, nullptr, nextId_++};
     (job.premultiplied ? raster.premultiplied : raster.surface) = job.surface;
-    e = Entry{raster, SurfaceBytes(job.surface), frame_, job.sprite, job.k};
+    e = Entry{raster, SurfaceBytes(job.surface), frame_, job.sprite, job.key};
     bytes_ += e.bytes;
     return &e;
 }
 
-SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit) {
+SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW, int drawnH) {
     if (failed_.count(sprite.path)) return nullptr;
-    int k;
-    Entry* found;
-    if (!Lookup(sprite, pixelsPerSpriteUnit, k, found)) {
+    Key make;
+    if (Entry* found = Serving(sprite, pixelsPerSpriteUnit, drawnW, drawnH, make, nullptr)) {
         found->lastUsed = frame_;
         return &found->raster;
     }
     Job job;
-    PrepareJob(sprite, k, premultipliedFirst_, job);
+    PrepareJob(sprite, make, premultipliedFirst_, job);
     RunJob(job, disk_.get());
     Entry* e = Finish(job);
     return e ? &e->raster : nullptr;
 }
 
-void TextureCache::Prefetch(const std::vector<std::pair<const SpriteInfo*, float>>& needs) {
+void TextureCache::Prefetch(const std::vector<RasterNeed>& needs) {
     std::vector<Job> jobs;
-    std::set<std::pair<std::string, int>> pending;
-    for (const auto& [sprite, scale] : needs) {
-        if (!sprite || failed_.count(sprite->path)) continue;
-        int k;
-        Entry* found;
-        if (!Lookup(*sprite, scale, k, found)) continue;
-        // As if the rasters were made one by one in drawing order: a raster made for an earlier
-        // item serves a later one as Get would let it.
-        if (IsSvg(sprite->file)) {
-            auto it = pending.lower_bound({sprite->path, k});
-            if (it != pending.end() && it->first == sprite->path && it->second <= k + kReuseBucketsAbove) continue;
-        } else if (pending.count({sprite->path, 0})) {
-            continue;
-        }
-        pending.insert({sprite->path, k});
+    // As if the rasters were made one by one in drawing order: a raster made for an earlier
+    // item serves a later one as Get would let it.
+    std::set<Key> pending;
+    for (const RasterNeed& need : needs) {
+        if (!need.sprite || failed_.count(need.sprite->path)) continue;
+        Key make;
+        if (Serving(*need.sprite, need.scale, need.w, need.h, make, &pending)) continue;
+        pending.insert(make);
         jobs.emplace_back();
-        PrepareJob(*sprite, k, premultipliedFirst_, jobs.back());
+        PrepareJob(*need.sprite, make, premultipliedFirst_, jobs.back());
     }
     if (jobs.size() < 2) return; // Get makes a single one where it is drawn
     // The PNG loader starts itself on first use, which is not safe on several threads at once.
@@ -260,7 +429,7 @@ SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
             if (&e.raster == &raster) owner = &e;
         if (!owner || !owner->sprite) return nullptr;
         Job job;
-        PrepareJob(*owner->sprite, owner->k, false, job);
+        PrepareJob(*owner->sprite, owner->key, false, job);
         RunJob(job, disk_.get());
         if (!job.error.empty()) LogWarning(job.error);
         if (!job.surface) return nullptr;
@@ -314,10 +483,19 @@ void TextureCache::Adopt(TextureCache& early) {
     early.failed_.clear();
 }
 
+std::vector<std::pair<int, int>> TextureCache::SizesOf(const std::string& path) const {
+    std::vector<std::pair<int, int>> sizes;
+    for (auto it = textures_.lower_bound(Key{path, std::numeric_limits<int>::min(), 0, 0}); it != textures_.end() && it->first.path == path; ++it) {
+        const SDL_Surface* s = it->second.raster.premultiplied ? it->second.raster.premultiplied : it->second.raster.surface;
+        if (s) sizes.emplace_back(s->w, s->h);
+    }
+    return sizes;
+}
+
 void TextureCache::EndFrame() {
     ++frame_;
     if (bytes_ <= kBudgetBytes) return;
-    std::vector<std::pair<uint64_t, std::pair<std::string, int>>> old;
+    std::vector<std::pair<uint64_t, Key>> old;
     for (auto& [key, e] : textures_)
         if (frame_ - e.lastUsed > kKeepFrames) old.push_back({e.lastUsed, key});
     std::sort(old.begin(), old.end());

@@ -7,12 +7,19 @@
 // once the software compositor asks for it, premultiplied in place; the other form is made again
 // from the disk cache (or the file) in the rare case that it is needed too.
 //
+// A large sprite drawn upright (the scene's background, say) is rasterised at exactly the pixel
+// size it covers on screen, not at a bucket's, so that it is drawn texel for texel: the SVG is
+// stretched to that size by its root element, its own proportions aside. Made once when the
+// sprite has no raster yet; one that is already there serves as buckets do (a window being
+// resized does not rasterise it again for every new size).
+//
 // Rasters come from the disk cache (RasterDiskCache) when it has them. Prefetch makes all the
-// rasters a frame needs at once, on worker threads (only surfaces there, never textures).
+// rasters a frame needs at once, on the WorkerPool (only surfaces there, never textures).
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +35,14 @@ struct SpriteInfo;
 namespace cp::sdl {
 
 class RasterDiskCache;
+
+// A raster a frame needs: `scale` target pixels per SVG unit; `w` x `h` the pixels the sprite
+// covers when it is drawn upright and whole (0 otherwise).
+struct RasterNeed {
+    const SpriteInfo* sprite = nullptr;
+    float scale = 0;
+    int w = 0, h = 0;
+};
 
 // One raster of a sprite. `id` is never reused, so that drawings made from it can name it.
 // At least one of `surface` and `premultiplied` is set.
@@ -45,12 +60,12 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The raster of `sprite` for drawing at `pixelsPerSpriteUnit` target pixels per SVG unit;
-    // nullptr (reported once per sprite) when the file cannot be read. The pointer stays valid
-    // until EndFrame.
-    SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit);
-    // Makes every raster that Get would make for these (sprite, scale) pairs, in parallel.
-    void Prefetch(const std::vector<std::pair<const SpriteInfo*, float>>& needs);
+    // The raster of `sprite` for drawing at `pixelsPerSpriteUnit` target pixels per SVG unit,
+    // covering `drawnW` x `drawnH` pixels when known (see RasterNeed); nullptr (reported once per
+    // sprite) when the file cannot be read. The pointer stays valid until EndFrame.
+    SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW = 0, int drawnH = 0);
+    // Makes every raster that Get would make for these needs, in parallel.
+    void Prefetch(const std::vector<RasterNeed>& needs);
     // The raster as a texture of the renderer (made the first time it is asked for).
     SDL_Texture* Texture(SpriteRaster& raster);
     // The raster premultiplied (what SpriteComposer reads).
@@ -70,12 +85,35 @@ public:
     // Frees textures not used for a while once the cache holds more than its budget.
     void EndFrame();
     std::size_t textureCount() const { return textures_.size(); }
+    // The pixel sizes of the rasters kept for a sprite.
+    std::vector<std::pair<int, int>> SizesOf(const std::string& path) const;
     std::size_t bytes() const { return bytes_; }
     void Clear();
     RasterDiskCache* disk() const { return disk_.get(); }
 
+    // An SVG's text with its root element set to `w` x `h` pixels, stretched to fill them, or
+    // to the rows [fromRow, toRow) of those (a band that is rasterised on its own); empty when
+    // it has no root element to set.
+    static std::string SvgAtSize(const std::string& svg, int w, int h, int fromRow = 0, int toRow = -1);
+    // `svg` rasterised at w x h in bands of rows at once on the WorkerPool (RGBA bytes, as
+    // SDL_image gives them); nullptr when it is too small to be worth it or a band fails.
+    static SDL_Surface* RasteriseInBands(const std::string& svg, int w, int h);
+    static constexpr long long kBandFromPixels = 1 << 17;
+    static constexpr int kMinBandRows = 32;
+
     static constexpr int kMaxTextureSide = 4096;
+    // Rasters whose longer side reaches this are made at the size they are drawn.
+    static constexpr int kDrawnSizeFromSide = 512;
     static constexpr std::size_t kBudgetBytes = 256u << 20;
+
+    // Which raster is where: the bucket (PNGs 0), and for one made at its drawn size that size
+    // (bucket entries 0 x 0).
+    struct Key {
+        std::string path;
+        int k = 0;
+        int w = 0, h = 0;
+        auto operator<=>(const Key&) const = default;
+    };
 
 private:
     struct Entry {
@@ -83,20 +121,21 @@ private:
         std::size_t bytes = 0;
         uint64_t lastUsed = 0;
         const SpriteInfo* sprite = nullptr; // to make the raster again in its other form
-        int k = 0;
+        Key key;
     };
     struct Job;
-    // The bucket `sprite` would use, or false when an existing raster serves (then `found`).
-    bool Lookup(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int& k, Entry*& found);
-    bool PrepareJob(const SpriteInfo& sprite, int k, bool premultiplied, Job& job);
+    // The raster that serves this need, among those there are and those `pending` (a mark
+    // entry stands for those); nullptr when none does, with `make` the key of the one to make.
+    Entry* Serving(const SpriteInfo& sprite, float scale, int w, int h, Key& make, const std::set<Key>* pending);
+    bool PrepareJob(const SpriteInfo& sprite, const Key& key, bool premultiplied, Job& job);
     static void RunJob(Job& job, RasterDiskCache* disk);
     Entry* Finish(Job& job);
     static void Free(Entry& e);
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RasterDiskCache> disk_;
-    // (resource path, bucket index) -> texture; PNGs use bucket index 0.
-    std::map<std::pair<std::string, int>, Entry> textures_;
+    std::map<Key, Entry> textures_;
+    Entry pendingMark_; // what Serving returns for a raster about to be made
     struct SvgFile {
         std::string text;
         uint64_t hash = 0;

@@ -9,5 +9,6 @@ inline constexpr char rated[] = "rated";           // 1: the player agreed to ra
 inline constexpr char rateUsCheck[] = "rateUsCheck"; // how often the rating check has run
 inline constexpr char ConsentSet[] = "ConsentSet"; // advertising consent (present: answered)
 inline constexpr char Concent[] = "Concent";       // 1: the menu's policy box was confirmed
+inline constexpr char Muted[] = "Muted";           // 1: the grown-ups turned the sound off
 
 } // namespace cp::keys

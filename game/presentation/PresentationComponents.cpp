@@ -2,6 +2,7 @@
 
 #include "game/presentation/effects/ArrowEffect.h"
 #include "game/presentation/sound/BgSoundController.h"
+#include "game/presentation/sound/SoundSwitch.h"
 #include "game/presentation/effects/BlinkEffect.h"
 #include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/effects/CollisionScript.h"
@@ -24,6 +25,7 @@ namespace cp {
 void RegisterPresentationComponents() {
     auto& registry = ClassRegistry::Get();
     registry.Add(BgSoundController::Info());
+    registry.Add(SoundButton::Info());
     registry.Add(ButtonEffect::Info());
     registry.Add(DownArrowEffect::Info());
     registry.Add(LeftArrowEffect::Info());

@@ -60,6 +60,14 @@ const std::vector<PixelCase>& Cases() {
         {"a sprite exactly the size of the view fills it",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "scale": [17.708334, 10, 1])"),
          {{{0, 1}, kGreen, true}, {{1279, 1}, kGreen, true}, {{0, 721}, kGreen, true}, {{1279, 721}, kGreen, true}}},
+        // Large and upright: its raster made at the size it is drawn and blitted as it is, or
+        // (mirrored) composed from it.
+        {"a large sprite drawn at its raster's size",
+         Sprite("S", "halves", "", R"(, "scale": [17.708334, 10, 1])"),
+         {{{-4, 0}, kRed}, {{4, 0}, kBlue}, {{-0.2f, 2}, kRed}, {{1, 1}, kRed, true}, {{1278, 721}, kBlue, true}}},
+        {"a large mirrored sprite drawn at its raster's size",
+         Sprite("S", "halves", R"(, "flipX": true)", R"(, "scale": [17.708334, 10, 1])"),
+         {{{-4, 0}, kBlue}, {{4, 0}, kRed}, {{1, 1}, kBlue, true}, {{1278, 721}, kRed, true}}},
         {"a rotated sprite's corners turn with it",
          Sprite("S", "solid", R"(, "color": [0, 1, 0, 1])", R"(, "rotation": 45, "scale": 2)"),
          {{{1.3f, 0}, kGreen}, {{0.85f, 0.85f}, kWhite}}},

@@ -82,6 +82,8 @@ void LoadingBox::BoxM() { Tween.Moves(BoxName(BoxCount), kInsideX, kBoxY, kSlide
 void LoadingBox::AgainBoxAl() {
     PlayTaskDoneInPlace();
     if (SpriteRenderer* box = lookup_.RendererOf(BoxName(BoxCount))) box->color = {1, 1, 1, 0};
+    // From now on the box shows in the truck's cargo window (decoration: a scene without it is fine).
+    if (SceneObject* cargo = Rt().FindAny("Cargo" + std::to_string(BoxCount))) cargo->SetActive(true);
     BoxCount = BoxCount + 1;
     if (BoxCount <= kBoxes) {
         MakeDraggable(BoxCount);

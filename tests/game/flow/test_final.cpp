@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Settings.h"
 #include "platform/SpriteButton.h"
 #include "platform/Tween.h"
@@ -53,6 +54,21 @@ TEST_F(FinalTest, HomeAndReplayUnlockBeforeTheSceneChanges) {
         EXPECT_EQ(t->sceneIndex(), 8);
         t.Frames(1);
         EXPECT_EQ(t->sceneIndex(), c.scene) << c.button;
+    }
+}
+
+// The picture at the end: the kid has jumped in beside the truck, not in front of it, and the
+// truck's cargo window shows the three boxes the child loaded.
+TEST_F(FinalTest, AtTheEndTheKidStandsClearOfTheLoadedTruck) {
+    t.Run(8.5);
+    const Bounds kid = t->Find("Kid")->GetComponent<SpriteRenderer>()->bounds();
+    const Bounds truck = t->Find("Truck")->GetComponent<SpriteRenderer>()->bounds();
+    EXPECT_GT(kid.min.x, truck.max.x);
+    for (int n = 1; n <= 3; ++n) {
+        SceneObject* box = t->Find("Cargo" + std::to_string(n));
+        ASSERT_NE(box, nullptr) << n;
+        const Bounds b = box->GetComponent<SpriteRenderer>()->bounds();
+        EXPECT_TRUE(truck.contains({b.min.x, b.min.y, truck.min.z}) && truck.contains({b.max.x, b.max.y, truck.min.z})) << n;
     }
 }
 

@@ -1,5 +1,6 @@
 // The music keeps playing across scene changes, and the shared sound control only starts or
 // stops a sound when that changes something.
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include "game/presentation/sound/BgSoundController.h"
 #include "game/presentation/CountingAudio.h"
 #include "game/presentation/sound/SoundController.h"
+#include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "support/TestRuntime.h"
 
 using namespace cp;
@@ -85,6 +88,58 @@ TEST_F(SoundTest, NamesWithoutASourceAreReportedAndChangeNothing) {
         EXPECT_TRUE(LogContains(c.logged)) << c.name;
     }
     EXPECT_TRUE(audio->plays.empty());
+}
+
+// The stored sound switch as the next start reads it: only a stored 1 is "off"; whatever else
+// the file holds (another number, a damaged file) leaves the sound on.
+TEST(SoundSwitch, OnlyAStoredOneTurnsTheSoundOff) {
+    struct Case { const char* file; bool muted; };
+    const Case cases[] = {
+        {"{}", false},
+        {R"({ "Muted": 0 })", false},
+        {R"({ "Muted": 1, "lock": 1 })", true},
+        {R"({ "Muted": 7 })", false},
+        {R"({ "Muted": -1 })", false},
+        {R"({ "Muted": 2147483647 })", false},
+        {R"({ "Muted": "yes" })", false},
+        {R"({ "Muted": 1.5 })", false},
+        {R"({ "Muted": 1 )", false}, // cut short
+    };
+    test::TestRuntime t;
+    const auto file = t.dataDir() / "switch.json";
+    std::filesystem::create_directories(t.dataDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(file);
+        std::ofstream(file) << c.file;
+        Settings settings(file);
+        EXPECT_EQ(sound::StoredMuted(settings), c.muted);
+    }
+}
+
+TEST_F(SoundTest, TheSwitchIsStoredFollowsANewDeviceAndHoldsAtTheNextStart) {
+    sound::SetMuted(t.rt(), true);
+    EXPECT_TRUE(audio->muted());
+    EXPECT_EQ(t->settings().GetInt("Muted"), 1);
+    // a window's sound device arrives after the start: it stays quiet
+    auto windowAudio = std::make_shared<test::CountingAudio>();
+    t->SetAudioDevice(windowAudio);
+    EXPECT_TRUE(windowAudio->muted());
+    // the next start, from the same settings file
+    {
+        RuntimeConfig cfg;
+        cfg.contentDir = test::GameContent();
+        cfg.settingsFile = t->settings().File();
+        Runtime next(cfg);
+        sound::ApplyStoredMute(next);
+        EXPECT_TRUE(next.audio().muted());
+    }
+    t->MakeCurrent();
+    sound::ToggleMute(t.rt());
+    EXPECT_FALSE(windowAudio->muted());
+    EXPECT_EQ(t->settings().GetInt("Muted"), 0);
+    sound::ApplyStoredMute(t.rt());
+    EXPECT_FALSE(windowAudio->muted());
 }
 
 } // namespace
