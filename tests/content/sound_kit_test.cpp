@@ -32,6 +32,7 @@ const Expected kExpected[] = {
     {"praise-great", 0.3, 2}, {"praise-yummy", 0.3, 2}, {"praise-well-done", 0.3, 2}, {"praise-super", 0.3, 2},
     {"praise-wow", 0.3, 2}, {"praise-awesome", 0.3, 2}, {"praise-hooray", 0.3, 2}, {"praise-nice", 0.3, 2},
     {"praise-fantastic", 0.3, 2}, {"praise-good-job", 0.3, 2}, {"praise-delicious", 0.3, 2},
+    {"praise-lots-of-milk", 0.3, 2},
     {"sparkle-1", 0.2, 1.5}, {"sparkle-2", 0.2, 1.5}, {"sparkle-3", 0.2, 1.5}, {"sparkle-4", 0.2, 1.5},
     {"sparkle-5", 0.2, 1.5}, {"sparkle-6", 0.2, 1.5}, {"sparkle-7", 0.2, 1.5}, {"sparkle-8", 0.2, 1.5},
     {"sparkle-9", 0.2, 1.5}, {"sparkle-10", 0.2, 1.5}, {"sparkle-11", 0.2, 1.5},

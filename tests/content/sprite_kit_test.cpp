@@ -154,6 +154,7 @@ TEST_F(SpriteKit, SpritesTheGameNamesExist) {
         {"Filling/Layer 1", true}, {"Filling/Layer 2", true}, {"Filling/Layer 3", true},
         {"Filling/ice-cream-1", true}, {"Filling/ice-cream-2", true}, {"Filling/ice-cream-3", true},
         {"Filling/on-filler", false}, {"Filling/off-filler", false},
+        {"Milking/intro-milk", false},
         {"Packing/pack-1", false}, {"Packing/pack-2", false}, {"Packing/box-close", false},
         // resized by the stages through their sliced size
         {"Milking/bar-fill", true}, {"Mixing/bar-fill", true}, {"Selection/loading-fill", true},

@@ -1,6 +1,7 @@
 #include "game/stages/milking/Milking.h"
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/stages/NextTap.h"
@@ -17,6 +18,7 @@ namespace cp {
 
 namespace {
 const char* const kTeats[] = {"C1", "C2", "C3"};
+const char* const kMilkIntro = "Milking/intro-milk";
 } // namespace
 
 const ClassInfo& Milking::Info() {
@@ -37,6 +39,9 @@ void Milking::Start() {
     Next = false;
     for (const char* teat : kTeats)
         if (SceneObject* o = lookup_.Need(teat)) Play(*o, "MilkStopAnim");
+    // The picture of what to do shows the chosen product's milk: a white drop for the milk bar.
+    if (GameManager::Instance().IceCreams == 2)
+        if (SpriteRenderer* text = lookup_.RendererOf("Text")) text->SetSprite(kMilkIntro);
     // The picture grows in, stays a moment and shrinks away (textB); only then do the teats react (CowAl).
     Tween.Scales("Text", 1, 1, 1, 0.5f, Ease::EaseOutElastic, &Milking::textB, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach("Milking")) ads->showBanner();
