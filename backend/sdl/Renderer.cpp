@@ -17,6 +17,8 @@ namespace {
 // An item covering more than this many times the target's pixels is drawn as triangles (a
 // sprite zoomed far past the view would make a huge picture).
 constexpr long long kMaxPictureAreaPerTarget = 4;
+// Pictures at least this large, new in a scene's first frame, are made at once on the worker pool.
+constexpr long long kComposeAsideFromPixels = 64 * 64;
 // SDL's software renderer sums texture coordinates times twice a triangle's area in 32 bits.
 constexpr float kMaxSoftwareTriangleEdge = 128;
 // A label line this many pixels high is far larger than any screen.
@@ -91,6 +93,7 @@ void Renderer::Draw(Runtime& rt) {
     if (rt.scenesLoaded() != preparedScene_ && framesDrawn_ > 0) {
         PrepareScene(BuildSceneDrawList(rt));
         preparedScene_ = rt.scenesLoaded();
+        composeAsideNext_ = true;
     }
     Draw(BuildDrawList(rt));
 }
@@ -168,6 +171,8 @@ void Renderer::Draw(const DrawList& list) {
     const ViewMapping worldView = ViewMapping::For(list, h, false);
     const ViewMapping uiView = ViewMapping::For(list, h, true);
     PrefetchRasters(list, h);
+    // A scene's first frame makes many pictures: the large ones are made at once, aside.
+    if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) ComposeAside(list, worldView, uiView);
     for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
     for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
 
@@ -285,7 +290,7 @@ void Renderer::DrawItemOf(const DrawItem& item, const ViewMapping& view) {
 }
 
 void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
-    if (item.color.a <= 0) return;
+    if (item.color.a <= 0 || gathering_) return;
     const float hw = item.size.x / 2, hh = item.size.y / 2;
     patches_.assign(1, Patch{-hw, -hh, hw, hh, 0, 1, 1, 0});
     ++stats_.rects;
@@ -371,6 +376,7 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
     const int ox = static_cast<int>(std::lround(o.x)), oy = static_cast<int>(std::lround(o.y));
 
     Picture* picture = pictures_.Use(key);
+    if (gathering_ && (picture || key.snapped)) return true; // nothing to make aside
     if (!picture) {
         if (!FitsPicture(patches_, map, o)) return false;
         int bx0, by0, bx1, by1;
@@ -388,8 +394,16 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             return false;
         // Wholly outside the target: nothing to make or draw this frame.
         if (ox + bx1 <= 0 || oy + by1 <= 0 || ox + bx0 >= tw || oy + by0 >= th) return true;
+        const bool raster = direct_ && RasterIsThePicture(source, map, tint, bx0, by0, bx1, by1);
+        if (gathering_) {
+            // Made with the frame's other new pictures at once, before it is drawn.
+            if (!raster && area >= kComposeAsideFromPixels &&
+                std::none_of(aside_.begin(), aside_.end(), [&](const Aside& a) { return a.key == key; }))
+                aside_.push_back({key, source, patches_, map, tint});
+            return true;
+        }
         Picture p;
-        if (direct_ && RasterIsThePicture(source, map, tint, bx0, by0, bx1, by1)) {
+        if (raster) {
             // Made at the size it is drawn, upright and untinted: the raster is blitted as it is,
             // shared with the raster cache (each lets go of it on its own).
             p.surface = const_cast<SDL_Surface*>(source);
@@ -398,15 +412,7 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             p.dy = by0;
             PictureRuns(p.surface, p.runs);
         } else {
-            const ComposedPicture made = composer_.Compose(source, patches_, map, tint, direct_);
-            p.surface = made.surface;
-            p.dx = made.dx;
-            p.dy = made.dy;
-            if (p.surface) {
-                p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
-                SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                if (direct_) PictureRuns(p.surface, p.runs);
-            }
+            p = MakePicture(composer_, source, patches_, map, tint, direct_);
         }
         picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
@@ -414,6 +420,40 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
     if (picture->surface) Blit(*picture, ox + picture->dx, oy + picture->dy, fade);
     ++stats_.pictures;
     return true;
+}
+
+Picture Renderer::MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
+                              SDL_Color tint, bool direct) {
+    const ComposedPicture made = composer.Compose(source, patches, map, tint, direct);
+    Picture p;
+    p.surface = made.surface;
+    p.dx = made.dx;
+    p.dy = made.dy;
+    if (p.surface) {
+        p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
+        SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (direct) PictureRuns(p.surface, p.runs);
+    }
+    return p;
+}
+
+void Renderer::ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
+    gathering_ = true;
+    aside_.clear();
+    for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+    for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+    gathering_ = false;
+    stats_ = {};
+    if (aside_.empty()) return;
+    std::vector<Picture> made(aside_.size());
+    WorkerPool::Shared().ForEach(aside_.size(), [&](std::size_t i) {
+        thread_local SpriteComposer composer; // its scratch pixels stay with the thread
+        const Aside& a = aside_[i];
+        made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_);
+    });
+    for (std::size_t i = 0; i < aside_.size(); ++i) pictures_.Add(aside_[i].key, std::move(made[i]));
+    stats_.picturesMade = static_cast<int>(aside_.size());
+    aside_.clear();
 }
 
 bool Renderer::RasterIsThePicture(const SDL_Surface* source, const PixelMap& map, SDL_Color tint, int bx0, int by0, int bx1, int by1) const {
@@ -462,6 +502,7 @@ void Renderer::Blit(Picture& picture, int x, int y, Uint8 fade) {
 }
 
 void Renderer::DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture) {
+    if (gathering_) return;
     batch_.clear();
     AppendPatches(item, patches_, view, batch_);
     // SDL's software renderer cannot take triangles far larger than its target.

@@ -105,6 +105,21 @@ private:
     bool RasterIsThePicture(const SDL_Surface* source, const PixelMap& map, SDL_Color tint, int bx0, int by0, int bx1, int by1) const;
     void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
     void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see BlitOver
+    static Picture MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
+                               SDL_Color tint, bool direct);
+    // Goes through the frame without drawing, gathering the large pictures it lacks, and makes
+    // them all at once on the worker pool (a scene's first frame has dozens).
+    void ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
+    struct Aside {
+        PictureKey key;
+        const SDL_Surface* source;
+        std::vector<Patch> patches;
+        PixelMap map;
+        SDL_Color tint;
+    };
+    bool gathering_ = false;       // ComposeAside's pass: nothing drawn
+    bool composeAsideNext_ = false; // a new scene was prepared: its first frame composes aside
+    std::vector<Aside> aside_;
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;

@@ -131,7 +131,7 @@ bool SdlApp::OpenWindow(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
     SetIcon();
-    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds");
+    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds", true); // opened after the first frame
     audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
     services_ = std::make_shared<SdlAppServices>();
     return true;
@@ -311,7 +311,10 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
 void SdlApp::AfterFirstFrame() {
     if (decodingReleased_) return;
     decodingReleased_ = true;
-    if (audio_) audio_->HoldDecoding(false);
+    if (audio_) {
+        audio_->Open();
+        audio_->HoldDecoding(false);
+    }
     if (probe_) probe_->Start();
 }
 

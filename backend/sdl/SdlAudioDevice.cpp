@@ -21,7 +21,18 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f,
 
 } // namespace
 
-SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir) : dir_(std::move(soundsDir)) {
+SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir, bool openLater) : dir_(std::move(soundsDir)), openLater_(openLater) {
+    if (!openLater) Open();
+}
+
+void SdlAudioDevice::Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openTried_) return;
+    openTried_ = true;
+    openLater_ = false;
+    // Voices asked for before the device was open start now, or never when it does not open.
+    auto early = std::move(waiting_);
+    waiting_.clear();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogWarning(std::string("no sound: the audio system did not start: ") + SDL_GetError());
         return;
@@ -38,6 +49,14 @@ SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir) : dir_(std::move
     opened_ = true;
     channels_ = Mix_AllocateChannels(kInitialChannels);
     voiceOnChannel_.assign(channels_, 0);
+    if (muted()) Mix_MasterVolume(0);
+    for (const auto& [voice, w] : early) {
+        bool pending = false;
+        Mix_Chunk* chunk = Chunk(w.clip, pending);
+        if (pending) waiting_[voice] = w;
+        else if (chunk) StartChannel(chunk, w.loop, w.volume, voice);
+    }
+    if (pausedEarly_) Mix_Pause(-1);
 }
 
 void SdlAudioDevice::WaitForDecoding() {
@@ -155,6 +174,10 @@ int SdlAudioDevice::StartChannel(Mix_Chunk* chunk, bool loop, float volume, int 
 
 int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (openLater_) { // sounds once the device is open
+        waiting_[++nextVoice_] = {clip, loop, volume};
+        return nextVoice_;
+    }
     if (!opened_) return ++nextVoice_;
     bool pending = false;
     Mix_Chunk* chunk = Chunk(clip, pending);
@@ -174,8 +197,7 @@ int SdlAudioDevice::ChannelOf(int voice) const {
 
 void SdlAudioDevice::Stop(int voice) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!opened_) return;
-    if (waiting_.erase(voice)) return;
+    if (waiting_.erase(voice) || !opened_) return;
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
     Mix_HaltChannel(channel);
@@ -184,18 +206,18 @@ void SdlAudioDevice::Stop(int voice) {
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!opened_) return;
     if (auto it = waiting_.find(voice); it != waiting_.end()) {
         it->second.volume = volume;
         return;
     }
+    if (!opened_) return;
     if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!opened_) return false;
     if (waiting_.count(voice)) return true;
+    if (!opened_) return false;
     const int channel = ChannelOf(voice);
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
@@ -208,6 +230,7 @@ void SdlAudioDevice::SetMuted(bool muted) {
 
 void SdlAudioDevice::Pause(bool paused) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (openLater_) pausedEarly_ = paused;
     if (!opened_) return;
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);

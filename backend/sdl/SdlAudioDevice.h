@@ -2,6 +2,7 @@
 // Sound through SDL_mixer: clips (OGG or WAV under content/sounds) are loaded once and cached
 // by name; each play gets a voice number and a mixer channel, more channels being allocated as
 // needed. Without a sound device it reports that once and plays silently, like a silent device.
+// The device may be opened a little later than it is made (see Open).
 // A long clip (music) is decoded on a worker thread the first time it is played, so that start-up
 // does not wait for it: its voice exists at once and starts sounding when the clip is ready.
 #include <filesystem>
@@ -20,7 +21,10 @@ namespace cp::sdl {
 
 class SdlAudioDevice : public AudioDevice {
 public:
-    explicit SdlAudioDevice(std::filesystem::path soundsDir);
+    // `openLater`: the device is opened by Open (the app does it once its first frame is on
+    // screen: opening a sound device takes milliseconds); voices asked for before then wait.
+    explicit SdlAudioDevice(std::filesystem::path soundsDir, bool openLater = false);
+    void Open();
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -59,6 +63,9 @@ private:
     std::filesystem::path dir_;
     bool opened_ = false;
     bool audioSystemStarted_ = false; // started without a device: stopped at the end
+    bool openLater_ = false;          // not opened yet: Open will
+    bool openTried_ = false;
+    bool pausedEarly_ = false;        // the app went to the background before Open
     int channels_ = 0;
     int nextVoice_ = 0;
     std::vector<int> voiceOnChannel_;

@@ -95,5 +95,39 @@ TEST(SdlAudioDevice, WithoutADeviceItPlaysSilently) {
     EXPECT_TRUE(LogContains("no sound"));
 }
 
+// The app opens the device once its first frame is on screen: what the first scene asked for
+// before then sounds as it opens (and nothing, silently, when there is no device).
+TEST(SdlAudioDevice, VoicesAskedForBeforeTheDeviceOpensSoundOnceItDoes) {
+    SetLogEcho(false);
+    for (const bool device : {true, false}) {
+        SCOPED_TRACE(device ? "a device" : "no device");
+        ClearLog();
+        if (!device) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+        {
+            SdlAudioDevice audio(Sounds(), true);
+            EXPECT_FALSE(audio.opened());
+            const int click = audio.Play("click", false, 1), stopped = audio.Play("pop", true, 1), loop = audio.Play("mixer-loop", true, 0.5f);
+            EXPECT_GT(click, 0);
+            EXPECT_GT(stopped, click);
+            EXPECT_GT(loop, stopped);
+            audio.Stop(stopped);
+            audio.SetVolume(loop, 0.25f);
+            EXPECT_TRUE(audio.IsPlaying(loop));
+            EXPECT_FALSE(audio.IsPlaying(stopped));
+            EXPECT_FALSE(LogContains("no sound"));
+            audio.Open();
+            EXPECT_EQ(audio.opened(), device);
+            EXPECT_EQ(audio.IsPlaying(loop), device);
+            EXPECT_FALSE(audio.IsPlaying(stopped));
+            if (device) {
+                EXPECT_GE(Mix_Playing(-1), 1);
+            }
+            EXPECT_EQ(LogContains("no sound"), !device);
+            audio.Open(); // once only
+        }
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    }
+}
+
 } // namespace
 } // namespace cp::sdl::test
