@@ -154,15 +154,17 @@ bool WobblingButton(Runtime& rt, const View& view, SceneObject& o, IdleHint::Mov
     return true;
 }
 
-// One pass over the scene keeps the first object of each kind, in scene order.
+// One pass over the active objects keeps the first of each kind, in scene order (parents first).
 struct Scan {
     Runtime& rt;
     const View& view;
     IdleHint::Move gesture, arrow, button;
     void Look(SceneObject& o) {
+        if (o.destroyed() || !o.activeSelf()) return;
         if (gesture.kind == Kind::None) WaitedGesture(view, o, gesture);
         if (arrow.kind == Kind::None) ArrowTarget(view, o, arrow);
         if (button.kind == Kind::None) WobblingButton(rt, view, o, button);
+        for (auto& child : o.children()) Look(*child);
     }
 };
 
@@ -215,7 +217,7 @@ IdleHint::Move IdleHint::FindMove() const {
     if (!view.cam) return m;
     if (NextButtonReady(rt, view, m)) return m;
     Scan scan{rt, view, {}, {}, {}};
-    rt.ForEachObject([&scan](SceneObject& o) { scan.Look(o); }, true); // one pointer: no allocation
+    for (auto& root : rt.roots()) scan.Look(*root); // walked in place: every frame, nothing allocated
     for (const Move* found : {&scan.gesture, &scan.arrow, &scan.button})
         if (found->kind != Kind::None) return *found;
     if (holdOn.empty()) return m;
