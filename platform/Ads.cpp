@@ -18,11 +18,12 @@ struct Card {
     const char* sprite;
     const char* line;
     Color background;
+    Vec2 size; // in the picture's own proportions
 };
 constexpr Card kCards[] = {
-    {"Shared/kid", "Chilly Pops!", {0.56f, 0.83f, 1.0f, 1}},
-    {"Shared/star", "Cold and yummy!", {1.0f, 0.8f, 0.87f, 1}},
-    {"Shared/heart", "Make another one!", {0.8f, 0.93f, 0.75f, 1}},
+    {"Shared/kid", "Chilly Pops!", {0.56f, 0.83f, 1.0f, 1}, {2.8f, 4.64f}},
+    {"Shared/star", "Cold and yummy!", {1.0f, 0.8f, 0.87f, 1}, {4.2f, 4.2f}},
+    {"Shared/heart", "Make another one!", {0.8f, 0.93f, 0.75f, 1}, {4.2f, 4.2f}},
 };
 constexpr int kCardCount = static_cast<int>(sizeof kCards / sizeof kCards[0]);
 constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
@@ -326,7 +327,7 @@ std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
     if (!CoversScreen()) return out;
     const Card& card = kCards[open_.card];
     Add(out, K::Rect, {0, 0}, {w + 0.2f, kViewHeight + 0.2f}, card.background);
-    Add(out, K::Sprite, {0, 0.6f}, {4.2f, 4.2f}, {1, 1, 1, 1}, card.sprite);
+    Add(out, K::Sprite, {0, 0.6f}, card.size, {1, 1, 1, 1}, card.sprite);
     Add(out, K::Text, {0, -2.6f}, {12, 1.2f}, kInk, {}, card.line, 1.0f);
     if (rewardedOpen()) {
         const double left = rewardSecondsLeft();
@@ -338,8 +339,7 @@ std::vector<AdOverlayItem> LocalAdsSdk::Overlay() const {
         }
     }
     // The close button: large, in the corner, always there.
-    Add(out, K::Rect, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 0.95f});
-    Add(out, K::Sprite, kCloseCenter, {kCloseSize * 0.8f, kCloseSize * 0.8f}, {1, 1, 1, 1}, "Shared/no");
+    Add(out, K::Sprite, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 1}, "Shared/no");
     return out;
 }
 
