@@ -16,6 +16,10 @@ class SceneObject;
 class Transform;
 class BoxCollider2D;
 
+// What a component says of a press on an object (see Component::ReadinessOf).
+enum class PressReadiness { NoSay, Ready, NotYet };
+constexpr PressReadiness ReadyWhen(bool open) { return open ? PressReadiness::Ready : PressReadiness::NotYet; }
+
 class Component : public std::enable_shared_from_this<Component> {
 public:
     virtual ~Component();
@@ -57,6 +61,11 @@ public:
     // Every press, drag frame and release anywhere, after the UI and the pressed collider had
     // it. Return true when the event was used (it marks the event taken for later handlers).
     virtual bool OnPointer(const PointerEvent& e) { return false; }
+    // For the answer every press gets (PressFeedback), asked of every active component before
+    // the press is handled: Ready when a press on `o` does something now; NotYet when `o` is one
+    // of the things this component takes presses on (its own object, or one it tests in
+    // OnPointer) but its step is not open; NoSay for anything else. One Ready is enough.
+    virtual PressReadiness ReadinessOf(const SceneObject& o) const { return PressReadiness::NoSay; }
     virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
 
 private:

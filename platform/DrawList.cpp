@@ -10,20 +10,19 @@
 #include "platform/Ui.h"
 
 namespace cp {
-namespace {
-constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
-// Room for a resource path or a label in a new item, so that items that change places as the
-// lists grow and shrink rarely need a longer buffer.
-constexpr std::size_t kStringRoom = 47;
 
-// A press's answer (a squash, a wiggle) goes in front of the object's own transform, in the
-// drawing only.
 Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
     Mat4 world = o.transform().localToWorld();
     Mat4 look;
     if (rt.pointer().feedback().Presentation(o, rt.time(), look)) world = look * world;
     return world;
 }
+
+namespace {
+constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
+// Room for a resource path or a label in a new item, so that items that change places as the
+// lists grow and shrink rarely need a longer buffer.
+constexpr std::size_t kStringRoom = 47;
 
 // An item kept from an earlier frame starts afresh, keeping its strings' buffers.
 void Reset(DrawItem& d) {

@@ -53,6 +53,9 @@ struct DrawList {
 
 // What the frame shows.
 DrawList BuildDrawList(Runtime& rt);
+// The transform `o` is drawn with: its own, with a press's answer (a squash, a wiggle) put in
+// front of it, in the drawing only.
+Mat4 DrawnTransform(Runtime& rt, const SceneObject& o);
 // Everything the running scene may show, as it would look if shown now: hidden objects,
 // switched-off components and see-through colours too (opaque here), so that a back end can make
 // all of a scene's pictures before they are needed.

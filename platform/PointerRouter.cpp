@@ -144,34 +144,109 @@ void PointerRouter::Route() {
     if (!made) return;
     PointerEvent& e = *made;
     const bool boxUp = modal();
+    const double now = rt_.time();
+    feedback_.Purge(now);
+    // Answered before anyone handles it, so the answer says whether the press was taken.
+    if (e.pressed()) AnswerPress(e, boxUp);
+    else if (e.released()) feedback_.Release(now);
     ToUi(e);
     if (boxUp && e.pressed()) e.taken = true;
     ToPressedCollider(e);
-    const double now = rt_.time();
-    feedback_.Purge(now);
-    if (e.pressed()) AnswerPress(e, boxUp);
-    else if (e.released()) feedback_.Release(now);
     if (!boxUp) ToListeners(e);
 }
 
-// A button answers whether it clicks or not; a sprite in the scene answers when it has a
-// collider and shows something (an invisible hit zone is part of a bigger picture).
+// What the scene says of a press on `o`: its scene button, and every active component
+// (ReadinessOf). `own` is set when the Ready came from a component on `o` itself (a drag).
+PressReadiness PointerRouter::ReadinessOf(const SceneObject& o, bool& own) const {
+    bool ready = false, notYet = false;
+    own = false;
+    if (auto* sb = o.GetComponent<SpriteButton>()) (sb->enabled() ? ready : notYet) = true;
+    for (Component* c : listeners_) {
+        if (c->removed() || !c->started() || !c->isActiveAndEnabled()) continue;
+        switch (c->ReadinessOf(o)) {
+        case PressReadiness::Ready:
+            ready = true;
+            own = own || &c->object() == &o;
+            break;
+        case PressReadiness::NotYet: notYet = true; break;
+        case PressReadiness::NoSay: break;
+        }
+    }
+    return ready ? PressReadiness::Ready : notYet ? PressReadiness::NotYet : PressReadiness::NoSay;
+}
+
+// The visible sprite under `world` that the scene has a say about (a controller tests taps on it
+// in OnPointer): the top one that is ready, else the top one that is not; nullptr when none.
+SceneObject* PointerRouter::SpokenForSpriteAt(Vec3 world, PressReadiness& readiness, bool& own) const {
+    struct Best {
+        SceneObject* object = nullptr;
+        int order = 0;
+        float z = 0;
+        bool own = false;
+    } ready, notYet;
+    rt_.ForEachObject([&](SceneObject& o) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        if (!r || !r->enabled() || r->drawColor().a <= 0 || !r->bounds().contains(world)) return;
+        bool mine;
+        const PressReadiness said = ReadinessOf(o, mine);
+        if (said == PressReadiness::NoSay) return;
+        Best& best = said == PressReadiness::Ready ? ready : notYet;
+        // Drawing order: sorting order, then nearer (smaller z), then later in the scene.
+        const float z = o.transform().position().z;
+        if (best.object && (r->sortingOrder < best.order || (r->sortingOrder == best.order && z > best.z))) return;
+        best = {&o, r->sortingOrder, z, mine};
+    }, true);
+    const Best& found = ready.object ? ready : notYet;
+    if (!found.object) return nullptr;
+    readiness = ready.object ? PressReadiness::Ready : PressReadiness::NotYet;
+    own = found.own;
+    return found.object;
+}
+
+// A button answers whether it clicks or not. In the scene the answer is for the top collider
+// under the pointer, or else the top sprite a controller takes taps on: a squash when the scene
+// takes the press now (one short pulse for a thing carried off by its own drag), a wiggle when
+// it is not ready yet; a collider nobody speaks for pulses when it shows something (an invisible
+// hit zone is part of a bigger picture). A button whose click sounds itself answers by its look.
 void PointerRouter::AnswerPress(const PointerEvent& e, bool boxUp) {
     using Kind = PressFeedback::Kind;
     const double now = rt_.time();
     AudioDevice* audio = &rt_.audio();
     if (e.ui) {
-        if (Button* b = ButtonOf(e.ui))
-            feedback_.Answer(b->object(), b->enabled() && b->interactable ? Kind::Squash : Kind::Wiggle, now, audio);
+        if (Button* b = ButtonOf(e.ui)) {
+            const bool ready = b->enabled() && b->interactable;
+            feedback_.Answer(b->object(), ready ? Kind::Squash : Kind::Wiggle, now, ready && b->ownClickSound ? nullptr : audio);
+        }
         return;
     }
-    if (boxUp || !e.collider) return;
-    SceneObject& o = e.collider->object();
-    if (auto* sb = o.GetComponent<SpriteButton>()) {
-        feedback_.Answer(o, sb->enabled() ? Kind::Squash : Kind::Wiggle, now, audio);
+    if (boxUp || !e.hasWorld) return;
+    listeners_.clear();
+    rt_.CollectActiveComponents(listeners_);
+    SceneObject* target = e.collider ? &e.collider->object() : nullptr;
+    bool own = false;
+    PressReadiness readiness = target ? ReadinessOf(*target, own) : PressReadiness::NoSay;
+    if (readiness != PressReadiness::Ready) {
+        // A sprite that takes the press now wins over a collider that does not.
+        PressReadiness said = PressReadiness::NoSay;
+        bool mine = false;
+        SceneObject* sprite = SpokenForSpriteAt(e.world, said, mine);
+        if (sprite && (said == PressReadiness::Ready || readiness == PressReadiness::NoSay)) {
+            target = sprite;
+            readiness = said;
+            own = mine;
+        }
+    }
+    if (!target) return;
+    if (readiness == PressReadiness::NoSay) {
+        if (target->GetComponent<SpriteRenderer>()) feedback_.Answer(*target, Kind::Pulse, now, audio);
         return;
     }
-    if (o.GetComponent<SpriteRenderer>()) feedback_.Answer(o, Kind::Pulse, now, audio);
+    if (readiness == PressReadiness::NotYet) {
+        feedback_.Answer(*target, Kind::Wiggle, now, audio);
+        return;
+    }
+    auto* sb = target->GetComponent<SpriteButton>();
+    feedback_.Answer(*target, own ? Kind::Pulse : Kind::Squash, now, sb && sb->ownClickSound ? nullptr : audio);
 }
 
 bool PointerEvent::Over(const SpriteRenderer& renderer) const { return hasWorld && renderer.bounds().contains(world); }

@@ -11,8 +11,10 @@
 // While a modal box is up (SetModal), a press reaches only the UI on top (the box covers the
 // scene with its dim) and no component's OnPointer: nothing under the box reacts. A hold that
 // began before the box opened still ends at its collider, so nothing is left hanging.
-// Every press is answered in its own frame (PressFeedback): the button or tappable sprite under
-// it squashes and clicks, or wiggles with a soft "not yet" while it is not ready.
+// Every press is answered in its own frame (PressFeedback), before anyone handles it: the button
+// or tappable sprite under it squashes and ticks, or wiggles with a soft "not yet" while it is not
+// ready. Components say what is ready (Component::ReadinessOf), stage controllers for the sprites
+// they test in OnPointer too, so those are answered although they have no collider.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +51,8 @@ private:
     void ToPressedCollider(PointerEvent& e);
     void ToListeners(PointerEvent& e);
     void AnswerPress(const PointerEvent& e, bool boxUp);
+    PressReadiness ReadinessOf(const SceneObject& o, bool& own) const;
+    SceneObject* SpokenForSpriteAt(Vec3 world, PressReadiness& readiness, bool& own) const;
 
     Runtime& rt_;
     std::vector<Component*> listeners_; // kept for its capacity

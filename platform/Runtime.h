@@ -114,6 +114,7 @@ public:
     SpriteLibrary& sprites() { return *sprites_; }
     ClipLibrary& clips() { return *clips_; }
     AudioDevice& audio() { return *audio_; }
+    const std::shared_ptr<AudioDevice>& audioDevice() const { return audio_; }
     void SetAudioDevice(std::shared_ptr<AudioDevice> device); // keeps the sound off if it was
     AppServices& app() { return *app_; }
     void SetAppServices(std::shared_ptr<AppServices> services);

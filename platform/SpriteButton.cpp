@@ -6,7 +6,10 @@
 namespace cp {
 
 const ClassInfo& SpriteButton::Info() {
-    static const ClassInfo info = ClassBuilder<SpriteButton>("SpriteButton").field("onClick", &SpriteButton::onClick).build();
+    static const ClassInfo info = ClassBuilder<SpriteButton>("SpriteButton")
+                                      .field("onClick", &SpriteButton::onClick)
+                                      .field("ownClickSound", &SpriteButton::ownClickSound)
+                                      .build();
     return info;
 }
 

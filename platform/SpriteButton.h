@@ -13,6 +13,8 @@ class SpriteButton : public Component {
     CP_COMPONENT(SpriteButton)
 public:
     ClickBinding onClick;
+    // Its click plays a sound of its own: the press is answered by the look alone (see Button).
+    bool ownClickSound = false;
 
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
+#include "platform/SpriteButton.h"
 
 namespace cp {
 
@@ -75,6 +76,7 @@ UiRect Text::rect() const { return RectOf(*this, size); }
 const ClassInfo& Button::Info() {
     static const ClassInfo info = ClassBuilder<Button>("Button")
                                       .field("interactable", &Button::interactable)
+                                      .field("ownClickSound", &Button::ownClickSound)
                                       .field("onClick", &Button::onClick)
                                       .field("size", &Button::size)
                                       .build();
@@ -101,6 +103,12 @@ void RunClickBinding(const ClickBinding& onClick, SceneObject& self) {
     }
     if (onClick.hasArgument) target->CallMethod(onClick.method, onClick.argument);
     else target->CallMethod(onClick.method);
+}
+
+void MarkOwnClickSound(SceneObject& root) {
+    if (auto* b = root.GetComponent<Button>()) b->ownClickSound = true;
+    if (auto* b = root.GetComponent<SpriteButton>()) b->ownClickSound = true;
+    for (auto& child : root.children()) MarkOwnClickSound(*child);
 }
 
 } // namespace cp

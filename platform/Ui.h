@@ -76,6 +76,9 @@ class Button : public Component {
 public:
     bool interactable = true;
     ClickBinding onClick;
+    // Its click plays a sound of its own (a box's click): the press is answered by the look alone,
+    // so a press sounds once.
+    bool ownClickSound = false;
     // Where the button takes presses: its Image's rectangle, or `size` when it has none.
     Vec2 size{1, 1};
     UiRect rect() const;
@@ -91,5 +94,9 @@ public:
     // Dimmed look while not interactable.
     static constexpr float kDisabledDim = 0.5f;
 };
+
+// Marks every button in `root`'s tree, scene buttons too, as one whose click sounds by itself
+// (a box that plays its own click): their presses are answered by the look alone.
+void MarkOwnClickSound(SceneObject& root);
 
 } // namespace cp

@@ -8,7 +8,9 @@
 
 #include "platform/Ads.h"
 #include "platform/Animator.h"
+#include "platform/AudioDevice.h"
 #include "platform/AudioSource.h"
+#include "platform/DrawList.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
@@ -113,7 +115,47 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
     pixel = PixelOf(*cam, w);
     return true;
 }
+float AxisLength(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 } // namespace
+
+// Passes every sound on to the device it wraps and notes each clip started, with the frame it
+// started in, for `expect sound`.
+class Walkthrough::SoundLog : public AudioDevice {
+public:
+    SoundLog(std::shared_ptr<AudioDevice> out, const Runtime& rt) : out_(std::move(out)), rt_(rt) {}
+    int Play(const std::string& clip, bool loop, float volume) override {
+        started_.push_back({rt_.frameCount(), clip});
+        return out_ ? out_->Play(clip, loop, volume) : 0;
+    }
+    void Stop(int voice) override { if (out_) out_->Stop(voice); }
+    void SetVolume(int voice, float volume) override { if (out_) out_->SetVolume(voice, volume); }
+    void SetMuted(bool muted) override {
+        AudioDevice::SetMuted(muted);
+        if (out_) out_->SetMuted(muted);
+    }
+    // Whether `clip` (any clip when empty) started in frame `frame`.
+    bool Started(long long frame, const std::string& clip) const {
+        for (auto it = started_.rbegin(); it != started_.rend() && it->frame >= frame; ++it)
+            if (it->frame == frame && (clip.empty() || it->clip == clip)) return true;
+        return false;
+    }
+    // The clips started in frame `frame`, for a failure's message.
+    std::string In(long long frame) const {
+        std::string out;
+        for (const auto& s : started_)
+            if (s.frame == frame) out += (out.empty() ? "" : ", ") + s.clip;
+        return out.empty() ? "none" : out;
+    }
+
+private:
+    struct Start {
+        long long frame;
+        std::string clip;
+    };
+    std::shared_ptr<AudioDevice> out_;
+    const Runtime& rt_;
+    std::vector<Start> started_;
+};
 
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> out;
@@ -143,7 +185,12 @@ std::vector<std::string> SplitWords(const std::string& line) {
 Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
     : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {
     SetDebugLog(true); // `expect log` sees every line, per-frame ones too
+    sounds_ = std::make_shared<SoundLog>(rt.audioDevice(), rt);
+    sounds_->SetMuted(rt.audio().muted());
+    rt.SetAudioDevice(sounds_);
 }
+
+Walkthrough::~Walkthrough() = default;
 
 void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.
@@ -341,6 +388,7 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         tolerance = static_cast<float>(t);
         w.resize(w.size() - 2);
     }
+    if (w.size() == 2 && w[1] == "nosound") w.push_back("");
     if (w.size() < 3) { error = "expect needs what to check and a value"; return false; }
     const std::string& what = w[1];
     if (what == "scene") {
@@ -354,10 +402,20 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         if (has != (what == "log")) { error = has ? "the log has that line" : "no log line contains that text"; return false; }
         return true;
     }
-    if (what == "sound") { // the sound device's switch
-        if (w[2] != "on" && w[2] != "off") { error = "expect sound on|off"; return false; }
+    if (what == "sound" && (w[2] == "on" || w[2] == "off")) { // the sound device's switch
         const bool muted = rt_.audio().muted();
         if (muted != (w[2] == "off")) { error = muted ? "the sound is off" : "the sound is on"; return false; }
+        return true;
+    }
+    if (what == "sound" || what == "nosound") {
+        // A clip started in the last frame run; `expect nosound` alone: no clip at all.
+        const std::string clip = w.size() > 2 ? w[2] : "";
+        if (what == "sound" && clip.empty()) { error = "expect sound CLIP"; return false; }
+        const bool started = sounds_->Started(rt_.frameCount(), clip);
+        if (started != (what == "sound")) {
+            error = "the last frame started " + sounds_->In(rt_.frameCount());
+            return false;
+        }
         return true;
     }
     if (what == "setting") {
@@ -402,6 +460,18 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
     if (prop == "position") return CompareNumbers(vec(t.position()), w, 3, false, error);
     if (prop == "localPosition") return CompareNumbers(vec(t.localPosition()), w, 3, false, error);
     if (prop == "scale") return CompareNumbers(vec(t.localScale()), w, 3, false, error);
+    if (prop == "drawnScale" || prop == "drawnRotation") {
+        // What a press's answer draws over the object: the drawn size over the size the game
+        // gives it, and the drawn turn beyond its own (1 1 and 0 while nothing is drawn over it).
+        const Mat4 own = t.localToWorld(), drawn = DrawnTransform(rt_, *o);
+        const Vec3 ox = own.vector({1, 0, 0}), oy = own.vector({0, 1, 0}), dx = drawn.vector({1, 0, 0}), dy = drawn.vector({0, 1, 0});
+        if (prop == "drawnRotation") {
+            const float turn = (std::atan2(dx.y, dx.x) - std::atan2(ox.y, ox.x)) * 57.29578f;
+            return CompareNumbers({turn}, w, 3, true, error);
+        }
+        const float sx = AxisLength(ox) > 0 ? AxisLength(dx) / AxisLength(ox) : 1, sy = AxisLength(oy) > 0 ? AxisLength(dy) / AxisLength(oy) : 1;
+        return CompareNumbers({sx, sy}, w, 3, false, error);
+    }
     if (prop == "rotation" || prop == "localRotation") {
         Vec3 e = prop == "rotation" ? t.eulerAngles() : t.localEulerAngles();
         if (w.size() == 4) return CompareNumbers({e.z}, w, 3, true, error);

@@ -9,6 +9,7 @@
 //   expect NAME PROPERTY VALUE...      (see README for the properties)
 //   expect NAME absent                 (no object of that name, active or not)
 //   expect log "TEXT" | expect nolog "TEXT"
+//   expect sound CLIP | expect nosound [CLIP]   (a clip started in the last frame run, or none)
 //   expect setting KEY VALUE|absent
 //   expect sound on|off                (the sound device muted or not)
 //   screenshot FILE
@@ -16,6 +17,7 @@
 //   # comment
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class Walkthrough {
 public:
     using Screenshot = std::function<bool(Runtime&, const std::filesystem::path&, std::string& error)>;
     Walkthrough(Runtime& rt, double fps, Screenshot screenshot = {});
+    ~Walkthrough();
 
     // Runs the script from the line after `afterLine`; false at the first failed step, with
     // failure() saying which and why. When the game quits (AppServices::Quit) the script ends
@@ -55,7 +58,10 @@ private:
     bool Expect(const std::vector<std::string>& words, std::string& error);
     bool PointAt(const std::vector<std::string>& words, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error);
 
+    class SoundLog;
+
     Runtime& rt_;
+    std::shared_ptr<SoundLog> sounds_; // the runtime's sound device for the run, noting every start
     double dt_;
     Screenshot screenshot_;
     std::function<void(Runtime&)> afterFrame_;

@@ -25,6 +25,7 @@ const ClassInfo& ExitPopUp::Info() {
 }
 
 void ExitPopUp::Start() {
+    if (SceneObject* box = ExitPopBg.get()) MarkOwnClickSound(*box); // Yes and No click by themselves
     SetActiveOrReport(ExitPopBg, false, "ExitPopBg", kWho);
     SetActiveOrReport(blackTexture, false, "blackTexture", kWho);
     backReleased_ = !Rt().input().BackHeld();

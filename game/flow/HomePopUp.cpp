@@ -63,6 +63,7 @@ void HomePopUp::Build() {
     home->AddComponent<Button>()->Bind(object().name(), &HomePopUp::HomeButton);
     SceneObject* stay = AddImage(rt, kStay, panel, {1.45f, -1.45f}, {1.5f, 1.5f}, "Shared/no");
     stay->AddComponent<Button>()->Bind(object().name(), &HomePopUp::StayButton);
+    MarkOwnClickSound(*box); // Home and Stay click by themselves
     box->SetActive(false);
     box_ = box;
 }

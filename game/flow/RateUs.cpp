@@ -7,6 +7,7 @@
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Settings.h"
+#include "platform/Ui.h"
 
 namespace cp {
 namespace {
@@ -23,6 +24,11 @@ const ClassInfo& RateUs::Info() {
                                       .method("BtnNo", &RateUs::BtnNo)
                                       .build();
     return info;
+}
+
+void RateUs::Start() {
+    // The answers click by themselves, when there is a source to click on.
+    if (SceneObject* box = rateUsBox.get(); box && buttonAudioSource.get()) MarkOwnClickSound(*box);
 }
 
 void RateUs::BtnYes() {

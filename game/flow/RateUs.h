@@ -16,6 +16,7 @@ public:
     ObjectRef buttonAudioSource; // where the answers click (none: silent)
     std::string buttonClickSound;
 
+    void Start() override;
     void BtnYes();
     void BtnNo();
 

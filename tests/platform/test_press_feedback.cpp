@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/AudioDevice.h"
+#include "platform/ClassBuilder.h"
 #include "platform/DrawList.h"
 #include "platform/PointerRouter.h"
 #include "platform/Rendering.h"
@@ -174,6 +175,113 @@ TEST_F(Feedback, AModalBoxTakesEveryPressAndNothingUnderItAnswers) {
     box.SetActive(false);
     t.Frames(1, {World(-4, -2), true});
     EXPECT_EQ(t->pointer().pressedObject(), &Obj("Bottle")) << "once the box is gone the scene takes presses again";
+    t.Frames(1, {});
+}
+
+// A stage controller in small: taps on "Lamp" (a sprite without a collider) and "Crate" while
+// the gate is open, and the first tap closes it.
+class Gate : public Component {
+    CP_COMPONENT(Gate)
+public:
+    bool open = false;
+    bool OnPointer(const PointerEvent& e) override {
+        if (!e.pressed() || !open) return false;
+        for (const char* name : {"Lamp", "Crate"})
+            if (auto* r = RendererOf(name); r && e.Over(*r)) { open = false; return true; }
+        return false;
+    }
+    PressReadiness ReadinessOf(const SceneObject& o) const override {
+        if (o.name() == "Lamp" || o.name() == "Crate" || o.name() == "Cart") return ReadyWhen(open);
+        return PressReadiness::NoSay;
+    }
+
+private:
+    SpriteRenderer* RendererOf(const char* name) const {
+        SceneObject* o = object().runtime().Find(name);
+        return o ? o->GetComponent<SpriteRenderer>() : nullptr;
+    }
+};
+const ClassInfo& Gate::Info() {
+    static const ClassInfo info = ClassBuilder<Gate>("Gate").build();
+    return info;
+}
+
+// A piece that carries itself off (a drag, in small): its own object is always ready.
+class Carry : public Component {
+    CP_COMPONENT(Carry)
+public:
+    PressReadiness ReadinessOf(const SceneObject& o) const override {
+        return &o == &object() ? PressReadiness::Ready : PressReadiness::NoSay;
+    }
+};
+const ClassInfo& Carry::Info() {
+    static const ClassInfo info = ClassBuilder<Carry>("Carry").build();
+    return info;
+}
+
+constexpr const char* kStage = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+  {"name": "Controller"},
+  {"name": "Lamp", "position": [-4, 2, 0], "components": [{"type": "SpriteRenderer", "sprite": "Fixture/box"}]},
+  {"name": "Crate", "position": [4, 2, 0], "components": [
+    {"type": "SpriteRenderer", "sprite": "Fixture/box"}, {"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "Cart", "position": [0, 2, 0], "components": [
+    {"type": "SpriteRenderer", "sprite": "Fixture/box"}, {"type": "BoxCollider2D", "size": [1, 1]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Yes", "position": [0, -2], "components": [
+      {"type": "Image", "sprite": "Fixture/box", "size": [1, 1]}, {"type": "Button", "ownClickSound": true}]}]}
+]})";
+
+TEST_F(Feedback, WhatTheSceneSaysIsReadyDecidesTheAnswerBeforeThePressIsHandled) {
+    t.Scene(kStage);
+    Gate* gate = t->Find("Controller")->AddComponent<Gate>();
+    t->Find("Cart")->AddComponent<Carry>();
+    t.Frames(1);
+    // How the press look draws `o` now: its x axis longer (a squash) or turned (a wiggle).
+    auto look = [&](const char* name) {
+        const SceneObject& o = *t->Find(name);
+        const Vec3 own = o.transform().localToWorld().vector({1, 0, 0}), drawn = DrawnTransform(t.rt(), o).vector({1, 0, 0});
+        if (std::abs(drawn.y) > 0.05f) return std::string("wiggle");
+        return std::string(std::abs(drawn.x - own.x) > 1e-3f ? "squash" : "none");
+    };
+    struct Case {
+        const char* what;
+        const char* object;
+        Vec2 at;
+        bool ui, open;
+        const char* sound; // nullptr: silent
+        const char* look;
+        bool gateAfter;
+    };
+    const Case cases[] = {
+        {"a tap target without a collider, its step not open", "Lamp", {-4, 2}, false, false, PressFeedback::kNotYetClip, "wiggle", false},
+        {"the same, open: the press that closes it is answered as taken", "Lamp", {-4, 2}, false, true, PressFeedback::kPressClip, "squash", false},
+        {"a collider the controller speaks for, not open", "Crate", {4, 2}, false, false, PressFeedback::kNotYetClip, "wiggle", false},
+        {"a piece whose own drag is ready wins over the controller's not yet", "Cart", {0, 2}, false, false, PressFeedback::kPressClip, "squash", false},
+        {"a button that clicks by itself: the look alone", "Yes", {0, -2}, true, false, nullptr, "squash", false},
+    };
+    for (const auto& c : cases) {
+        audio->count.clear();
+        t.Frames(30); // every earlier look is over
+        gate->open = c.open;
+        t.Frames(1, {c.ui ? Canvas(c.at.x, c.at.y) : World(c.at.x, c.at.y), true});
+        if (c.sound) {
+            EXPECT_EQ(audio->count[c.sound], 1) << c.what;
+            EXPECT_EQ(audio->count.size(), 1u) << c.what;
+        } else {
+            EXPECT_TRUE(audio->count.empty()) << c.what;
+        }
+        EXPECT_EQ(look(c.object), c.look) << c.what;
+        EXPECT_EQ(gate->open, c.gateAfter) << c.what;
+        t.Frames(1, {});
+    }
+    // not interactable, the button that clicks by itself says "not yet" aloud
+    t->Find("Yes")->GetComponent<Button>()->interactable = false;
+    audio->count.clear();
+    t.Frames(30);
+    t.Frames(1, {Canvas(0, -2), true});
+    EXPECT_EQ(audio->count[PressFeedback::kNotYetClip], 1);
+    EXPECT_EQ(look("Yes"), "wiggle");
     t.Frames(1, {});
 }
 

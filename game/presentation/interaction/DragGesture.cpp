@@ -26,6 +26,10 @@ void DragGesture::OnPointerUp(const PointerEvent& e) {
     ActionUpEvent.Raise();
 }
 
+PressReadiness DragGesture::ReadinessOf(const SceneObject& o) const {
+    return &o == &object() ? PressReadiness::Ready : PressReadiness::NoSay;
+}
+
 bool DragGesture::HasWorldPoint(const PointerEvent& e) {
     if (e.hasWorld) return true;
     lookup_.ReportOnce("Main Camera", "the scene has no main camera; the drag does nothing");

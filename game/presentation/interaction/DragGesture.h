@@ -19,6 +19,8 @@ public:
     void OnPointerDown(const PointerEvent& e) final;
     void OnPointerDrag(const PointerEvent& e) final;
     void OnPointerUp(const PointerEvent& e) final;
+    // Its own object takes presses while the drag is on it.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
     // The move this gesture waits for, as the idle hint's hand shows it: nothing unless this
     // object is the one the stage waits for now.

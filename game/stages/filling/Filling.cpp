@@ -341,6 +341,13 @@ void Filling::Update() {
     for (int m = 0; m < 3; ++m) MoveOnIfFull(m);
 }
 
+PressReadiness Filling::ReadinessOf(const SceneObject& o) const {
+    if (o.name() == "NextBtn") return ReadyWhen(Next);
+    for (const Machine& machine : kMachines)
+        if (o.name() == machine.bottle) return PressReadiness::NotYet;
+    return PressReadiness::NoSay;
+}
+
 bool Filling::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
         lookup_.ReportOnce("Main Camera", "the scene has no main camera; taps are not seen");

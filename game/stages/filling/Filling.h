@@ -35,6 +35,8 @@ public:
     void Update() override;
     // Taps on the Next button.
     bool OnPointer(const PointerEvent& e) override;
+    // What takes presses now: the Next button once it is in; the pieces only while their drag is on them.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
     // The hint arrow "Arrow" at a world point, bobbing down or sideways (the bottle drag calls
     // these too). Neither turns the arrow; the callers do.

@@ -79,6 +79,7 @@ void FreezerScene::Start() {
     FreezerDoor = false;
     SetMoldSprites();
     if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) b->interactable = false;
+    if (SceneObject* next = nextButton.get()) MarkOwnClickSound(*next); // its click is next()'s
     GameManager& game = GameManager::Instance();
     game.MoldCounter = 1;
     Tween.Moves("ConvairBelt", kBeltStopForMold[1], 0, kBeltTime, kBeltDelay, Ease::Linear, &FreezerScene::DoorAl, &object());
@@ -114,6 +115,17 @@ bool FreezerScene::OnPointer(const PointerEvent& e) {
     if (!door || !e.Over(*door)) return false;
     OpenDoor();
     return true;
+}
+
+PressReadiness FreezerScene::ReadinessOf(const SceneObject& o) const {
+    const std::string& n = o.name();
+    if (n == "FreezerLeft") return ReadyWhen(FreezerDoor);
+    for (int c = 1; c <= kMolds; ++c) {
+        if (n == MoldName(c) || n == StickPieceName(c)) return PressReadiness::NotYet;
+        for (int i = 1; i <= kSticks; ++i)
+            if (n == StickName(c, i)) return PressReadiness::NotYet;
+    }
+    return PressReadiness::NoSay;
 }
 
 void FreezerScene::OpenDoor() {

@@ -33,6 +33,8 @@ public:
     void Start() override;
     // The tap on the freezer door.
     bool OnPointer(const PointerEvent& e) override;
+    // What takes presses now: the door while it may be tapped open; the pieces only while their drag is on them.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
     void Update() override;
 
     // The hint arrow, bobbing down at the world point (pX, pY).

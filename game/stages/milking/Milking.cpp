@@ -68,6 +68,13 @@ bool Milking::OnPointer(const PointerEvent& e) {
     return false;
 }
 
+PressReadiness Milking::ReadinessOf(const SceneObject& o) const {
+    for (const char* teat : kTeats)
+        if (o.name() == teat) return ReadyWhen(CowAlert);
+    if (o.name() == "NextBtn") return ReadyWhen(Next);
+    return PressReadiness::NoSay;
+}
+
 void Milking::Update() {
     KeepLandscape();
     if (FinalBtn) {

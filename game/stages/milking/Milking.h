@@ -26,6 +26,8 @@ public:
     void Start() override;
     // Presses on the teats and the Next button, and the release that stops the milk.
     bool OnPointer(const PointerEvent& e) override;
+    // The teats take presses once the picture has gone, the Next button once it is in.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
     void Update() override;
 
     // Tween callbacks.

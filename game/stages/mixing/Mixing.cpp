@@ -28,6 +28,9 @@ const char* const kWho = "Mixing";
 
 using E = Ease;
 
+// What the child drags, each in its turn (its drag component is on it only then).
+const char* const kPieces[] = {"MilkBottle1", "MilkBottle2", "PowderSpoon", "SugarSpoon", "CreamSpoon", "OilBottle", "Wheel1"};
+
 // Where every finished step is celebrated on the bowl side.
 constexpr float kBowlPartyX = -4.98f, kBowlPartyY = 0.53f;
 // Where a used bottle or spoon is put away, off the left edge.
@@ -487,6 +490,17 @@ void Mixing::NextAL() { Next = true; }
 void Mixing::TapNext() { cp::TapNext(lookup_, SoundClick, Scene::Mixing, Next); }
 
 // ---------------------------------------------------------------- every frame
+
+PressReadiness Mixing::ReadinessOf(const SceneObject& o) const {
+    const std::string& n = o.name();
+    if (n == "F1Wheel") return ReadyWhen(FirstWheel);
+    if (n == "F2Wheel") return ReadyWhen(SecondWheel);
+    if (n == "F3Wheel") return ReadyWhen(ThirdWheel);
+    if (n == "NextBtn") return ReadyWhen(Next);
+    for (const char* piece : kPieces)
+        if (n == piece) return PressReadiness::NotYet;
+    return PressReadiness::NoSay;
+}
 
 void Mixing::Update() { KeepLandscape(); }
 

@@ -34,6 +34,8 @@ public:
     void Update() override;
     // Taps on the valves and the Next button.
     bool OnPointer(const PointerEvent& e) override;
+    // What takes presses now: each valve and the Next button in their turn; the pieces only while their drag is on them.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
     // The hint arrow bobbing at world (pX, pY); the drag components call it too.
     void downArrow(float pX, float pY);

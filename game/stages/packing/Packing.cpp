@@ -97,6 +97,24 @@ bool Packing::OnPointer(const PointerEvent& e) {
     return e.pressed() && OnPress(e);
 }
 
+PressReadiness Packing::ReadinessOf(const SceneObject& o) const {
+    const int m = MoldCount, k = Ice;
+    const std::string& n = o.name();
+    // The taps of OnPress, each with the flag that opens it.
+    if (n == "FreezerLeft") return ReadyWhen(FreezerDoor);
+    if (n == Cover(m)) return ReadyWhen(BoxUper);
+    if (n == TableBar(m, k)) return ReadyWhen(IceCream1Btn);
+    if (n == Wrapper(m, k)) return ReadyWhen(Wraper1Pack);
+    if (n == Box(m)) return ReadyWhen(IceCreamBoxAl);
+    if (n == "NextBtn") return ReadyWhen(Next);
+    for (int mold = 1; mold <= 3; ++mold) {
+        if (n == FreezerMold(mold)) return PressReadiness::NotYet;
+        for (int bar = 1; bar <= 3; ++bar)
+            if (n == TableBar(mold, bar) || n == Wrapper(mold, bar)) return PressReadiness::NotYet;
+    }
+    return PressReadiness::NoSay;
+}
+
 bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
     SpriteRenderer* r = lookup_.RendererOf(objectName);
     return r && e.Over(*r);

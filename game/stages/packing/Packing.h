@@ -43,6 +43,8 @@ public:
     void Start() override;
     void Update() override;
     bool OnPointer(const PointerEvent& e) override;
+    // What takes presses now: the current mold's lid, cover, bar, wrapper and box, and the Next button, each in its turn; the pieces only while their drag is on them.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
     // The hint arrow, bobbing down or sideways, at a world point.
     void downArrow(float pX, float pY);

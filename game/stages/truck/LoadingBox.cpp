@@ -56,6 +56,13 @@ void LoadingBox::Update() { KeepLandscape(); }
 
 bool LoadingBox::OnPointer(const PointerEvent& e) { return e.pressed() && PressNext(e); }
 
+PressReadiness LoadingBox::ReadinessOf(const SceneObject& o) const {
+    if (o.name() == "NextBtn") return ReadyWhen(Next);
+    for (int n = 1; n <= kBoxes; ++n)
+        if (o.name() == BoxName(n)) return PressReadiness::NotYet;
+    return PressReadiness::NoSay;
+}
+
 // ---------------------------------------------------------------- the boxes, one by one
 
 Sequence LoadingBox::BoxAl() {

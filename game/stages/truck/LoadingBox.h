@@ -27,6 +27,8 @@ public:
     void Update() override;
     // Presses on the Next button.
     bool OnPointer(const PointerEvent& e) override;
+    // What takes presses now: the Next button once it is in; the pieces only while their drag is on them.
+    PressReadiness ReadinessOf(const SceneObject& o) const override;
 
     // The current box was dropped on the loading area.
     void BoxM();
