@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
+#include "game/presentation/effects/HintArrow.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
@@ -211,17 +212,7 @@ void Filling::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
 void Filling::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
 
 void Filling::PlaceArrow(float pX, float pY, bool sideways) {
-    SceneObject* arrow = lookup_.Need("Arrow");
-    if (!arrow) return;
-    auto* r = arrow->GetComponent<SpriteRenderer>();
-    if (r) r->color = {1, 1, 1, 0};
-    Rt().tweens().StopAll(*arrow);
-    arrow->RemoveComponent<DownArrowEffect>();
-    arrow->RemoveComponent<LeftArrowEffect>();
-    arrow->transform().SetPosition({pX, pY, 0});
-    if (sideways) arrow->AddComponent<LeftArrowEffect>();
-    else arrow->AddComponent<DownArrowEffect>();
-    if (r) r->color = {1, 1, 1, 1};
+    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
 }
 
 // ---------------------------------------------------------------- bottle and tank

@@ -6,6 +6,7 @@
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
+#include "game/presentation/effects/HintArrow.h"
 #include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -272,16 +273,7 @@ void FreezerScene::next() { LeaveByNext(lookup_, SoundClick, Scene::Freezer); }
 // ---- the hint arrow ----
 
 void FreezerScene::downArrow(float pX, float pY) {
-    SceneObject* arrow = lookup_.Need("Arrow");
-    if (!arrow) return;
-    auto* r = arrow->GetComponent<SpriteRenderer>();
-    if (r) r->color = {1, 1, 1, 0};
-    Rt().tweens().StopAll(*arrow);
-    arrow->RemoveComponent<DownArrowEffect>();
-    arrow->RemoveComponent<LeftArrowEffect>();
-    arrow->transform().SetPosition({pX, pY, 0});
-    arrow->AddComponent<DownArrowEffect>();
-    if (r) r->color = {1, 1, 1, 1};
+    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
 }
 
 // ---- helpers ----

@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
+#include "game/presentation/effects/HintArrow.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
@@ -149,15 +150,7 @@ Sequence Mixing::MilkBD() {
 }
 
 void Mixing::downArrow(float pX, float pY) {
-    SceneObject* arrow = lookup_.Need("Arrow");
-    if (!arrow) return;
-    SetColor("Arrow", 0);
-    Rt().tweens().StopAll(*arrow);
-    arrow->RemoveComponent<DownArrowEffect>();
-    arrow->RemoveComponent<LeftArrowEffect>();
-    arrow->transform().SetPosition({pX, pY, 0});
-    arrow->AddComponent<DownArrowEffect>();
-    SetColor("Arrow", 1);
+    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
 }
 
 // ---------------------------------------------------------------- milk bottles

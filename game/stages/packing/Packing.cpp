@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
+#include "game/presentation/effects/HintArrow.h"
 #include "game/presentation/effects/Celebration.h"
 #include "game/presentation/effects/DownArrowEffect.h"
 #include "game/presentation/effects/LeftArrowEffect.h"
@@ -265,17 +266,7 @@ void Packing::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
 void Packing::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
 
 void Packing::PlaceArrow(float pX, float pY, bool sideways) {
-    SceneObject* arrow = lookup_.Need("Arrow");
-    if (!arrow) return;
-    auto* r = arrow->GetComponent<SpriteRenderer>();
-    if (r) r->color = kClear;
-    Rt().tweens().StopAll(*arrow);
-    arrow->RemoveComponent<DownArrowEffect>();
-    arrow->RemoveComponent<LeftArrowEffect>();
-    arrow->transform().SetPosition({pX, pY, 0});
-    if (sideways) arrow->AddComponent<LeftArrowEffect>();
-    else arrow->AddComponent<DownArrowEffect>();
-    if (r) r->color = kShown;
+    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
 }
 
 void Packing::ArrowDown(float x, float y) {
