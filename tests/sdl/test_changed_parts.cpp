@@ -3,6 +3,8 @@
 // that draws every pixel of every frame shows: the game's own scenes left running (twinkles,
 // particles, tweens, objects coming and going) and a fixture that moves things under and over
 // still ones.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,35 +47,36 @@ Compared DrawBothWays(Runtime& rt, int frames, double dt, const std::function<vo
     return out;
 }
 
-class GameScene : public ::testing::TestWithParam<int> {};
-
-TEST_P(GameScene, DrawnInPartsLooksLikeDrawnWhole) {
+// A runtime of the game's own content in scene `index` (nullptr when it does not load).
+std::unique_ptr<Runtime> GameScene(int index) {
     static const bool registered = (RegisterPlatformComponents(), RegisterGameComponents(), true);
     (void)registered;
     SetLogEcho(false);
     RuntimeConfig config;
     config.contentDir = GameContent();
     config.deterministicLoads = true;
-    Runtime rt(config);
-    ASSERT_TRUE(rt.LoadSceneNow(GetParam()));
-    const Compared c = DrawBothWays(rt, 75, 1.0 / 30);
+    auto rt = std::make_unique<Runtime>(config);
+    if (!rt->LoadSceneNow(index)) return nullptr;
+    return rt;
+}
+
+class EveryScene : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryScene, DrawnInPartsLooksLikeDrawnWhole) {
+    auto rt = GameScene(GetParam());
+    ASSERT_TRUE(rt);
+    const Compared c = DrawBothWays(*rt, 75, 1.0 / 30);
     EXPECT_EQ(c.differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GameScene, ::testing::Range(0, 9), [](const auto& info) { return "scene" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene, ::testing::Range(0, 9), [](const auto& info) { return "scene" + std::to_string(info.param); });
 
 // The main menu keeps still apart from a few twinkles: most of its frames are drawn in part.
 TEST(ChangedParts, AStillMenuIsDrawnInParts) {
-    static const bool registered = (RegisterPlatformComponents(), RegisterGameComponents(), true);
-    (void)registered;
-    SetLogEcho(false);
-    RuntimeConfig config;
-    config.contentDir = GameContent();
-    config.deterministicLoads = true;
-    Runtime rt(config);
-    ASSERT_TRUE(rt.LoadSceneNow(0));
-    for (int i = 0; i < 90; ++i) rt.Frame(1.0 / 30, {}); // past the menu's opening tweens
-    const Compared c = DrawBothWays(rt, 60, 1.0 / 60);
+    auto rt = GameScene(0);
+    ASSERT_TRUE(rt);
+    for (int i = 0; i < 90; ++i) rt->Frame(1.0 / 30, {}); // past the menu's opening tweens
+    const Compared c = DrawBothWays(*rt, 60, 1.0 / 60);
     EXPECT_EQ(c.differing, 0);
     EXPECT_GT(c.partialFrames, c.frames / 2);
 }
