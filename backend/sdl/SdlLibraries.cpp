@@ -67,6 +67,7 @@ Opened<ImageLibrary> gImage{"SDL2_image", "sprites not drawn at an earlier start
 Opened<TextLibrary> gText{"SDL2_ttf", "texts not drawn at an earlier start are left out", CHILLY_TEXT_LIB_NAME};
 Opened<SoundLibrary> gSound{"SDL2_mixer", "the game plays without sound", CHILLY_SOUND_LIB_NAME};
 
+#ifndef CHILLY_LINK_SDL_LIBS
 // The table's functions by name, in the order of its members.
 std::vector<LibraryFunction> FunctionsOf(ImageLibrary& t) {
     return {{"IMG_Init", reinterpret_cast<void**>(&t.Init)},
@@ -102,8 +103,7 @@ std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
             {"Mix_Pause", reinterpret_cast<void**>(&t.Pause)},
             {"Mix_Resume", reinterpret_cast<void**>(&t.Resume)}};
 }
-
-#ifdef CHILLY_LINK_SDL_LIBS
+#else
 // The linked functions themselves.
 void Linked(ImageLibrary& t) { t = {&IMG_Init, &IMG_Load, &IMG_LoadSizedSVG_RW, &IMG_SavePNG}; }
 void Linked(TextLibrary& t) {
