@@ -283,6 +283,13 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
                 if (audio_) audio_->Pause(false);
                 last = SDL_GetPerformanceCounter();
                 break;
+            case SDL_WINDOWEVENT:
+                // Uncovered, shown again or resized: what the window shows is drawn anew.
+                if (renderer_ && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+                    e.window.event != SDL_WINDOWEVENT_LEAVE && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                    e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                    renderer_->InvalidateTarget();
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11 ||
@@ -349,7 +356,15 @@ void SdlApp::Draw(Runtime& rt) {
 void SdlApp::Render(Runtime& rt) {
     if (!renderer_) return;
     Draw(rt);
-    SDL_RenderPresent(sdlRenderer_);
+    if (renderer_->drewEverything()) {
+        SDL_RenderPresent(sdlRenderer_);
+        return;
+    }
+    // Drawn straight onto the window's surface, and only in part: only those parts are shown.
+    SDL_RenderFlush(sdlRenderer_);
+    const std::vector<SDL_Rect>& changed = renderer_->changedRects();
+    if (!changed.empty() && SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size())) != 0)
+        renderer_->InvalidateTarget();
 }
 
 bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::string& error) {
