@@ -118,7 +118,7 @@ namespace Particles {
 void StepAll(Runtime& rt, float dt) {
     for (Component* c : rt.LiveComponents<ParticleSystem>()) { // in place: a step changes no scene
         auto* p = static_cast<ParticleSystem*>(c);
-        if (p->started() && p->isActiveAndEnabled()) p->Step(dt);
+        if (p->started() && p->enabled()) p->Step(dt); // live: its object is active
     }
 }
 } // namespace Particles

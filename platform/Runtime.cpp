@@ -184,8 +184,9 @@ void Runtime::ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly)
 void Runtime::StartNewComponents() {
     ScratchVectors<Component*>::Lease comps(componentScratch_);
     CollectActiveComponents(*comps);
+    const uint64_t at = structure_;
     for (Component* c : *comps) {
-        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || !c->awoken_ || !ActiveAndEnabledSince(*c, at)) continue;
         c->started_ = true;
         c->Start();
     }
@@ -194,8 +195,9 @@ void Runtime::StartNewComponents() {
 void Runtime::RunUpdates() {
     ScratchVectors<Component*>::Lease comps(componentScratch_);
     CollectActiveComponents(*comps);
+    const uint64_t at = structure_;
     for (Component* c : *comps)
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (c->started_ && ActiveAndEnabledSince(*c, at)) c->Update();
 }
 
 void Runtime::RunSequencesAndInvokes() {

@@ -150,6 +150,13 @@ public:
     int LiveOrder(const SceneObject& o) const;
     // Called wherever the scene's structure changes.
     void NoteStructureChange() { ++structure_; }
+    uint64_t structureVersion() const { return structure_; }
+    // For a component of a list taken when the structure was at `at`: is it active and enabled
+    // now? While nothing has changed since, its object is still live and only its own flag can
+    // have changed.
+    bool ActiveAndEnabledSince(const Component& c, uint64_t at) const {
+        return structure_ == at ? c.enabled() : c.isActiveAndEnabled();
+    }
     // Vectors kept from frame to frame for walks and calls (see Scratch.h).
     ScratchVectors<Component*>& componentScratch() const { return componentScratch_; }
     ScratchVectors<std::shared_ptr<Component>>& heldComponentScratch() const { return heldComponentScratch_; }
