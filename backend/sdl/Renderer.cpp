@@ -32,6 +32,11 @@ constexpr uint64_t kTextSource = 1ull << 63;
 constexpr float kSnapMaxPixels = 40;
 constexpr float kSnapDegrees = 5;
 
+// A small turned item drawn the same way this many frames running is one that stays (a tilted
+// decoration): its picture gets a surface of its own. A particle's turn, size or fade has
+// changed long before.
+constexpr int kSnappedStaysAfterFrames = 30;
+
 // Farther than this from the target, in pixels, an item is no picture's business.
 constexpr float kMaxPicturePixels = 1 << 20;
 
@@ -416,7 +421,23 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             p.dy = by0;
             PictureRuns(p.surface, p.runs);
         } else {
-            p = MakePicture(composer_, source, patches_, map, tint, direct_, &pictures_);
+            // Blitted straight onto the target, a picture that no kept surface fits is drawn from
+            // the compositor's scratch instead of a new surface, unless it was asked for in the
+            // frames before as well (an item that stays): so moving items and new particles ask
+            // the heap for nothing.
+            const int unkept = direct_ ? pictures_.UnkeptFrames(key) : 0;
+            const bool mayMake = !direct_ || unkept >= (key.snapped ? kSnappedStaysAfterFrames : 1) ||
+                                 (!key.snapped && pictures_.UnkeptThisFrame(key)); // two items alike: one picture for both
+            p = MakePicture(composer_, source, patches_, map, tint, direct_, &pictures_.pool(),
+                            mayMake ? PictureOut::NewSurface : PictureOut::KeptOrScratch);
+            if (p.scratch) {
+                pictures_.NoteUnkept(key, unkept + 1);
+                PictureRuns(p.surface, scratchRuns_);
+                BlitOver(p.surface, scratchRuns_, target_, ox + p.dx, oy + p.dy, clip_, fade);
+                ++stats_.picturesMade;
+                ++stats_.pictures;
+                return true;
+            }
         }
         picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
@@ -427,13 +448,15 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
 }
 
 Picture Renderer::MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
-                              SDL_Color tint, bool direct, PictureCache* pool) {
-    const ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool);
+                              SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out) {
+    ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool, out);
     Picture p;
-    if (pool) p.runs = pool->TakeRuns();
+    p.runs = std::move(made.runs);
     p.surface = made.surface;
     p.dx = made.dx;
     p.dy = made.dy;
+    p.scratch = made.scratch;
+    if (p.scratch) return p; // the caller draws it at once
     if (p.surface) {
         p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
         SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -454,7 +477,7 @@ void Renderer::ComposeAside(const DrawList& list, const ViewMapping& worldView, 
     WorkerPool::Shared().ForEach(aside_.size(), [&](std::size_t i) {
         thread_local SpriteComposer composer; // its scratch pixels stay with the thread
         const Aside& a = aside_[i];
-        made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_);
+        made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_, &pictures_.pool());
     });
     for (std::size_t i = 0; i < aside_.size(); ++i) pictures_.Add(aside_[i].key, std::move(made[i]));
     stats_.picturesMade = static_cast<int>(aside_.size());
