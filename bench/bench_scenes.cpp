@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
 #include "bench/AllocationCount.h"
 #include "bench/BenchSupport.h"
 #include "game/GameComponents.h"
@@ -52,7 +53,10 @@ void Scene(benchmark::State& state, bool drawn) {
             const long long before = cp::bench::AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             rt.Frame(kFrame, {});
-            if (off) off->Render(rt, error);
+            // Drawn as a window draws: the first frame as a start draws it, the next ones with a
+            // new scene's pictures made as it starts.
+            if (off && i == 0) off->Render(rt, error);
+            else if (off) off->renderer()->Draw(rt);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (i >= kWarmUpFrames) {
                 times.push_back(ms);

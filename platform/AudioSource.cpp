@@ -24,6 +24,7 @@ const ClassInfo& AudioSource::Info() {
 }
 
 void AudioSource::Start() {
+    object().runtime().ReadClipLengthAhead(clip); // the first play reads no file
     if (playOnAwake) Play();
 }
 

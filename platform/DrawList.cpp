@@ -20,9 +20,11 @@ Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
 
 namespace {
 constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
-// Room for a resource path or a label in a new item, so that items that change places as the
-// lists grow and shrink rarely need a longer buffer.
-constexpr std::size_t kStringRoom = 47;
+// Room for a resource path and a label (the longest of the game's are under 70 letters) in a new
+// item, so that items that change places as the lists grow and shrink rarely need a longer buffer.
+constexpr std::size_t kSpriteRoom = 47, kTextRoom = 95;
+// Items the ads SDK may lay over a scene (a banner, an interstitial card and their labels).
+constexpr std::size_t kOverlayRoom = 16;
 
 // An item kept from an earlier frame starts afresh, keeping its strings' buffers.
 void Reset(DrawItem& d) {
@@ -44,8 +46,8 @@ bool DrawnBefore(const DrawItem& a, const DrawItem& b) {
 DrawItem& DrawListBuilder::Add(std::vector<DrawItem>& items) {
     if (spare_.empty()) {
         DrawItem& d = items.emplace_back();
-        d.sprite.reserve(kStringRoom);
-        d.text.reserve(kStringRoom);
+        d.sprite.reserve(kSpriteRoom);
+        d.text.reserve(kTextRoom);
     } else {
         items.push_back(std::move(spare_.back()));
         spare_.pop_back();
@@ -112,6 +114,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
         list.clearColor = cam->backgroundColor;
     }
     long long order = 0;
+    std::size_t moreParticles = 0; // beyond the one of each effect in a list of everything
     std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
     canvases.clear();
     rt.ForEachObject([&](SceneObject& o) {
@@ -148,6 +151,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
                     d.size = {size * aspect, size};
                     d.sortingOrder = ps->sortingOrder;
                     d.order = order++;
+                    moreParticles += static_cast<std::size_t>(std::max(0, ps->mostAlive() - 1));
                     continue;
                 }
                 for (auto& p : ps->particles()) {
@@ -211,9 +215,21 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
         d.order = uiOrder++;
     }
     overlay_.clear();
-    if (everything)
+    if (everything) {
         for (auto* items : {&list.world, &list.ui})
             for (DrawItem& d : *items) d.color.a = 1;
+        // The scene's frames draw at most this much (every object, every effect at its fullest,
+        // the adverts): the items are made now, so that no frame of play makes one.
+        const std::size_t world = list.world.size() + moreParticles, ui = list.ui.size() + kOverlayRoom;
+        list.world.reserve(world);
+        list.ui.reserve(ui);
+        spare_.reserve(world + ui);
+        while (spare_.size() + list.world.size() + list.ui.size() < world + ui) {
+            DrawItem& d = spare_.emplace_back();
+            d.sprite.reserve(kSpriteRoom);
+            d.text.reserve(kTextRoom);
+        }
+    }
     return list;
 }
 

@@ -48,6 +48,7 @@ float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>
 } // namespace
 
 void ParticleSystem::Start() {
+    particles_.reserve(static_cast<std::size_t>(mostAlive())); // the first play makes no room
     if (playOnAwake) Play();
 }
 
@@ -59,14 +60,17 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Play() {
-    // Room for as many as can be alive at once (lives are up to a fifth longer than the start
-    // lifetime), so that a steady stream never grows the array.
-    const float alive = static_cast<float>(burst) * (loop ? 2 : 1) + rate * startLifetime * 1.25f + 2;
-    particles_.reserve(static_cast<std::size_t>(std::clamp(alive, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
+    // Room for as many as can be alive at once, so that a steady stream never grows the array.
+    particles_.reserve(static_cast<std::size_t>(mostAlive()));
     emitting_ = true;
     emitTime_ = 0;
     emitDebt_ = 0;
     Emit(burst);
+}
+
+int ParticleSystem::mostAlive() const {
+    const float alive = static_cast<float>(burst) * (loop ? 2 : 1) + rate * startLifetime * 1.25f + 2;
+    return static_cast<int>(std::clamp(alive, 0.0f, static_cast<float>(std::max(0, maxParticles))));
 }
 
 void ParticleSystem::Stop() { emitting_ = false; }

@@ -51,6 +51,9 @@ public:
     bool isPlaying() const { return emitting_ || !particles_.empty(); }
     bool isEmitting() const { return emitting_; }
     const std::vector<Particle>& particles() const { return particles_; }
+    // As many as can be alive at once (lives are up to a fifth longer than the start lifetime),
+    // at most maxParticles: what a steady stream and its bursts keep room for.
+    int mostAlive() const;
     void Step(float dt);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/Ads.h"
@@ -454,21 +455,38 @@ void Runtime::AwakeTree(SceneObject& root) {
 
 // ---------------- assets ----------------
 
+namespace {
+// The length of content/sounds/CLIP.ogg or .wav; `error` says why there is none.
+std::optional<double> ClipFileLength(const std::filesystem::path& contentDir, const std::string& clip, std::string& error) {
+    error = "no file";
+    for (const char* ext : {".ogg", ".wav"}) {
+        auto file = contentDir / "sounds" / (clip + ext);
+        if (!std::filesystem::exists(file)) continue;
+        if (auto l = ReadClipLength(file, error)) {
+            error.clear();
+            return l;
+        }
+        break;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 double Runtime::ClipLength(const std::string& clip) {
     auto it = clipLengths_.find(clip);
     if (it != clipLengths_.end()) return it->second;
-    double len = 0;
-    std::string error = "no file";
-    for (const char* ext : {".ogg", ".wav"}) {
-        auto file = config_.contentDir / "sounds" / (clip + ext);
-        if (!std::filesystem::exists(file)) continue;
-        if (auto l = ReadClipLength(file, error)) { len = *l; error.clear(); }
-        break;
-    }
+    std::string error;
+    const double len = ClipFileLength(config_.contentDir, clip, error).value_or(0);
     if (!error.empty())
         LogWarning("sound \"" + clip + "\" cannot be read from " + (config_.contentDir / "sounds").string() + ": " + error);
     clipLengths_[clip] = len;
     return len;
+}
+
+void Runtime::ReadClipLengthAhead(const std::string& clip) {
+    if (clip.empty() || clipLengths_.contains(clip)) return;
+    std::string error;
+    if (auto len = ClipFileLength(config_.contentDir, clip, error)) clipLengths_[clip] = *len;
 }
 
 std::shared_ptr<Material> Runtime::SharedMaterial(const std::string& name) {

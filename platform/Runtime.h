@@ -127,6 +127,9 @@ public:
     const std::filesystem::path& contentDir() const { return config_.contentDir; }
     // Length of a sound clip in seconds (0 when it cannot be read; reported once).
     double ClipLength(const std::string& clip);
+    // Reads the clip's length ahead (a scene's sources as it starts), so that its first play
+    // reads no file; a clip that cannot be read is left to ClipLength to report.
+    void ReadClipLengthAhead(const std::string& clip);
     // A material shared by every renderer that names it; made on first use.
     std::shared_ptr<Material> SharedMaterial(const std::string& name);
 

@@ -5,8 +5,12 @@
 // holds only these tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ClassBuilder.h"
 #include "platform/DrawList.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Ui.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/Tween.h"
@@ -106,6 +110,35 @@ TEST_F(BusyScene, AKeptDrawListMatchesAFreshOne) {
             EXPECT_EQ(kept.ui[k].sprite, fresh.ui[k].sprite);
         }
     }
+}
+
+// A scene is listed whole as it starts (what a window does to make its pictures): an effect
+// played for the first time later, at its fullest, and a long label set then, make no new item.
+TEST(SceneList, AnEffectFirstPlayedLaterMakesNoNewItem) {
+    test::TestRuntime t;
+    t.Scene(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [ {"type": "Camera"} ]},
+      {"name": "Pop", "components": [
+         {"type": "ParticleSystem", "sprite": "Fixture/box", "burst": 40, "rate": 30, "duration": 0.5, "startLifetime": 0.8} ]},
+      {"name": "Canvas", "components": [ {"type": "Canvas"} ], "children": [
+         {"name": "Label", "components": [ {"type": "Text", "text": "Hi", "size": [8, 1]} ]} ]}
+    ]})");
+    DrawListBuilder lists;
+    lists.BuildScene(t.rt());
+    for (int i = 0; i < 30; ++i) {
+        t.Frames(1);
+        lists.Build(t.rt());
+    }
+    std::size_t most = 0;
+    t->Find("Label")->GetComponent<Text>()->text = "A label as long as the longest a stage shows, well past a short one";
+    const long long before = test::HeapBlocks();
+    t->Find("Pop")->GetComponent<ParticleSystem>()->Play();
+    for (int i = 0; i < 60; ++i) {
+        t.Frames(1);
+        most = std::max(most, lists.Build(t.rt()).world.size());
+    }
+    EXPECT_EQ(test::HeapBlocks() - before, 0);
+    EXPECT_GE(most, 40u); // the burst was drawn
 }
 
 } // namespace
