@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
@@ -18,6 +19,9 @@ constexpr uint64_t kKeepFrames = 300;
 constexpr std::size_t kMaxTextures = 512;
 constexpr int kProbePointSize = 100;
 constexpr int kMaxLineHeightPx = 1024;
+// Fonts are opened and closed by one thread at a time: caches on several threads (a scene's texts
+// made aside while the drawing thread renders its own) share SDL_ttf's one FreeType library.
+std::mutex gFontMutex;
 
 } // namespace
 
@@ -47,7 +51,10 @@ TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> di
 TextCache::~TextCache() {
     for (auto* entries : {&textures_, &prepared_})
         for (auto& [key, e] : *entries) Free(e);
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    {
+        std::lock_guard<std::mutex> lock(gFontMutex);
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    }
     if (ttfReady_) TTF_Quit();
 }
 
@@ -65,6 +72,7 @@ TextCache::KeyView TextCache::KeyOf(const TextRequest& r) {
 TTF_Font* TextCache::Font(int lineHeightPx, bool bold) {
     if (!ttfReady_) return nullptr;
     if (auto it = fonts_.find({lineHeightPx, bold}); it != fonts_.end()) return it->second;
+    std::lock_guard<std::mutex> lock(gFontMutex);
     if (!fontFile_.count(bold)) {
         // Either weight falls back on the other before giving up.
         std::vector<std::filesystem::path> tries = FontCandidates(bold);
@@ -142,6 +150,7 @@ uint64_t TextCache::DiskKey(const TextRequest& r) {
 }
 
 TextCache::Entry TextCache::Made(const TextRequest& r) {
+    ++made_;
     Entry e;
     const uint64_t key = disk_ && disk_->enabled() ? DiskKey(r) : 0;
     if (key) e.straight = disk_->LoadAnySize(key);
@@ -214,16 +223,25 @@ SDL_Texture* TextCache::Texture(const TextTexture& text) {
     return nullptr;
 }
 
+bool TextCache::Has(const TextRequest& r) const { return r.text.empty() || r.lineHeightPx <= 0 || textures_.count(KeyOf(r)); }
+
 bool TextCache::AnyMissing(const std::vector<TextRequest>& requests) const {
     for (const TextRequest& r : requests)
         if (!r.text.empty() && r.lineHeightPx > 0 && !textures_.count(KeyOf(r))) return true;
     return false;
 }
 
-void TextCache::Adopt(TextCache& early) {
+void TextCache::Adopt(TextCache& early, bool kept) {
     for (auto& [key, e] : early.prepared_) {
-        if (textures_.count(key) || prepared_.count(key)) Free(e);
-        else prepared_[key] = e;
+        if (textures_.count(key) || prepared_.count(key) || (kept && !e.tex.premultiplied)) {
+            Free(e);
+        } else if (kept) {
+            e.tex.id = nextId_++;
+            e.lastUsed = frame_;
+            textures_.emplace(key, e);
+        } else {
+            prepared_[key] = e;
+        }
     }
     early.prepared_.clear();
 }
