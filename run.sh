@@ -10,6 +10,8 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  # The game opens these by name at run time (it does not link them): named here as well.
+  libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand sox libsox-fmt-all espeak-ng ffmpeg desktop-file-utils appstream
   libegl-mesa0 libgl1-mesa-dri

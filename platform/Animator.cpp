@@ -234,7 +234,7 @@ void StepAll(Runtime& rt, float dt) {
     ScratchVectors<std::shared_ptr<Component>>::Lease all(rt.heldComponentScratch());
     rt.ForEachObject([&](SceneObject& o) {
         for (auto& c : o.components())
-            if (!c->removed() && dynamic_cast<Animator*>(c.get())) all->push_back(c);
+            if (!c->removed() && c->As<Animator>()) all->push_back(c);
     }, true);
     for (auto& c : *all)
         if (c->started() && c->isActiveAndEnabled()) static_cast<Animator*>(c.get())->Step(dt);

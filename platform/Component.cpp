@@ -1,10 +1,19 @@
 #include "platform/Component.h"
 
+#include <atomic>
+
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
 
 namespace cp {
+
+namespace detail {
+int NewKindSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace detail
 
 Component::~Component() = default;
 

@@ -1,8 +1,10 @@
 #pragma once
 // Base class of every behaviour attached to a scene object. The runtime calls the hooks; a
 // removed component gets no further call from that moment and is destroyed at the frame's end.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Callback.h"
@@ -15,6 +17,16 @@ namespace cp {
 class SceneObject;
 class Transform;
 class BoxCollider2D;
+
+namespace detail {
+// Small numbers for the classes that components are asked about (Component::As), given out in
+// the order they are first asked for.
+int NewKindSlot();
+template <class T> int KindSlot() {
+    static const int slot = NewKindSlot();
+    return slot;
+}
+} // namespace detail
 
 // What a component says of a press on an object (see Component::ReadinessOf).
 enum class PressReadiness { NoSay, Ready, NotYet };
@@ -46,6 +58,28 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // This component as a T (of class T or one derived from it), or nullptr: what dynamic_cast
+    // says, asked once per component and class and then kept in two bits, so that the scans over
+    // every component each frame cost a bit test instead of a walk of the type information.
+    template <class T> T* As() {
+        if constexpr (std::is_same_v<T, Component>) {
+            return this;
+        } else if constexpr (!std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(this);
+        } else {
+            const int slot = detail::KindSlot<T>();
+            if (slot >= kKindSlots) return dynamic_cast<T*>(this);
+            const uint64_t bit = uint64_t{1} << (slot % 64);
+            const int word = slot / 64;
+            if (!(kindsAsked_[word] & bit)) {
+                kindsAsked_[word] |= bit;
+                if (dynamic_cast<T*>(this)) kinds_[word] |= bit;
+            }
+            return (kinds_[word] & bit) ? static_cast<T*>(this) : nullptr;
+        }
+    }
+    template <class T> const T* As() const { return const_cast<Component*>(this)->As<T>(); }
+
     // Hooks, in the order the runtime may call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -76,6 +110,10 @@ private:
     bool removed_ = false;
     bool awoken_ = false;
     bool started_ = false;
+    // Of the classes asked about through As: which were asked, and which this component is.
+    static constexpr int kKindSlots = 128;
+    uint64_t kindsAsked_[2] = {};
+    uint64_t kinds_[2] = {};
     std::vector<std::shared_ptr<SequenceState>> sequences_;
 };
 

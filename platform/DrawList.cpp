@@ -62,7 +62,7 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
     bool dim = button && !button->interactable;
     for (auto& c : o.components()) {
         if (c->removed() || (!everything && !c->enabled())) continue;
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
+        if (auto* img = c->As<Image>()) {
             DrawItem& d = Add(out);
             if (img->sprite.empty()) {
                 d.kind = DrawItem::Kind::Rect;
@@ -75,7 +75,7 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
             d.sliced = img->sliced && d.info && d.info->sliced();
             d.color = dim ? img->color * kDisabledButtonTint : img->color;
             d.order = order++;
-        } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+        } else if (auto* txt = c->As<Text>()) {
             DrawItem& d = Add(out);
             d.kind = DrawItem::Kind::Text;
             d.text = txt->text;
@@ -119,7 +119,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
         if (auto* cv = o.GetComponent<Canvas>(); cv && (everything || cv->enabled())) canvases.emplace_back(cv->sortingOrder, cv);
         for (auto& c : o.components()) {
             if (c->removed() || (!everything && !c->enabled())) continue;
-            if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) {
+            if (auto* r = c->As<SpriteRenderer>()) {
                 if (r->sprite().empty()) continue;
                 DrawItem& d = Add(list.world);
                 d.sprite = r->sprite();
@@ -136,7 +136,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
                 d.sortingOrder = r->sortingOrder;
                 d.depth = d.world.translation().z;
                 d.order = order++;
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+            } else if (auto* ps = c->As<ParticleSystem>()) {
                 const SpriteInfo* info = rt.sprites().Find(ps->sprite);
                 if (everything) { // one particle at its largest, whether any is alive or not
                     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;

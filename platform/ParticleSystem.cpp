@@ -119,7 +119,7 @@ void StepAll(Runtime& rt, float dt) {
     rt.ForEachObject([&](SceneObject& o) {
         const auto& comps = o.components();
         for (std::size_t i = 0; i < comps.size(); ++i) // by index: a step never frees a component
-            if (auto* p = dynamic_cast<ParticleSystem*>(comps[i].get()); p && !p->removed() && p->started() && p->isActiveAndEnabled())
+            if (auto* p = comps[i]->As<ParticleSystem>(); p && !p->removed() && p->started() && p->isActiveAndEnabled())
                 p->Step(dt);
     }, true);
 }

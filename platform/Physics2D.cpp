@@ -38,7 +38,7 @@ void CollectColliders(Runtime& rt, std::vector<Component*>& out) {
     rt.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components())
-            if (!c->removed() && c->enabled() && dynamic_cast<BoxCollider2D*>(c.get())) out.push_back(c.get());
+            if (!c->removed() && c->enabled() && c->As<BoxCollider2D>()) out.push_back(c.get());
     }, true);
 }
 

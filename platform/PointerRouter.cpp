@@ -20,9 +20,9 @@ void HitUi(SceneObject& o, Vec2 p, SceneObject*& top) {
     if (!o.activeSelf() || o.destroyed()) return;
     for (auto& c : o.components()) {
         if (c->removed() || !c->enabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
+        if (auto* img = c->As<Image>()) {
             if (img->raycastTarget && img->rect().contains(p)) top = &o;
-        } else if (auto* b = dynamic_cast<Button*>(c.get())) {
+        } else if (auto* b = c->As<Button>()) {
             if (!o.GetComponent<Image>() && b->rect().contains(p)) top = &o;
         }
     }

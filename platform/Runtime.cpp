@@ -270,7 +270,7 @@ Camera* Runtime::mainCamera() const {
     ForEachObject([&](SceneObject& o) {
         if (found || !o.activeInHierarchy()) return;
         for (auto& c : o.components())
-            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->removed() && cam->isMain && cam->enabled()) {
+            if (auto* cam = c->As<Camera>(); cam && !cam->removed() && cam->isMain && cam->enabled()) {
                 found = cam;
                 return;
             }

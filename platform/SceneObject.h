@@ -184,7 +184,7 @@ template <class T> T* SceneObject::AddComponent() {
 template <class T> T* SceneObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->removed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = c->template As<T>()) return t;
     return nullptr;
 }
 
@@ -192,7 +192,7 @@ template <class T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->removed())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = c->template As<T>()) out.push_back(t);
     return out;
 }
 

@@ -198,9 +198,9 @@ void TweenService::CollectTints(SceneObject& o, std::vector<Tint>& out) {
     for (auto& c : o.components()) {
         if (c->removed()) continue;
         Color* tint = nullptr;
-        if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) tint = &r->material().color;
-        else if (auto* i = dynamic_cast<Image*>(c.get())) tint = &i->color;
-        else if (auto* t = dynamic_cast<Text*>(c.get())) tint = &t->color;
+        if (auto* r = c->As<SpriteRenderer>()) tint = &r->material().color;
+        else if (auto* i = c->As<Image>()) tint = &i->color;
+        else if (auto* t = c->As<Text>()) tint = &t->color;
         if (tint) out.push_back({c, tint, *tint});
     }
     for (auto& ch : o.children())

@@ -1,10 +1,10 @@
 #include "backend/sdl/OffscreenRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SdlLibraries.h"
 #include "platform/Runtime.h"
 
 namespace cp::sdl {
@@ -75,7 +75,12 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& png, std::string& e
         std::error_code ec;
         std::filesystem::create_directories(png.parent_path(), ec);
     }
-    if (IMG_SavePNG(surface_, png.string().c_str()) != 0) {
+    const ImageLibrary* image = ImageLib();
+    if (!image) {
+        error = "could not write " + png.string() + ": " + ImageLibMissing();
+        return false;
+    }
+    if (image->SavePng(surface_, png.string().c_str()) != 0) {
         error = "could not write " + png.string() + ": " + IMG_GetError();
         return false;
     }

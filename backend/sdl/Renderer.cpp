@@ -158,40 +158,170 @@ void Renderer::Draw(const DrawList& list) {
     view_ = {float(view.x), float(view.y), float(view.w), float(view.h)};
     const SDL_Color bg = ToSdlColor(list.clearColor);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    const ViewMapping worldView = ViewMapping::For(list, h, false);
+    const ViewMapping uiView = ViewMapping::For(list, h, true);
+    drewEverything_ = true;
+    changed_.clear();
+
     if (direct_) {
-        SDL_SetClipRect(target_, nullptr);
-        // Only the bars themselves are filled black: each pixel of the target is written once.
-        const Uint32 black = SDL_MapRGB(target_->format, 0, 0, 0);
-        const int vx0 = std::clamp(view.x, 0, w), vx1 = std::clamp(view.x + view.w, vx0, w);
-        const int vy0 = std::clamp(view.y, 0, h), vy1 = std::clamp(view.y + view.h, vy0, h);
-        const SDL_Rect bars[4] = {{0, 0, w, vy0}, {0, vy1, w, h - vy1}, {0, vy0, vx0, vy1 - vy0}, {vx1, vy0, w - vx1, vy1 - vy0}};
-        for (const SDL_Rect& bar : bars)
-            if (bar.w > 0 && bar.h > 0) SDL_FillRect(target_, &bar, black);
-        SDL_FillRect(target_, &view, SDL_MapRGB(target_->format, bg.r, bg.g, bg.b));
-        SDL_SetClipRect(target_, &view);
+        PrefetchRasters(list, h);
+        if (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false)) ComposeAside(list, worldView, uiView);
+        // What the frame draws, in order, without drawing it.
+        commands_.clear();
+        recording_ = true;
+        immediate_ = false;
         clip_ = view;
+        for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+        for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+        recording_ = false;
+
+        const bool sameGround = haveLast_ && target_ == lastTarget_ && w == lastW_ && h == lastH_ && SDL_RectEquals(&view, &lastView_) &&
+                                bg.r == lastBackground_.r && bg.g == lastBackground_.g && bg.b == lastBackground_.b;
+        const Uint32 background = SDL_MapRGB(target_->format, bg.r, bg.g, bg.b);
+        if (!immediate_ && sameGround && FindChanges(view)) {
+            drewEverything_ = false;
+            for (const SDL_Rect& r : changed_) {
+                SDL_SetClipRect(target_, &r);
+                SDL_FillRect(target_, &r, background);
+                Replay(r);
+            }
+        } else {
+            changed_.clear();
+            SDL_SetClipRect(target_, nullptr);
+            // Only the bars themselves are filled black: each pixel of the target is written once.
+            const Uint32 black = SDL_MapRGB(target_->format, 0, 0, 0);
+            const int vx0 = std::clamp(view.x, 0, w), vx1 = std::clamp(view.x + view.w, vx0, w);
+            const int vy0 = std::clamp(view.y, 0, h), vy1 = std::clamp(view.y + view.h, vy0, h);
+            const SDL_Rect bars[4] = {{0, 0, w, vy0}, {0, vy1, w, h - vy1}, {0, vy0, vx0, vy1 - vy0}, {vx1, vy0, w - vx1, vy1 - vy0}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_FillRect(target_, &bar, black);
+            SDL_FillRect(target_, &view, background);
+            SDL_SetClipRect(target_, &view);
+            clip_ = view;
+            if (!immediate_) {
+                Replay(view);
+            } else {
+                // Some item is drawn as triangles, in its place among the blits: the frame is
+                // drawn item by item (its pictures were made by the pass above).
+                const int made = stats_.picturesMade;
+                stats_ = {};
+                stats_.picturesMade = made;
+                SDL_RenderSetClipRect(renderer_, &view);
+                for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+                for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+            }
+        }
+        haveLast_ = !immediate_;
+        lastCommands_.swap(commands_);
+        lastTarget_ = target_;
+        lastW_ = w;
+        lastH_ = h;
+        lastView_ = view;
+        lastBackground_ = bg;
+        SDL_SetClipRect(target_, nullptr);
     } else {
+        haveLast_ = false;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(renderer_, &view);
+        SDL_RenderSetClipRect(renderer_, &view);
+        PrefetchRasters(list, h);
+        // A scene's first frame makes many pictures: the large ones are made at once, aside.
+        if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) ComposeAside(list, worldView, uiView);
+        for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+        for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
     }
-    SDL_RenderSetClipRect(renderer_, &view);
 
-    const ViewMapping worldView = ViewMapping::For(list, h, false);
-    const ViewMapping uiView = ViewMapping::For(list, h, true);
-    PrefetchRasters(list, h);
-    // A scene's first frame makes many pictures: the large ones are made at once, aside.
-    if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) ComposeAside(list, worldView, uiView);
-    for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
-    for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
-
-    if (direct_) SDL_SetClipRect(target_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     textures_.EndFrame();
     texts_.EndFrame();
     pictures_.EndFrame();
+}
+
+bool Renderer::Command::Same(const Command& o) const {
+    if (kind != o.kind || fade != o.fade || !SDL_RectEquals(&box, &o.box)) return false;
+    if (kind == Kind::Fill)
+        return SDL_RectEquals(&fill, &o.fill) && colour.r == o.colour.r && colour.g == o.colour.g && colour.b == o.colour.b &&
+               colour.a == o.colour.a;
+    return x == o.x && y == o.y && key == o.key;
+}
+
+void Renderer::Record(const Command& c) { commands_.push_back(c); }
+
+void Renderer::Replay(const SDL_Rect& clip) {
+    clip_ = clip;
+    for (const Command& c : commands_) {
+        if (!SDL_HasIntersection(&c.box, &clip)) continue;
+        if (c.kind == Command::Kind::Fill) FillOver(target_, c.fill, clip, c.colour);
+        else BlitOver(c.picture->surface, c.picture->runs, target_, c.x, c.y, clip, c.fade);
+    }
+}
+
+bool Renderer::FindChanges(const SDL_Rect& view) {
+    // The two frames' commands are walked side by side; a command of either that has no equal
+    // in the other, in the same order, is a change: its pixels are drawn again. (Where all the
+    // commands over a pixel are equal and in the same order, the pixel is what it was.)
+    constexpr std::size_t kLookAhead = 16;
+    const std::vector<Command>& was = lastCommands_;
+    const std::vector<Command>& now = commands_;
+    std::vector<SDL_Rect>& boxes = changed_;
+    boxes.clear();
+    std::size_t i = 0, j = 0;
+    while (i < was.size() || j < now.size()) {
+        if (i < was.size() && j < now.size() && was[i].Same(now[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t skipWas = 0, skipNow = 0;
+        for (std::size_t k = 1; k <= kLookAhead && j < now.size() && i + k < was.size() && !skipWas; ++k)
+            if (was[i + k].Same(now[j])) skipWas = k;
+        for (std::size_t k = 1; k <= kLookAhead && i < was.size() && j + k < now.size() && !skipNow; ++k)
+            if (was[i].Same(now[j + k])) skipNow = k;
+        if (skipWas && (!skipNow || skipWas <= skipNow)) {
+            for (std::size_t k = 0; k < skipWas; ++k) boxes.push_back(was[i + k].box);
+            i += skipWas;
+        } else if (skipNow) {
+            for (std::size_t k = 0; k < skipNow; ++k) boxes.push_back(now[j + k].box);
+            j += skipNow;
+        } else {
+            if (i < was.size()) boxes.push_back(was[i++].box);
+            if (j < now.size()) boxes.push_back(now[j++].box);
+        }
+    }
+    // Boxes that touch or lie close are drawn as one; many scattered ones as their union.
+    constexpr std::size_t kMostRects = 24, kMostBoxesToMerge = 96;
+    auto area = [](const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; };
+    for (bool merged = boxes.size() <= kMostBoxesToMerge; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < boxes.size(); ++a)
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                SDL_Rect u;
+                SDL_UnionRect(&boxes[a], &boxes[b], &u);
+                if (SDL_HasIntersection(&boxes[a], &boxes[b]) || area(u) <= (area(boxes[a]) + area(boxes[b])) * 5 / 4 + 64 * 64) {
+                    boxes[a] = u;
+                    boxes[b] = boxes.back();
+                    boxes.pop_back();
+                    merged = true;
+                    --b;
+                }
+            }
+    }
+    if (boxes.size() > kMostRects) {
+        SDL_Rect u = boxes[0];
+        for (const SDL_Rect& r : boxes) SDL_UnionRect(&u, &r, &u);
+        boxes.assign(1, u);
+    }
+    long long changed = 0;
+    for (SDL_Rect& r : boxes) {
+        if (!SDL_IntersectRect(&r, &view, &r)) r.w = r.h = 0;
+        changed += area(r);
+    }
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }), boxes.end());
+    // Past about half the view, one pass over everything costs less than many over parts.
+    return changed * 2 <= area(view);
 }
 
 float Renderer::NeededScale(const DrawItem& item, const ViewMapping& view) {
@@ -323,7 +453,16 @@ void Renderer::DrawRect(const DrawItem& item, const ViewMapping& view) {
             if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
             const int x0 = px(std::min(a.x, b.x), vx0, vx1), x1 = px(std::max(a.x, b.x), vx0, vx1);
             const int y0 = px(std::min(a.y, b.y), vy0, vy1), y1 = px(std::max(a.y, b.y), vy0, vy1);
-            FillOver(target_, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, clip_, ToSdlColor(item.color));
+            const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+            if (recording_) {
+                Command c;
+                c.kind = Command::Kind::Fill;
+                c.fill = rect;
+                c.colour = ToSdlColor(item.color);
+                if (SDL_IntersectRect(&rect, &clip_, &c.box)) Record(c);
+            } else {
+                FillOver(target_, rect, clip_, ToSdlColor(item.color));
+            }
             return;
         }
     }
@@ -437,7 +576,21 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
         picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
     }
-    if (picture->surface) Blit(*picture, ox + picture->dx, oy + picture->dy, fade);
+    if (picture->surface) {
+        const int x = ox + picture->dx, y = oy + picture->dy;
+        if (recording_) {
+            Command c;
+            c.fade = fade;
+            c.x = x;
+            c.y = y;
+            c.key = key;
+            c.picture = picture;
+            const SDL_Rect at{x, y, picture->surface->w, picture->surface->h};
+            if (SDL_IntersectRect(&at, &clip_, &c.box)) Record(c);
+        } else {
+            Blit(*picture, x, y, fade);
+        }
+    }
     ++stats_.pictures;
     return true;
 }
@@ -524,6 +677,10 @@ void Renderer::Blit(Picture& picture, int x, int y, Uint8 fade) {
 
 void Renderer::DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture) {
     if (gathering_) return;
+    if (recording_) {
+        immediate_ = true;
+        return;
+    }
     batch_.clear();
     AppendPatches(item, patches_, view, batch_);
     // SDL's software renderer cannot take triangles far larger than its target.

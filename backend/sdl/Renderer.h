@@ -12,6 +12,8 @@
 // Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
 // (TextureCache::Prefetch), exactly those that drawing them one by one would have made; the
 // new texts are rendered meanwhile (TextCache::Prepare), both on the WorkerPool.
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,7 +58,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws into the renderer's current target; does not present.
+    // Draws into the renderer's current target; does not present. On a surface drawn straight
+    // onto (a window's), what the frame before left there is kept and only the parts that
+    // changed are drawn again.
     void Draw(const DrawList& list);
     void Draw(Runtime& rt);
     void SetDrawPath(DrawPath path) { path_ = path; }
@@ -80,6 +84,13 @@ public:
     // The surface a software renderer draws into (a window's surface changes with its size).
     void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
     bool software() const { return software_; }
+    // After a Draw: whether every pixel was drawn anew; when not, the rectangles that changed
+    // (none when the frame shows just what the one before showed), for a present of those only.
+    bool drewEverything() const { return drewEverything_; }
+    const std::vector<SDL_Rect>& changedRects() const { return changed_; }
+    // The target no longer holds what this renderer last drew there (a window uncovered or made
+    // anew): the next frame draws every pixel.
+    void InvalidateTarget() { haveLast_ = false; }
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }
@@ -128,6 +139,35 @@ private:
         PixelMap map;
         SDL_Color tint;
     };
+    // A frame drawn straight onto its surface is first gone through without drawing, as a list
+    // of blits and fills; set beside the list of the frame before, the blits and fills that
+    // differ tell which pixels changed, and only those are drawn again.
+    struct Command {
+        enum class Kind : uint8_t { Picture, Fill } kind = Kind::Picture;
+        Uint8 fade = 255;
+        SDL_Rect box{};            // the pixels it may touch, inside the view
+        int x = 0, y = 0;          // Picture: where its top-left pixel goes
+        PictureKey key{};          // Picture: what it shows
+        Picture* picture = nullptr; // Picture: valid in the frame that made the command only
+        SDL_Rect fill{};           // Fill: the rectangle, and its colour
+        SDL_Color colour{};
+        bool Same(const Command& o) const;
+    };
+    void Record(const Command& c);
+    // Draws the frame's commands that reach into `clip`, cut to it.
+    void Replay(const SDL_Rect& clip);
+    // Sets changed_ from the commands of this frame and the one before; false when so much
+    // changed that drawing everything is cheaper.
+    bool FindChanges(const SDL_Rect& view);
+    bool recording_ = false, immediate_ = false; // immediate_: an item recorded needs triangles
+    std::vector<Command> commands_, lastCommands_;
+    std::vector<SDL_Rect> changed_;
+    bool haveLast_ = false, drewEverything_ = true;
+    SDL_Surface* lastTarget_ = nullptr;
+    int lastW_ = 0, lastH_ = 0;
+    SDL_Rect lastView_{};
+    SDL_Color lastBackground_{};
+
     bool gathering_ = false;       // ComposeAside's pass: nothing drawn
     bool composeAsideNext_ = false; // a new scene was prepared: its first frame composes aside
     std::vector<Aside> aside_;

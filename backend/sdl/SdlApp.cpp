@@ -1,7 +1,6 @@
 #include "backend/sdl/SdlApp.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SdlInput.h"
+#include "backend/sdl/SdlLibraries.h"
 #include "backend/sdl/SdlLog.h"
 #include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
@@ -35,17 +35,33 @@ constexpr double kMaxFrameSeconds = 0.1;   // a long stall does not jump the gam
 constexpr int kIconPixels = 64;
 constexpr int kMinWindowW = 320, kMinWindowH = 181;
 
-SDL_Surface* LoadIcon(const std::filesystem::path& file) {
+// The window's icon: from the raster cache when an earlier start made it (so that no start
+// needs SDL_image for it), else rasterised and kept there.
+SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk) {
     std::string ext = file.extension().string();
-    if (ext == ".svg") {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        if (s.empty()) return nullptr;
-        return IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(s.data(), static_cast<int>(s.size())), kIconPixels, kIconPixels);
+    if (ext != ".svg") {
+        const ImageLibrary* image = ImageLib();
+        return image ? image->Load(file.string().c_str()) : nullptr;
     }
-    return IMG_Load(file.string().c_str());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    if (s.empty()) return nullptr;
+    const uint64_t key = RasterDiskCache::Hash("window icon\n" + s);
+    if (disk && disk->enabled())
+        if (SDL_Surface* kept = disk->Load(key, kIconPixels, kIconPixels)) return kept;
+    const ImageLibrary* image = ImageLib();
+    SDL_RWops* rw = image ? SDL_RWFromConstMem(s.data(), static_cast<int>(s.size())) : nullptr;
+    SDL_Surface* icon = rw ? image->LoadSizedSvg(rw, kIconPixels, kIconPixels) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (icon && icon->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(icon);
+        icon = argb;
+    }
+    if (icon && disk && disk->enabled()) disk->Store(key, icon);
+    return icon;
 }
 
 } // namespace
@@ -54,6 +70,7 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std
 
 SdlApp::~SdlApp() {
     probe_.reset(); // a check still running is ended: the next start checks again
+    if (audio_) audio_->WaitForOpen(); // the audio system starts no later than the video one stops
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -120,7 +137,6 @@ bool SdlApp::OpenWindow(std::string& error) {
     }
     videoStarted_ = true;
     UseSdlLog();
-    IMG_Init(IMG_INIT_PNG);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -131,7 +147,6 @@ bool SdlApp::OpenWindow(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
-    SetIcon();
     audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds", true); // opened after the first frame
     audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
     services_ = std::make_shared<SdlAppServices>();
@@ -158,6 +173,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     if (!options_.offscreen && !chosenByUser && noted == Graphics::Unknown && !options_.probeCommand.empty() && !cacheDir.empty())
         probe_ = std::make_unique<GraphicsProbe>(options_.probeCommand, cacheDir, videoDriver);
     auto disk = cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir);
+    disk_ = disk;
     FirstFrameAhead ahead;
     if (firstScene) {
         int w = 0, h = 0;
@@ -202,7 +218,7 @@ void SdlApp::SetIcon() {
     for (const auto& p : IconCandidates(options_.contentDir)) tries.push_back(p);
     for (const auto& file : tries) {
         if (!std::filesystem::exists(file)) continue;
-        if (SDL_Surface* icon = LoadIcon(file)) {
+        if (SDL_Surface* icon = LoadIcon(file, disk_.get())) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
             return;
@@ -271,6 +287,13 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
                 if (audio_) audio_->Pause(false);
                 last = SDL_GetPerformanceCounter();
                 break;
+            case SDL_WINDOWEVENT:
+                // Uncovered, shown again or resized: what the window shows is drawn anew.
+                if (renderer_ && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+                    e.window.event != SDL_WINDOWEVENT_LEAVE && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                    e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                    renderer_->InvalidateTarget();
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11 ||
@@ -317,9 +340,10 @@ void SdlApp::AfterFirstFrame() {
     if (decodingReleased_) return;
     decodingReleased_ = true;
     if (audio_) {
-        audio_->Open();
+        audio_->OpenAside(); // SDL_mixer and its codecs load on a thread of their own
         audio_->HoldDecoding(false);
     }
+    if (window_) SetIcon();
     if (probe_) probe_->Start();
 }
 
@@ -337,7 +361,15 @@ void SdlApp::Draw(Runtime& rt) {
 void SdlApp::Render(Runtime& rt) {
     if (!renderer_) return;
     Draw(rt);
-    SDL_RenderPresent(sdlRenderer_);
+    if (renderer_->drewEverything()) {
+        SDL_RenderPresent(sdlRenderer_);
+        return;
+    }
+    // Drawn straight onto the window's surface, and only in part: only those parts are shown.
+    SDL_RenderFlush(sdlRenderer_);
+    const std::vector<SDL_Rect>& changed = renderer_->changedRects();
+    if (!changed.empty() && SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size())) != 0)
+        renderer_->InvalidateTarget();
 }
 
 bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::string& error) {
@@ -357,8 +389,9 @@ bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::
             std::error_code ec;
             std::filesystem::create_directories(png.parent_path(), ec);
         }
-        ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
-        if (!ok) error = "could not write " + png.string() + ": " + IMG_GetError();
+        const ImageLibrary* image = ImageLib();
+        ok = image && image->SavePng(shot, png.string().c_str()) == 0;
+        if (!ok) error = "could not write " + png.string() + ": " + (image ? std::string(IMG_GetError()) : ImageLibMissing());
     }
     if (shot) SDL_FreeSurface(shot);
     SDL_RenderPresent(sdlRenderer_);

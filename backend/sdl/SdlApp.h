@@ -18,6 +18,7 @@ class Runtime;
 namespace cp::sdl {
 
 class GraphicsProbe;
+class RasterDiskCache;
 class Renderer;
 class SdlAudioDevice;
 class SdlAppServices;
@@ -77,8 +78,9 @@ public:
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
     Renderer* renderer() const { return renderer_.get(); }
 
-    // Once the first frame is on screen: the long sounds may be decoded, and the graphics are
-    // checked aside when no earlier start found out what draws fastest here. Run calls it.
+    // Once the first frame is on screen: the sound device opens aside and the long sounds may be
+    // decoded, the window gets its icon, and the graphics are checked aside when no earlier
+    // start found out what draws fastest here. Run calls it.
     void AfterFirstFrame();
     // Waits for that check (a start-up measurement that exits at once still leaves its note).
     void FinishGraphicsCheck();
@@ -99,6 +101,7 @@ private:
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
     std::unique_ptr<Renderer> renderer_;
+    std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too
     std::unique_ptr<SdlInput> input_;
     std::shared_ptr<SdlAudioDevice> audio_;
     std::shared_ptr<SdlAppServices> services_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/sdl/SdlLibraries.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -26,37 +27,69 @@ SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir, bool openLater) 
 }
 
 void SdlAudioDevice::Open() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (openTried_) return;
+        openTried_ = true;
+    }
+    // The slow part (the library and its codecs loaded, the device opened) runs unlocked:
+    // openLater_ still holds, so voices asked for meanwhile wait in waiting_.
+    const SoundLibrary* mix = SoundLib(); // says once in the log when it cannot be had
+    bool systemStarted = false, deviceOpened = false;
+    std::string warning;
+    if (mix) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            warning = std::string("no sound: the audio system did not start: ") + SDL_GetError();
+        } else {
+            systemStarted = true;
+            mix->Init(MIX_INIT_OGG);
+            if (mix->OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+                warning = std::string("no sound: no audio device could be opened: ") + Mix_GetError();
+                mix->Quit();
+            } else {
+                deviceOpened = true;
+            }
+        }
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (openTried_) return;
-    openTried_ = true;
     openLater_ = false;
     // Voices asked for before the device was open start now, or never when it does not open.
     auto early = std::move(waiting_);
     waiting_.clear();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogWarning(std::string("no sound: the audio system did not start: ") + SDL_GetError());
-        return;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
-        LogWarning(std::string("no sound: no audio device could be opened: ") + Mix_GetError());
-        Mix_Quit();
+    if (!warning.empty()) LogWarning(warning);
+    if (!deviceOpened) {
         // Stopping the audio system waits for its device-watching thread (up to a tenth of a
         // second): left to the end, so that a start without sound is not held up.
-        audioSystemStarted_ = true;
+        audioSystemStarted_ = systemStarted;
         return;
     }
+    mix_ = mix;
     opened_ = true;
-    channels_ = Mix_AllocateChannels(kInitialChannels);
+    channels_ = mix_->AllocateChannels(kInitialChannels);
     voiceOnChannel_.assign(channels_, 0);
-    if (muted()) Mix_MasterVolume(0);
+    if (muted()) mix_->MasterVolume(0);
     for (const auto& [voice, w] : early) {
         bool pending = false;
         Mix_Chunk* chunk = Chunk(w.clip, pending);
         if (pending) waiting_[voice] = w;
         else if (chunk) StartChannel(chunk, w.loop, w.volume, voice);
     }
-    if (pausedEarly_) Mix_Pause(-1);
+    if (pausedEarly_) mix_->Pause(-1);
+}
+
+void SdlAudioDevice::OpenAside() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openTried_ || opener_.joinable()) return;
+    opener_ = std::thread([this] { Open(); });
+}
+
+void SdlAudioDevice::WaitForOpen() {
+    std::thread opener;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        opener.swap(opener_);
+    }
+    if (opener.joinable()) opener.join();
 }
 
 void SdlAudioDevice::WaitForDecoding() {
@@ -73,6 +106,7 @@ void SdlAudioDevice::WaitForDecoding() {
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+    WaitForOpen();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         held_.clear(); // never started: nothing to wait for
@@ -80,10 +114,10 @@ SdlAudioDevice::~SdlAudioDevice() {
     WaitForDecoding();
     if (audioSystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!opened_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -112,7 +146,7 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
             pending = true;
             return nullptr;
         }
-        if (Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str())) {
+        if (Mix_Chunk* chunk = mix_->LoadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1)) {
             chunks_[clip] = chunk;
             return chunk;
         }
@@ -127,7 +161,7 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
 
 void SdlAudioDevice::StartDecoding(const std::string& clip, const std::filesystem::path& file) {
     decoders_.emplace_back([this, clip, file] {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        Mix_Chunk* chunk = mix_->LoadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
         const std::string error = chunk ? "" : "sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError();
         Decoded(clip, chunk, error);
     });
@@ -160,14 +194,14 @@ void SdlAudioDevice::Decoded(const std::string& clip, Mix_Chunk* chunk, const st
 }
 
 int SdlAudioDevice::StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice) {
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0 && channels_ < kMaxChannels) {
-        channels_ = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
+        channels_ = mix_->AllocateChannels(std::min(channels_ * 2, kMaxChannels));
         voiceOnChannel_.resize(channels_, 0);
-        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     }
     if (channel < 0 || channel >= channels_) return 0;
-    Mix_Volume(channel, MixVolume(volume));
+    mix_->Volume(channel, MixVolume(volume));
     voiceOnChannel_[channel] = voice;
     return voice;
 }
@@ -200,7 +234,7 @@ void SdlAudioDevice::Stop(int voice) {
     if (waiting_.erase(voice) || !opened_) return;
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
-    Mix_HaltChannel(channel);
+    mix_->HaltChannel(channel);
     voiceOnChannel_[channel] = 0;
 }
 
@@ -211,7 +245,7 @@ void SdlAudioDevice::SetVolume(int voice, float volume) {
         return;
     }
     if (!opened_) return;
-    if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, MixVolume(volume));
+    if (const int channel = ChannelOf(voice); channel >= 0) mix_->Volume(channel, MixVolume(volume));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
@@ -219,21 +253,21 @@ bool SdlAudioDevice::IsPlaying(int voice) const {
     if (waiting_.count(voice)) return true;
     if (!opened_) return false;
     const int channel = ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && mix_->Playing(channel) != 0;
 }
 
 void SdlAudioDevice::SetMuted(bool muted) {
     std::lock_guard<std::mutex> lock(mutex_);
     AudioDevice::SetMuted(muted);
-    if (opened_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    if (opened_) mix_->MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
 void SdlAudioDevice::Pause(bool paused) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (openLater_) pausedEarly_ = paused;
     if (!opened_) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused) mix_->Pause(-1);
+    else mix_->Resume(-1);
 }
 
 } // namespace cp::sdl

@@ -1,10 +1,12 @@
 #pragma once
-// Sound through SDL_mixer: clips (OGG or WAV under content/sounds) are loaded once and cached
+// Sound through SDL_mixer (opened on first use, SdlLibraries.h; without it the device is silent):
+// clips (OGG or WAV under content/sounds) are loaded once and cached
 // by name; each play gets a voice number and a mixer channel, more channels being allocated as
 // needed. Without a sound device it reports that once and plays silently, like a silent device.
 // The device may be opened a little later than it is made (see Open).
 // A long clip (music) is decoded on a worker thread the first time it is played, so that start-up
 // does not wait for it: its voice exists at once and starts sounding when the clip is ready.
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -19,12 +21,20 @@ struct Mix_Chunk;
 
 namespace cp::sdl {
 
+struct SoundLibrary;
+
 class SdlAudioDevice : public AudioDevice {
 public:
     // `openLater`: the device is opened by Open (the app does it once its first frame is on
     // screen: opening a sound device takes milliseconds); voices asked for before then wait.
     explicit SdlAudioDevice(std::filesystem::path soundsDir, bool openLater = false);
+    // Loads SDL_mixer and opens the sound device, here and now; voices asked for meanwhile (from
+    // other threads) wait for it rather than for the lock.
     void Open();
+    // The same on a thread of its own, so that loading the mixer and its codecs never sits on
+    // the frame path; WaitForOpen (or the destructor) waits for it.
+    void OpenAside();
+    void WaitForOpen();
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -34,7 +44,7 @@ public:
     void SetVolume(int voice, float volume) override;
     void SetMuted(bool muted) override;
 
-    bool opened() const { return opened_; }
+    bool opened() const { return opened_.load(); }
     // True while the voice is still sounding (always false when silent).
     bool IsPlaying(int voice) const;
     int channelCount() const {
@@ -61,10 +71,12 @@ private:
     int ChannelOf(int voice) const; // -1 when the voice no longer owns a channel
 
     std::filesystem::path dir_;
-    bool opened_ = false;
+    const SoundLibrary* mix_ = nullptr; // set once opened
+    std::atomic<bool> opened_{false};
     bool audioSystemStarted_ = false; // started without a device: stopped at the end
     bool openLater_ = false;          // not opened yet: Open will
     bool openTried_ = false;
+    std::thread opener_; // OpenAside's
     bool pausedEarly_ = false;        // the app went to the background before Open
     int channels_ = 0;
     int nextVoice_ = 0;

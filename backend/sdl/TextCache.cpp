@@ -9,6 +9,7 @@
 
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
+#include "backend/sdl/SdlLibraries.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -19,8 +20,9 @@ constexpr uint64_t kKeepFrames = 300;
 constexpr std::size_t kMaxTextures = 512;
 constexpr int kProbePointSize = 100;
 constexpr int kMaxLineHeightPx = 1024;
-// Fonts are opened and closed by one thread at a time: caches on several threads (a scene's texts
-// made aside while the drawing thread renders its own) share SDL_ttf's one FreeType library.
+// SDL_ttf is started and stopped, and fonts opened and closed, by one thread at a time: caches on
+// several threads (a scene's texts made aside while the drawing thread renders its own) share its
+// one FreeType library.
 std::mutex gFontMutex;
 
 } // namespace
@@ -43,19 +45,30 @@ const std::vector<std::filesystem::path>& TextCache::FontCandidates(bool bold) {
     return bold ? boldFonts : regularFonts;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk) : renderer_(renderer), disk_(std::move(disk)) {
-    ttfReady_ = TTF_Init() == 0;
-    if (!ttfReady_) LogWarning(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
+TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk) : renderer_(renderer), disk_(std::move(disk)) {}
+
+bool TextCache::StartTtf() {
+    if (ttfTried_) return ttf_ != nullptr;
+    ttfTried_ = true;
+    const TextLibrary* ttf = TextLib(); // says once in the log when it cannot be had
+    if (!ttf) return false;
+    std::lock_guard<std::mutex> lock(gFontMutex); // its start is counted, not under a lock of its own
+    if (ttf->Init() != 0) {
+        LogWarning(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
+        return false;
+    }
+    ttf_ = ttf;
+    return true;
 }
 
 TextCache::~TextCache() {
     for (auto* entries : {&textures_, &prepared_})
         for (auto& [key, e] : *entries) Free(e);
-    {
-        std::lock_guard<std::mutex> lock(gFontMutex);
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    }
-    if (ttfReady_) TTF_Quit();
+    if (!ttf_) return;
+    std::lock_guard<std::mutex> lock(gFontMutex);
+    for (auto& [key, font] : fonts_)
+        if (font) ttf_->CloseFont(font);
+    ttf_->Quit();
 }
 
 void TextCache::Free(Entry& e) {
@@ -70,7 +83,7 @@ TextCache::KeyView TextCache::KeyOf(const TextRequest& r) {
 }
 
 TTF_Font* TextCache::Font(int lineHeightPx, bool bold) {
-    if (!ttfReady_) return nullptr;
+    if (!StartTtf()) return nullptr; // the library is opened by the first text not found on disk
     if (auto it = fonts_.find({lineHeightPx, bold}); it != fonts_.end()) return it->second;
     std::lock_guard<std::mutex> lock(gFontMutex);
     if (!fontFile_.count(bold)) {
@@ -78,10 +91,10 @@ TTF_Font* TextCache::Font(int lineHeightPx, bool bold) {
         std::vector<std::filesystem::path> tries = FontCandidates(bold);
         for (const auto& f : FontCandidates(!bold)) tries.push_back(f);
         for (const auto& f : tries) {
-            if (TTF_Font* probe = TTF_OpenFont(f.c_str(), kProbePointSize)) {
+            if (TTF_Font* probe = ttf_->OpenFont(f.c_str(), kProbePointSize)) {
                 fontFile_[bold] = f;
-                heightPerPoint_[bold] = static_cast<float>(TTF_FontHeight(probe)) / kProbePointSize;
-                TTF_CloseFont(probe);
+                heightPerPoint_[bold] = static_cast<float>(ttf_->FontHeight(probe)) / kProbePointSize;
+                ttf_->CloseFont(probe);
                 break;
             }
         }
@@ -94,9 +107,9 @@ TTF_Font* TextCache::Font(int lineHeightPx, bool bold) {
     const auto& file = fontFile_[bold];
     if (file.empty()) return nullptr;
     const int points = std::max(1, static_cast<int>(std::lround(lineHeightPx / heightPerPoint_[bold])));
-    TTF_Font* font = TTF_OpenFont(file.c_str(), points);
+    TTF_Font* font = ttf_->OpenFont(file.c_str(), points);
     // Unhinted outlines: the game's text is large and round, and renders three times faster.
-    if (font) TTF_SetFontHinting(font, TTF_HINTING_NONE);
+    if (font) ttf_->SetFontHinting(font, TTF_HINTING_NONE);
     fonts_[{lineHeightPx, bold}] = font;
     return font;
 }
@@ -108,15 +121,15 @@ SDL_Surface* TextCache::Render(const TextRequest& r) {
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
     int oneLineWidth = 0;
-    TTF_SizeUTF8(font, r.text.c_str(), &oneLineWidth, nullptr);
+    ttf_->SizeUtf8(font, r.text.c_str(), &oneLineWidth, nullptr);
     const bool multiline = r.text.find('\n') != std::string::npos;
     if ((r.wrapWidthPx > 0 && oneLineWidth > r.wrapWidthPx) || multiline) {
-        TTF_SetFontWrappedAlign(font, r.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : r.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                    : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, r.text.c_str(), white, static_cast<Uint32>(std::max(r.wrapWidthPx, 0)));
+        ttf_->SetFontWrappedAlign(font, r.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                          : r.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                        : TTF_WRAPPED_ALIGN_CENTER);
+        surface = ttf_->RenderUtf8BlendedWrapped(font, r.text.c_str(), white, static_cast<Uint32>(std::max(r.wrapWidthPx, 0)));
     } else {
-        surface = TTF_RenderUTF8_Blended(font, r.text.c_str(), white);
+        surface = ttf_->RenderUtf8Blended(font, r.text.c_str(), white);
     }
     if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -1,5 +1,6 @@
 #pragma once
-// Text for one SDL renderer, rendered with SDL2_ttf in white at the pixel size needed (colour
+// Text for one SDL renderer, rendered with SDL2_ttf (opened by the first text that is not on disk
+// already, SdlLibraries.h) in white at the pixel size needed (colour
 // is applied when drawing), cached by string, size, weight, wrap width and alignment, and kept on
 // disk between runs beside the sprite rasters (a later start loads them instead of opening fonts).
 #include <cstdint>
@@ -21,6 +22,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace cp::sdl {
 
 class RasterDiskCache;
+struct TextLibrary;
 
 struct TextTexture {
     SDL_Texture* texture = nullptr;       // made only when textures are wanted (see SetTexturesWanted)
@@ -85,6 +87,7 @@ private:
     static KeyView KeyOf(const TextRequest& r);
     // The key of its pixels on disk: the text, how it is laid out, and the font file it is set in.
     uint64_t DiskKey(const TextRequest& r);
+    bool StartTtf(); // false when text cannot be rendered (said once)
     TTF_Font* Font(int lineHeightPx, bool bold);
     // The text in white, ARGB8888 with straight alpha; nullptr when it cannot be drawn.
     SDL_Surface* Render(const TextRequest& r);
@@ -93,7 +96,8 @@ private:
     SDL_Renderer* renderer_;
     std::shared_ptr<RasterDiskCache> disk_;
     std::map<bool, std::string> diskFont_; // the font file and its size, as part of DiskKey
-    bool ttfReady_ = false;
+    const TextLibrary* ttf_ = nullptr; // once started
+    bool ttfTried_ = false;
     bool texturesWanted_ = true;
     bool keepPrepared_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;

@@ -1,7 +1,6 @@
 #include "backend/sdl/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +14,9 @@
 #include <set>
 #include <sstream>
 
-#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/RasterDiskCache.h"
+#include "backend/sdl/SdlLibraries.h"
 #include "backend/sdl/WorkerPool.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
@@ -299,8 +299,10 @@ namespace {
 
 // An SVG text rasterised at w x h by SDL_image (RGBA bytes); nullptr when it cannot be.
 SDL_Surface* Rasterise(const std::string& text, int w, int h) {
+    const ImageLibrary* image = ImageLib(); // opened by the first raster not found on disk
+    if (!image) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    SDL_Surface* s = rw ? image->LoadSizedSvg(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     return s;
 }
@@ -348,11 +350,13 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
         } else if (!job.text->empty()) {
             surface = Rasterise(*job.text, job.w, job.h);
         }
-    } else {
-        surface = IMG_Load(sprite.file.string().c_str());
+    } else if (const ImageLibrary* image = ImageLib()) {
+        surface = image->Load(sprite.file.string().c_str());
     }
     if (!surface) {
-        job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError();
+        // Without the library every sprite fails alike: said once, by the library's own line.
+        if (ImageLib())
+            job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError();
         return;
     }
     surface = ToArgb(surface);
@@ -418,9 +422,6 @@ void TextureCache::Prefetch(const std::vector<RasterNeed>& needs, std::size_t fe
         PrepareJob(*need.sprite, owned, premultipliedFirst_, jobs.back());
     }
     if (jobs.empty() || jobs.size() < fewest) return; // Get makes a single one where it is drawn
-    // The PNG loader starts itself on first use, which is not safe on several threads at once.
-    static const bool pngReady = (IMG_Init(IMG_INIT_PNG), true);
-    (void)pngReady;
     // Largest first, so that the longest job does not start last.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
     RasterDiskCache* disk = disk_.get();

@@ -91,7 +91,7 @@ bool WaitedGesture(const View& view, SceneObject& o, IdleHint::Move& m) {
     if (!collider || !collider->enabled()) return false;
     for (auto& c : o.components()) {
         if (c->removed() || !c->enabled()) continue;
-        auto* gesture = dynamic_cast<DragGesture*>(c.get());
+        auto* gesture = c->As<DragGesture>();
         if (!gesture) continue;
         const DragGesture::WaitedMove w = gesture->Waited();
         if (w.kind == DragGesture::WaitedMove::Kind::None) continue;
