@@ -17,14 +17,20 @@ std::size_t PictureCache::Hash::operator()(const PictureKey& k) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+PictureCache::PictureCache() {
+    // Room for what a busy scene's frames hold, so that steady frames never grow them.
+    pictures_.reserve(512);
+    for (auto* keys : {&madeThisFrame_, &madeLastFrame_, &fadedThisFrame_, &fadedLastFrame_}) keys->reserve(64);
+    unkeptThisFrame_.reserve(64);
+    unkeptLastFrame_.reserve(64);
+}
+
 PictureCache::~PictureCache() { Clear(); }
 
 void PictureCache::Clear() {
     for (auto& [key, p] : pictures_) Free(p);
     pictures_.clear();
-    for (SDL_Surface* s : spareSurfaces_) SDL_FreeSurface(s);
-    spareSurfaces_.clear();
-    spareBytes_ = 0;
+    pool_.Clear();
     spareRuns_.clear();
     spareNodes_.clear();
     madeThisFrame_.clear();
@@ -55,44 +61,6 @@ Picture& PictureCache::Add(const PictureKey& key, Picture picture) {
     return it->second;
 }
 
-namespace {
-std::size_t RoomOf(const SDL_Surface* s) { return reinterpret_cast<std::uintptr_t>(s->userdata); }
-} // namespace
-
-SDL_Surface* PictureCache::TakeSurface(int w, int h) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    const std::size_t need = static_cast<std::size_t>(w) * h * 4;
-    // The smallest spare that holds it.
-    std::size_t best = spareSurfaces_.size();
-    for (std::size_t i = 0; i < spareSurfaces_.size(); ++i)
-        if (RoomOf(spareSurfaces_[i]) >= need && (best == spareSurfaces_.size() || RoomOf(spareSurfaces_[i]) < RoomOf(spareSurfaces_[best])))
-            best = i;
-    if (best < spareSurfaces_.size()) {
-        SDL_Surface* s = spareSurfaces_[best];
-        spareSurfaces_[best] = spareSurfaces_.back();
-        spareSurfaces_.pop_back();
-        spareBytes_ -= RoomOf(s);
-        // Only this cache and the compositor's own kernels read these surfaces' sizes.
-        s->w = w;
-        s->h = h;
-        s->pitch = w * 4;
-        SDL_SetClipRect(s, nullptr);
-        return s;
-    }
-    // Room for a picture a little larger (an item growing frame by frame).
-    const std::size_t room = need + need / 4;
-    void* pixels = SDL_malloc(room);
-    if (!pixels) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        SDL_free(pixels);
-        return nullptr;
-    }
-    s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
-    s->userdata = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room));
-    return s;
-}
-
 std::vector<int> PictureCache::TakeRuns() {
     if (spareRuns_.empty()) return {};
     std::vector<int> runs = std::move(spareRuns_.back());
@@ -105,17 +73,29 @@ bool PictureCache::FadedLastFrame(const PictureKey& key) const {
     return std::find(fadedLastFrame_.begin(), fadedLastFrame_.end(), key) != fadedLastFrame_.end();
 }
 
+bool PictureCache::UnkeptThisFrame(const PictureKey& key) const {
+    for (const Unkept& u : unkeptThisFrame_)
+        if (u.key == key) return true;
+    return false;
+}
+
+int PictureCache::UnkeptFrames(const PictureKey& key) const {
+    for (const Unkept& u : unkeptLastFrame_)
+        if (u.key == key) return u.frames;
+    return 0;
+}
+
 void PictureCache::Free(Picture& picture) {
     if (picture.texture) SDL_DestroyTexture(picture.texture);
     if (SDL_Surface* s = picture.surface) {
-        if (RoomOf(s) > 0 && spareSurfaces_.size() < kSpareSurfaces && spareBytes_ + RoomOf(s) <= kSpareBytes) {
-            spareSurfaces_.push_back(s);
-            spareBytes_ += RoomOf(s);
+        if (SurfacePool::Made(s)) {
+            pool_.Give(s, std::move(picture.runs));
         } else {
-            SDL_FreeSurface(s);
+            SDL_FreeSurface(s); // a raster drawn as it is: one reference fewer
         }
     }
-    if (picture.runs.capacity() > 0 && spareRuns_.size() < kSpareSurfaces) spareRuns_.push_back(std::move(picture.runs));
+    if (picture.runs.capacity() > 0 && spareRuns_.size() < kSpareRuns) spareRuns_.push_back(std::move(picture.runs));
+    picture.runs = {};
     bytes_ -= picture.bytes;
     picture.texture = nullptr;
     picture.surface = nullptr;
@@ -125,7 +105,7 @@ void PictureCache::Free(Picture& picture) {
 void PictureCache::Erase(Map::iterator it) {
     Free(it->second);
     Map::node_type node = pictures_.extract(it);
-    if (spareNodes_.size() < kSpareSurfaces) spareNodes_.push_back(std::move(node));
+    if (spareNodes_.size() < kSpareNodes) spareNodes_.push_back(std::move(node));
 }
 
 void PictureCache::EndFrame() {
@@ -137,14 +117,13 @@ void PictureCache::EndFrame() {
     madeThisFrame_.clear();
     fadedLastFrame_.swap(fadedThisFrame_);
     fadedThisFrame_.clear();
+    unkeptLastFrame_.swap(unkeptThisFrame_);
+    unkeptThisFrame_.clear();
     if (frame_ % kSweepEveryFrames == 0 || bytes_ > kBudgetBytes) {
         for (auto it = pictures_.begin(); it != pictures_.end();) {
-            if (it->second.lastUsed + kKeepFrames < frame_) {
-                Free(it->second);
-                it = pictures_.erase(it);
-            } else {
-                ++it;
-            }
+            const auto next = std::next(it);
+            if (it->second.lastUsed + kKeepFrames < frame_) Erase(it);
+            it = next;
         }
         if (bytes_ > kBudgetBytes) {
             byAge_.clear();
@@ -157,6 +136,7 @@ void PictureCache::EndFrame() {
             }
         }
     }
+    pool_.EndFrame();
     ++frame_;
 }
 

@@ -2,11 +2,14 @@
 // The composed pictures the renderer keeps between frames (SpriteComposer makes them), by what
 // they show. A picture made in one frame and not drawn in the next is a moving item's and goes at
 // once; others stay while they are drawn, are swept a while after they were last drawn, and all
-// of them fit a memory budget, least recently drawn first out.
+// of them fit a memory budget, least recently drawn first out. What a gone picture leaves (its
+// surface, its run list, its place in the map) is kept for the next one (SurfacePool).
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "backend/sdl/SurfacePool.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -31,11 +34,12 @@ struct Picture {
     uint64_t lastUsed = 0;
     std::size_t bytes = 0;
     std::vector<int> runs; // when blitted straight onto the target (premultiplied)
+    bool scratch = false;  // the compositor's scratch, drawn at once and never kept
 };
 
 class PictureCache {
 public:
-    PictureCache() = default;
+    PictureCache();
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -46,16 +50,20 @@ public:
     // Keeps `picture` (whose surface and texture it then owns) under `key`, drawn this frame.
     Picture& Add(const PictureKey& key, Picture picture);
 
-    // A surface of w x h (ARGB8888) for a new picture: one a gone picture left, its pixels
-    // reused (a moving item makes a new picture every frame, and the one of the frame before
-    // goes), or a new one with room to grow. Its pixels are not cleared.
-    SDL_Surface* TakeSurface(int w, int h);
-    // An empty run list with the room a gone picture's had.
+    // Where new pictures get their surfaces and run lists, and gone ones leave theirs.
+    SurfacePool& pool() { return pool_; }
+    // An empty run list with the room a gone picture's had (for pictures whose surface is not
+    // the pool's: a raster drawn as it is).
     std::vector<int> TakeRuns();
 
     // Translucent small turned items drawn faded from their opaque picture this frame.
     void NoteFaded(const PictureKey& key) { fadedThisFrame_.push_back(key); }
     bool FadedLastFrame(const PictureKey& key) const;
+    // Items drawn from the compositor's scratch, their picture not kept (no kept surface fitted
+    // it): how many frames running up to the last one a picture was, and this frame's.
+    int UnkeptFrames(const PictureKey& key) const;
+    bool UnkeptThisFrame(const PictureKey& key) const;
+    void NoteUnkept(const PictureKey& key, int frames) { unkeptThisFrame_.push_back({key, frames}); }
 
     // Frees what the frame's end frees (see above) and starts the next frame.
     void EndFrame();
@@ -67,9 +75,9 @@ public:
     static constexpr uint64_t kKeepFrames = 120;
     static constexpr uint64_t kSweepEveryFrames = 60;
     static constexpr std::size_t kBudgetBytes = 64u << 20;
-    // What is kept of gone pictures for new ones.
-    static constexpr std::size_t kSpareSurfaces = 64;
-    static constexpr std::size_t kSpareBytes = 24u << 20;
+    // Run lists and places in the map kept of gone pictures for new ones.
+    static constexpr std::size_t kSpareRuns = 64;
+    static constexpr std::size_t kSpareNodes = 1024;
 
 private:
     struct Hash {
@@ -80,12 +88,16 @@ private:
     void Erase(Map::iterator it);
 
     Map pictures_;
-    std::vector<SDL_Surface*> spareSurfaces_; // made by TakeSurface: their pixel room in userdata
-    std::size_t spareBytes_ = 0;
+    SurfacePool pool_;
     std::vector<std::vector<int>> spareRuns_;
     std::vector<Map::node_type> spareNodes_;
     std::vector<PictureKey> madeThisFrame_, madeLastFrame_;
     std::vector<PictureKey> fadedThisFrame_, fadedLastFrame_;
+    struct Unkept {
+        PictureKey key;
+        int frames;
+    };
+    std::vector<Unkept> unkeptThisFrame_, unkeptLastFrame_;
     std::vector<std::pair<uint64_t, PictureKey>> byAge_; // scratch of the budget sweep
     std::size_t bytes_ = 0;
     uint64_t frame_ = 0;

@@ -187,6 +187,11 @@ void PictureRuns(const SDL_Surface* picture, std::vector<int>& runs) {
 
 void BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip,
               Uint8 fade) {
+    BlitOver(PixelView{picture->pixels, picture->w, picture->h, picture->pitch}, runs.data(), target, x, y, clip, fade);
+}
+
+void BlitOver(const PixelView& view, const int* runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip, Uint8 fade) {
+    const PixelView* picture = &view;
     const int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
     const int cx1 = std::min(clip.x + clip.w, target->w), cy1 = std::min(clip.y + clip.h, target->h);
     // The first rows, which the look-ahead below never reaches.

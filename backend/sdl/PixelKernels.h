@@ -94,6 +94,13 @@ void PictureRuns(const SDL_Surface* picture, std::vector<int>& runs);
 // fade/255 first when `fade` is below 255.
 void BlitOver(const SDL_Surface* picture, const std::vector<int>& runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip,
               Uint8 fade = 255);
+// The same for a picture that lies in a larger buffer (not a surface of its own), its runs
+// starting at `runs`.
+struct PixelView {
+    const void* pixels;
+    int w, h, pitch;
+};
+void BlitOver(const PixelView& picture, const int* runs, SDL_Surface* target, int x, int y, const SDL_Rect& clip, Uint8 fade = 255);
 // Blends `colour` (straight alpha) over the pixels of `rect` inside `clip` of an ARGB8888 surface.
 void FillOver(SDL_Surface* target, SDL_Rect rect, const SDL_Rect& clip, SDL_Color colour);
 

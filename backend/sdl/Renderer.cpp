@@ -33,6 +33,11 @@ constexpr uint64_t kTextSource = 1ull << 63;
 constexpr float kSnapMaxPixels = 40;
 constexpr float kSnapDegrees = 5;
 
+// A small turned item drawn the same way this many frames running is one that stays (a tilted
+// decoration): its picture gets a surface of its own. A particle's turn, size or fade has
+// changed long before.
+constexpr int kSnappedStaysAfterFrames = 30;
+
 // Farther than this from the target, in pixels, an item is no picture's business.
 constexpr float kMaxPicturePixels = 1 << 20;
 
@@ -168,6 +173,9 @@ void Renderer::Draw(const DrawList& list) {
         if (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false)) ComposeAside(list, worldView, uiView);
         // What the frame draws, in order, without drawing it.
         commands_.clear();
+        framePixels_.clear();
+        frameRuns_.clear();
+        framePictures_.clear();
         recording_ = true;
         immediate_ = false;
         clip_ = view;
@@ -250,12 +258,42 @@ bool Renderer::Command::Same(const Command& o) const {
 
 void Renderer::Record(const Command& c) { commands_.push_back(c); }
 
+const Renderer::FramePicture* Renderer::RecordedScratch(const PictureKey& key) const {
+    for (const FramePicture& f : framePictures_)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+void Renderer::RecordScratch(const SDL_Surface& scratch, const PictureKey& key, int x, int y, Uint8 fade) {
+    Command c;
+    c.fade = fade;
+    c.x = x;
+    c.y = y;
+    c.key = key;
+    const SDL_Rect at{x, y, scratch.w, scratch.h};
+    if (!SDL_IntersectRect(&at, &clip_, &c.box)) return;
+    c.frame = static_cast<int>(framePictures_.size());
+    framePictures_.push_back({key, framePixels_.size(), frameRuns_.size(), scratch.w, scratch.h, x, y});
+    for (int row = 0; row < scratch.h; ++row) {
+        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(scratch.pixels) + row * scratch.pitch);
+        framePixels_.insert(framePixels_.end(), from, from + scratch.w);
+    }
+    frameRuns_.insert(frameRuns_.end(), scratchRuns_.begin(), scratchRuns_.end());
+    Record(c);
+}
+
 void Renderer::Replay(const SDL_Rect& clip) {
     clip_ = clip;
     for (const Command& c : commands_) {
         if (!SDL_HasIntersection(&c.box, &clip)) continue;
-        if (c.kind == Command::Kind::Fill) FillOver(target_, c.fill, clip, c.colour);
-        else BlitOver(c.picture->surface, c.picture->runs, target_, c.x, c.y, clip, c.fade);
+        if (c.kind == Command::Kind::Fill) {
+            FillOver(target_, c.fill, clip, c.colour);
+        } else if (c.frame >= 0) {
+            const FramePicture& f = framePictures_[static_cast<std::size_t>(c.frame)];
+            BlitOver(PixelView{framePixels_.data() + f.pixels, f.w, f.h, f.w * 4}, frameRuns_.data() + f.runs, target_, c.x, c.y, clip, c.fade);
+        } else {
+            BlitOver(c.picture->surface, c.picture->runs, target_, c.x, c.y, clip, c.fade);
+        }
     }
 }
 
@@ -570,8 +608,31 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
             p.dx = bx0;
             p.dy = by0;
             PictureRuns(p.surface, p.runs);
+        } else if (const FramePicture* f = direct_ && !recording_ ? RecordedScratch(key) : nullptr) {
+            // Drawn item by item after the frame was recorded: the scratch picture made then.
+            BlitOver(PixelView{framePixels_.data() + f->pixels, f->w, f->h, f->w * 4}, frameRuns_.data() + f->runs, target_, f->x, f->y,
+                     clip_, fade);
+            ++stats_.pictures;
+            return true;
         } else {
-            p = MakePicture(composer_, source, patches_, map, tint, direct_, &pictures_);
+            // Blitted straight onto the target, a picture that no kept surface fits is drawn from
+            // the compositor's scratch instead of a new surface, unless it was asked for in the
+            // frames before as well (an item that stays): so moving items and new particles ask
+            // the heap for nothing.
+            const int unkept = direct_ ? pictures_.UnkeptFrames(key) : 0;
+            const bool mayMake = !direct_ || unkept >= (key.snapped ? kSnappedStaysAfterFrames : 1) ||
+                                 (!key.snapped && pictures_.UnkeptThisFrame(key)); // two items alike: one picture for both
+            p = MakePicture(composer_, source, patches_, map, tint, direct_, &pictures_.pool(),
+                            mayMake ? PictureOut::NewSurface : PictureOut::KeptOrScratch);
+            if (p.scratch) {
+                pictures_.NoteUnkept(key, unkept + 1);
+                PictureRuns(p.surface, scratchRuns_);
+                if (recording_) RecordScratch(*p.surface, key, ox + p.dx, oy + p.dy, fade);
+                else BlitOver(p.surface, scratchRuns_, target_, ox + p.dx, oy + p.dy, clip_, fade);
+                ++stats_.picturesMade;
+                ++stats_.pictures;
+                return true;
+            }
         }
         picture = &pictures_.Add(key, std::move(p));
         ++stats_.picturesMade;
@@ -596,13 +657,15 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
 }
 
 Picture Renderer::MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
-                              SDL_Color tint, bool direct, PictureCache* pool) {
-    const ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool);
+                              SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out) {
+    ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool, out);
     Picture p;
-    if (pool) p.runs = pool->TakeRuns();
+    p.runs = std::move(made.runs);
     p.surface = made.surface;
     p.dx = made.dx;
     p.dy = made.dy;
+    p.scratch = made.scratch;
+    if (p.scratch) return p; // the caller draws it at once
     if (p.surface) {
         p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
         SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -623,7 +686,7 @@ void Renderer::ComposeAside(const DrawList& list, const ViewMapping& worldView, 
     WorkerPool::Shared().ForEach(aside_.size(), [&](std::size_t i) {
         thread_local SpriteComposer composer; // its scratch pixels stay with the thread
         const Aside& a = aside_[i];
-        made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_);
+        made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_, &pictures_.pool());
     });
     for (std::size_t i = 0; i < aside_.size(); ++i) pictures_.Add(aside_[i].key, std::move(made[i]));
     stats_.picturesMade = static_cast<int>(aside_.size());

@@ -8,7 +8,9 @@
 //   tinted, into a picture of exactly the pixels it covers (SpriteComposer), kept while it is
 //   drawn the same way and copied 1:1 every frame. Given the ARGB8888 surface the software
 //   renderer draws into, the pictures are kept premultiplied with their runs of transparent,
-//   translucent and opaque pixels and drawn straight onto it (BlitOver, PixelKernels.h). PictureCache keeps them.
+//   translucent and opaque pixels and drawn straight onto it (BlitOver, PixelKernels.h). PictureCache keeps them;
+//   a new one that no kept surface fits is drawn from the compositor's scratch instead, and kept
+//   only once its item shows it again (see DrawComposed).
 // Before drawing, the rasters that the frame's sprites lack are made all at once, in parallel
 // (TextureCache::Prefetch), exactly those that drawing them one by one would have made; the
 // new texts are rendered meanwhile (TextCache::Prepare), both on the WorkerPool.
@@ -125,10 +127,11 @@ private:
     bool RasterIsThePicture(const SDL_Surface* source, const PixelMap& map, SDL_Color tint, int bx0, int by0, int bx1, int by1) const;
     void DrawTriangles(const DrawItem& item, const ViewMapping& view, SDL_Texture* texture);
     void Blit(Picture& picture, int x, int y, Uint8 fade = 255); // fade: see BlitOver
-    // With `pool` (only on the thread that draws: the cache is not shared) the surface and run
-    // list come from gone pictures.
+    // With `pool` (any thread) the surface and run list come from gone pictures; with
+    // PictureOut::KeptOrScratch and no kept surface that fits, the picture is the composer's
+    // scratch (`scratch`), to be drawn at once and never kept.
     static Picture MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
-                               SDL_Color tint, bool direct, PictureCache* pool = nullptr);
+                               SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out = PictureOut::NewSurface);
     // Goes through the frame without drawing, gathering the large pictures it lacks, and makes
     // them all at once on the worker pool (a scene's first frame has dozens).
     void ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
@@ -149,11 +152,25 @@ private:
         int x = 0, y = 0;          // Picture: where its top-left pixel goes
         PictureKey key{};          // Picture: what it shows
         Picture* picture = nullptr; // Picture: valid in the frame that made the command only
+        int frame = -1;             // Picture: else one of framePictures_ (drawn from the scratch)
         SDL_Rect fill{};           // Fill: the rectangle, and its colour
         SDL_Color colour{};
         bool Same(const Command& o) const;
     };
     void Record(const Command& c);
+    // A picture from the compositor's scratch, kept until the frame is replayed.
+    void RecordScratch(const SDL_Surface& scratch, const PictureKey& key, int x, int y, Uint8 fade);
+    struct FramePicture {
+        PictureKey key;
+        std::size_t pixels, runs; // where in framePixels_ and frameRuns_
+        int w, h, x, y;           // its size and where its top-left pixel goes
+    };
+    // The frame picture of `key` recorded this frame (for a frame then drawn item by item).
+    const FramePicture* RecordedScratch(const PictureKey& key) const;
+    // Kept from frame to frame: as large as the most a frame has needed.
+    std::vector<Uint32> framePixels_;
+    std::vector<int> frameRuns_;
+    std::vector<FramePicture> framePictures_;
     // Draws the frame's commands that reach into `clip`, cut to it.
     void Replay(const SDL_Rect& clip);
     // Sets changed_ from the commands of this frame and the one before; false when so much
@@ -189,6 +206,7 @@ private:
     DrawItem placedText_;
     Triangles batch_;
     PictureCache pictures_;
+    std::vector<int> scratchRuns_; // runs of pictures drawn from the compositor's scratch
     RenderStats stats_;
     static constexpr uint64_t kNoScene = ~uint64_t{0};
     uint64_t preparedScene_ = kNoScene; // Runtime::scenesLoaded() when the scene was prepared

@@ -1,6 +1,6 @@
 #include "backend/sdl/SpriteComposer.h"
 
-#include "backend/sdl/PictureCache.h"
+#include "backend/sdl/SurfacePool.h"
 
 #include <SDL.h>
 
@@ -88,8 +88,12 @@ void SpriteComposer::Box(const std::vector<Patch>& patches, PixelMap m, int& x0,
     if (x1 < x0 || y1 < y0) x0 = y0 = x1 = y1 = 0;
 }
 
+SpriteComposer::~SpriteComposer() {
+    if (scratchView_) SDL_FreeSurface(scratchView_);
+}
+
 ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap m, SDL_Color tint,
-                                        bool premultiplied, PictureCache* pool) {
+                                        bool premultiplied, SurfacePool* pool, PictureOut to) {
     if (!source || source->format->format != SDL_PIXELFORMAT_ARGB8888 || source->w <= 0 || source->h <= 0) return {};
     int bx0, by0, bx1, by1;
     Box(patches, m, bx0, by0, bx1, by1);
@@ -224,14 +228,38 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         });
     }
     const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
-    SDL_Surface* out = pool ? pool->TakeSurface(ow, oh) : NewArgbSurface(ow, oh);
+    ComposedPicture made;
+    made.dx = bx0 + tx0;
+    made.dy = by0 + ty0;
+    made.opaque = opaque;
+    if (pool) {
+        SurfacePool::Taken taken = pool->Take(ow, oh, to == PictureOut::NewSurface);
+        made.surface = taken.surface;
+        made.runs = std::move(taken.runs);
+    } else {
+        made.surface = NewArgbSurface(ow, oh);
+    }
+    if (!made.surface && to == PictureOut::KeptOrScratch) {
+        // No kept surface fits: the trimmed picture is shown where it was composed.
+        if (!scratchView_) scratchView_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratchView_) return {};
+        scratchView_->pixels = pixels_.data() + static_cast<std::size_t>(ty0) * w + tx0;
+        scratchView_->w = ow;
+        scratchView_->h = oh;
+        scratchView_->pitch = w * 4;
+        SDL_SetClipRect(scratchView_, nullptr);
+        made.surface = scratchView_;
+        made.scratch = true;
+        return made;
+    }
+    SDL_Surface* out = made.surface;
     if (!out) return {};
     ForRows(0, oh, ow, [&](int from, int to) {
         for (int y = from; y < to; ++y)
             std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, pixels_.data() + static_cast<std::size_t>(y + ty0) * w + tx0,
                         static_cast<std::size_t>(ow) * 4);
     });
-    return {out, bx0 + tx0, by0 + ty0, opaque};
+    return made;
 }
 
 } // namespace cp::sdl

@@ -29,9 +29,17 @@ struct ComposedPicture {
     SDL_Surface* surface = nullptr; // ARGB8888; nullptr when nothing shows
     int dx = 0, dy = 0;             // its top-left pixel relative to the item's origin pixel
     bool opaque = false;            // every pixel has alpha 255
+    bool scratch = false;           // the composer's own scratch: valid until its next Compose
+    std::vector<int> runs;          // from the pool with the surface: empty, with room
 };
 
-class PictureCache;
+class SurfacePool;
+
+// Where a composed picture goes.
+enum class PictureOut {
+    NewSurface,     // a surface of its own (the caller owns it): the pool's when one is given
+    KeptOrScratch,  // a surface the pool keeps, or else the composer's scratch (nothing is made)
+};
 
 class SpriteComposer {
 public:
@@ -40,7 +48,12 @@ public:
     // (what SDL takes).
     // The picture's surface comes from `pool` when one is given.
     ComposedPicture Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap map, SDL_Color tint,
-                            bool premultiplied, PictureCache* pool = nullptr);
+                            bool premultiplied, SurfacePool* pool = nullptr, PictureOut out = PictureOut::NewSurface);
+
+    SpriteComposer() = default;
+    ~SpriteComposer();
+    SpriteComposer(const SpriteComposer&) = delete;
+    SpriteComposer& operator=(const SpriteComposer&) = delete;
 
     // The pixel box a composition would cover (for deciding whether it is worth making).
     static void Box(const std::vector<Patch>& patches, PixelMap map, int& x0, int& y0, int& x1, int& y1);
@@ -50,6 +63,7 @@ private:
     std::vector<int> ix_, iy_;
     std::vector<float> fx_, fy_;
     std::vector<int> rowFirst_, rowLast_; // each row's first and last shown pixel (-1: none)
+    SDL_Surface* scratchView_ = nullptr;  // a surface over the trimmed scratch picture (its pixels not its own)
 };
 
 } // namespace cp::sdl

@@ -1,35 +1,18 @@
 // A frame that does what the frame before did asks the heap for nothing: a small scene with
 // what every stage has running at once (a looping tween, an animator with events and a sprite
 // track, a particle stream, touching triggers, a canvas with a button and a label), headless and
-// with its draw list built. This binary counts every operator new, so it holds only these tests.
+// with its draw list built. This binary counts every operator new (steady/support/HeapCount), so it
+// holds only these tests.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/ClassBuilder.h"
 #include "platform/DrawList.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/Tween.h"
+#include "steady/support/HeapCount.h"
 #include "support/FixtureComponents.h"
 #include "support/TestRuntime.h"
-
-namespace {
-std::atomic<long long> gNews{0};
-}
-
-void* operator new(std::size_t n) {
-    gNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace cp {
 namespace {
@@ -90,9 +73,9 @@ TEST_F(BusyScene, SteadyFramesAllocateNothing) {
         }
     };
     frames(240); // every buffer at its size: particles at their steady count, the clip looped
-    const long long before = gNews.load();
+    const long long before = test::HeapBlocks();
     frames(240);
-    EXPECT_EQ(gNews.load() - before, 0);
+    EXPECT_EQ(test::HeapBlocks() - before, 0);
     // It was busy all along: the clip's events ran, the particles streamed, all was drawn.
     auto* counter = t->Find("Waver")->GetComponent<Counter>();
     EXPECT_GE(counter->pings, 7);

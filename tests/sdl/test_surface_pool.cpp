@@ -1,0 +1,141 @@
+// The surfaces gone pictures leave for new ones: what a later picture gets back, the bounds that
+// keep the pool from growing, and taking and giving from several threads at once.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "backend/sdl/SurfacePool.h"
+
+namespace cp::sdl {
+namespace {
+
+std::size_t Room(int w, int h) { return SurfacePool::RoomOf(SurfacePool::ClassOf(static_cast<std::size_t>(w) * h * 4)); }
+
+TEST(SurfacePool, AGivenSurfaceComesBackForPicturesItHoldsAndNotForFarSmallerOnes) {
+    struct Case {
+        const char* what;
+        int w, h;
+        bool same;
+    } const cases[] = {
+        {"the same size", 40, 30, true},
+        {"turned the other way", 30, 40, true},
+        {"a little smaller", 38, 30, true},
+        {"as large as its room", 1, static_cast<int>(Room(40, 30) / 4), true},
+        {"a pixel more than its room", 1, static_cast<int>(Room(40, 30) / 4) + 1, false},
+        {"a quarter of it: a smaller class's business", 20, 15, false},
+    };
+    for (const Case& c : cases) {
+        SurfacePool pool;
+        SurfacePool::Taken first = pool.Take(40, 30, true);
+        ASSERT_NE(first.surface, nullptr);
+        EXPECT_TRUE(SurfacePool::Made(first.surface));
+        SDL_Surface* given = first.surface;
+        pool.Give(first.surface, std::move(first.runs));
+        SurfacePool::Taken again = pool.Take(c.w, c.h, false);
+        EXPECT_EQ(again.surface == given, c.same) << c.what;
+        if (again.surface) {
+            // Sized for the new picture, every pixel of it writable.
+            EXPECT_EQ(again.surface->w, c.w) << c.what;
+            EXPECT_EQ(again.surface->h, c.h) << c.what;
+            EXPECT_EQ(again.surface->pitch, c.w * 4) << c.what;
+            std::memset(again.surface->pixels, 0x5a, static_cast<std::size_t>(c.w) * c.h * 4);
+            pool.Give(again.surface, std::move(again.runs));
+        }
+    }
+}
+
+TEST(SurfacePool, NothingKeptMeansNothingTakenUnlessMade) {
+    SurfacePool pool;
+    EXPECT_EQ(pool.Take(16, 16, false).surface, nullptr);
+    for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-1, 4}, {16385, 1}}) EXPECT_EQ(pool.Take(w, h, true).surface, nullptr) << w << "x" << h;
+    SurfacePool::Taken made = pool.Take(16, 16, true);
+    ASSERT_NE(made.surface, nullptr);
+    EXPECT_EQ(made.surface->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+    pool.Give(made.surface, std::move(made.runs));
+    EXPECT_EQ(pool.count(), 1u);
+    EXPECT_EQ(pool.bytes(), Room(16, 16));
+}
+
+TEST(SurfacePool, ARunListKeepsItsRoomWithItsSurface) {
+    SurfacePool pool;
+    SurfacePool::Taken t = pool.Take(64, 64, true);
+    t.runs.assign(5000, 7);
+    pool.Give(t.surface, std::move(t.runs));
+    SurfacePool::Taken again = pool.Take(64, 64, false);
+    ASSERT_NE(again.surface, nullptr);
+    EXPECT_TRUE(again.runs.empty());
+    EXPECT_GE(again.runs.capacity(), 5000u);
+    pool.Give(again.surface, std::move(again.runs));
+}
+
+TEST(SurfacePool, ItKeepsWithinItsBoundsTheLongestKeptGoingFirst) {
+    SurfacePool pool;
+    // More small surfaces than it keeps: the last ones given stay.
+    std::vector<SDL_Surface*> given;
+    for (std::size_t i = 0; i < SurfacePool::kCount + 10; ++i) given.push_back(pool.Take(8, 8, true).surface);
+    for (SDL_Surface* s : given) pool.Give(s, {});
+    EXPECT_EQ(pool.count(), SurfacePool::kCount);
+    EXPECT_EQ(pool.Take(8, 8, false).surface, given.back());
+    pool.Clear();
+    EXPECT_EQ(pool.count(), 0u);
+    // More large ones than its bytes.
+    const int side = 1024; // 4 MB and a little more room
+    const std::size_t room = Room(side, side);
+    std::vector<SDL_Surface*> large;
+    for (std::size_t i = 0; i < SurfacePool::kBytes / room + 3; ++i) large.push_back(pool.Take(side, side, true).surface);
+    for (SDL_Surface* s : large) pool.Give(s, {});
+    EXPECT_LE(pool.bytes(), SurfacePool::kBytes);
+    EXPECT_EQ(pool.count(), SurfacePool::kBytes / room);
+    // One larger than all it may keep is freed at once.
+    SurfacePool::Taken huge = pool.Take(4096, 2048, true);
+    ASSERT_NE(huge.surface, nullptr);
+    pool.Give(huge.surface, {});
+    EXPECT_LE(pool.bytes(), SurfacePool::kBytes);
+}
+
+TEST(SurfacePool, WhatNobodyTakesForAWhileIsFreed) {
+    SurfacePool pool;
+    SurfacePool::Taken a = pool.Take(32, 32, true), b = pool.Take(100, 100, true);
+    pool.Give(a.surface, {});
+    for (uint64_t f = 0; f < SurfacePool::kIdleFrames / 2; ++f) pool.EndFrame();
+    pool.Give(b.surface, {});
+    for (uint64_t f = 0; f < SurfacePool::kIdleFrames / 2 + 60; ++f) pool.EndFrame();
+    EXPECT_EQ(pool.count(), 1u); // the one given later stays
+    EXPECT_EQ(pool.Take(32, 32, false).surface, nullptr);
+    for (uint64_t f = 0; f < SurfacePool::kIdleFrames; ++f) pool.EndFrame();
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.bytes(), 0u);
+}
+
+TEST(SurfacePool, ThreadsTakeAndGiveAtOnce) {
+    SurfacePool pool;
+    std::atomic<int> intactRounds{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const int side = 8 + (i * 7 + t * 13) % 90;
+                SurfacePool::Taken taken = pool.Take(side, side, true);
+                if (!taken.surface) continue;
+                // Each surface is one thread's while it holds it: its pixels say whose it is.
+                auto* px = static_cast<Uint32*>(taken.surface->pixels);
+                const Uint32 mark = static_cast<Uint32>(t * 100000 + i);
+                for (int k = 0; k < side * side; ++k) px[k] = mark;
+                bool intact = true;
+                for (int k = 0; k < side * side; ++k) intact = intact && px[k] == mark;
+                if (intact) intactRounds.fetch_add(1);
+                pool.Give(taken.surface, std::move(taken.runs));
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(intactRounds.load(), 6 * 2000);
+    EXPECT_LE(pool.count(), SurfacePool::kCount);
+}
+
+} // namespace
+} // namespace cp::sdl
