@@ -215,14 +215,17 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
     }
     sdl::SdlApp app(so);
+    // The first scene is loaded and its pictures begun before the window opens: the video
+    // system takes tens of milliseconds to start, and they are made meanwhile.
+    app.Attach(rt);
+    if (o.online) rt.app().SetOnline(*o.online);
+    if (!StartScene(rt, o)) return 1;
+    app.PrepareFirstFrame(rt);
     if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
         return 1;
     }
-    app.Attach(rt);
-    if (o.online) rt.app().SetOnline(*o.online);
-    if (!StartScene(rt, o)) return 1;
-    if (!app.StartRenderer(&rt, error)) { // the scene's pictures are made while it starts
+    if (!app.StartRenderer(&rt, error)) { // the scene's pictures are handed to the renderer
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
         return 1;
     }

@@ -63,14 +63,14 @@ const char* GraphicsWord(Graphics g) {
     return "unknown";
 }
 
-Graphics GraphicsNote::Read(const std::filesystem::path& dir, const std::string& videoDriver) {
+Graphics GraphicsNote::Read(const std::filesystem::path& dir, const std::string& videoDriver, bool report) {
     if (dir.empty()) return Graphics::Unknown;
     const std::filesystem::path file = dir / kFile;
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (ec || status.type() == std::filesystem::file_type::not_found) return Graphics::Unknown;
     auto damaged = [&](const std::string& why) {
-        LogWarning("graphics note " + file.string() + " ignored (" + why + "): the graphics are checked again after the first frame");
+        if (report) LogWarning("graphics note " + file.string() + " ignored (" + why + "): the graphics are checked again after the first frame");
         return Graphics::Unknown;
     };
     if (status.type() != std::filesystem::file_type::regular) return damaged("not a file");

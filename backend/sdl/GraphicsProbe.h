@@ -40,8 +40,9 @@ struct GraphicsNote {
     static constexpr auto kLasts = std::chrono::hours(24 * 7);
 
     // Unknown when there is no note, it is over a week old, it is for another video driver, or it
-    // is damaged (one log line naming the file; it is then found out and written again).
-    static Graphics Read(const std::filesystem::path& dir, const std::string& videoDriver);
+    // is damaged (one log line naming the file unless `report` is false; it is then found out and
+    // written again).
+    static Graphics Read(const std::filesystem::path& dir, const std::string& videoDriver, bool report = true);
     // Unknown removes the note; an empty `dir` keeps nothing.
     static void Write(const std::filesystem::path& dir, const std::string& videoDriver, Graphics g, const std::string& renderer);
 };

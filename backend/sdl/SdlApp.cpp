@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -66,30 +67,33 @@ SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk) 
 
 } // namespace
 
-SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {}
+SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {
+    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds", true); // opened after the first frame
+    audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
+    services_ = std::make_shared<SdlAppServices>();
+}
 
 SdlApp::~SdlApp() {
+    ahead_.reset();
     probe_.reset(); // a check still running is ended: the next start checks again
     if (audio_) audio_->WaitForOpen(); // the audio system starts no later than the video one stops
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     // Only what this app started: the sound device may outlive it inside a runtime.
-    if (videoStarted_) {
-        StopSdlLog();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    if (logStarted_) StopSdlLog();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem::path& contentDir) {
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
-namespace {
-
-// The first frame's rasters and texts, made on other threads while the renderer starts (which
-// takes tens of milliseconds when OpenGL has to be loaded), then handed to the renderer.
-struct FirstFrameAhead {
+// The first frame's rasters and texts, made on other threads while the video system and the
+// renderer start (tens of milliseconds, more when OpenGL has to be loaded), then handed to the
+// renderer. Made for the size and form the start expects; any it guessed wrong are made again
+// by the first frame.
+struct SdlApp::FirstFrameAhead {
     std::unique_ptr<TextureCache> rasters;
     std::unique_ptr<TextCache> texts;
     std::vector<RasterNeed> sprites;
@@ -112,7 +116,34 @@ struct FirstFrameAhead {
     ~FirstFrameAhead() { work.Wait(); }
 };
 
-} // namespace
+std::filesystem::path SdlApp::CacheDir() const {
+    return options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
+}
+
+void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
+    // A full screen's size is known only once the video system runs: StartRenderer does it then.
+    if (window_ || ahead_ || options_.fullscreen) return;
+    if (!logStarted_) { // the first scene's lines reach the system log too
+        UseSdlLog();
+        logStarted_ = true;
+    }
+    const std::filesystem::path cacheDir = CacheDir();
+    if (!disk_ && !cacheDir.empty()) disk_ = std::make_shared<RasterDiskCache>(cacheDir);
+    // The form StartRenderer will most likely choose (it reads the note again for the video
+    // driver that actually started).
+#ifdef __ANDROID__
+    const bool accelerated = true;
+#else
+    const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string driver = hinted && *hinted ? hinted : std::getenv("DISPLAY") ? "x11" : "wayland";
+    const bool accelerated = !options_.offscreen && (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+                                                     GraphicsNote::Read(cacheDir, driver, false) == Graphics::Gpu);
+#endif
+    firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
+    firstScene.StartPendingComponents(); // what they show at the start is then in the frame
+    ahead_ = std::make_unique<FirstFrameAhead>();
+    ahead_->Start(firstScene, options_.height, disk_, !accelerated);
+}
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
 
@@ -136,7 +167,10 @@ bool SdlApp::OpenWindow(std::string& error) {
         return false;
     }
     videoStarted_ = true;
-    UseSdlLog();
+    if (!logStarted_) {
+        UseSdlLog();
+        logStarted_ = true;
+    }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -147,9 +181,6 @@ bool SdlApp::OpenWindow(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
-    audio_ = std::make_shared<SdlAudioDevice>(options_.contentDir / "sounds", true); // opened after the first frame
-    audio_->HoldDecoding(true); // the music is decoded once the first frame is on screen
-    services_ = std::make_shared<SdlAppServices>();
     return true;
 }
 
@@ -158,7 +189,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
         error = "no window";
         return false;
     }
-    const std::filesystem::path cacheDir = options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
+    const std::filesystem::path cacheDir = CacheDir();
     // The software renderer unless an earlier start found a graphics processor (or the player
     // chose a renderer): finding out costs as much as the rest of a start, so it is done aside
     // once the first frame is on screen (AfterFirstFrame), and remembered (GraphicsProbe.h).
@@ -172,14 +203,17 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
 #endif
     if (!options_.offscreen && !chosenByUser && noted == Graphics::Unknown && !options_.probeCommand.empty() && !cacheDir.empty())
         probe_ = std::make_unique<GraphicsProbe>(options_.probeCommand, cacheDir, videoDriver);
-    auto disk = cacheDir.empty() ? nullptr : std::make_shared<RasterDiskCache>(cacheDir);
-    disk_ = disk;
-    FirstFrameAhead ahead;
+    if (!disk_ && !cacheDir.empty()) disk_ = std::make_shared<RasterDiskCache>(cacheDir);
+    auto disk = disk_;
     if (firstScene) {
-        int w = 0, h = 0;
-        DrawableSize(w, h);
-        firstScene->StartPendingComponents(); // what they show at the start is then in the frame
-        ahead.Start(*firstScene, h, disk, !accelerated);
+        UpdateSizes(*firstScene);
+        if (!ahead_) { // not begun before the window opened
+            int w = 0, h = 0;
+            DrawableSize(w, h);
+            firstScene->StartPendingComponents(); // what they show at the start is then in the frame
+            ahead_ = std::make_unique<FirstFrameAhead>();
+            ahead_->Start(*firstScene, h, disk, !accelerated);
+        }
     }
     if (accelerated) {
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -208,7 +242,10 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk);
-    ahead.HandTo(*renderer_);
+    if (ahead_) {
+        ahead_->HandTo(*renderer_);
+        ahead_.reset();
+    }
     return true;
 }
 

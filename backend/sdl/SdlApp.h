@@ -52,15 +52,18 @@ public:
     // Opens the window, renderer and sound. False, with `error` set, when no window can be made;
     // a missing sound device only means silence.
     bool Init(std::string& error);
-    // Init in two steps, so that the first scene can be loaded in between: the window and sound,
-    // then the renderer, which makes `firstScene`'s rasters and texts on other threads while it
-    // starts (nullptr: none ahead).
+    // Init in steps, so that the first scene can be loaded in between: the window, then the
+    // renderer, which makes `firstScene`'s rasters and texts on other threads while it starts
+    // (nullptr: none ahead). A start that loads its first scene before the window (after Attach)
+    // calls PrepareFirstFrame then, so that those are made while the video system starts.
+    void PrepareFirstFrame(Runtime& firstScene);
     bool OpenWindow(std::string& error);
     bool StartRenderer(Runtime* firstScene, std::string& error);
 
     std::shared_ptr<SdlAudioDevice> audio() const { return audio_; }
     std::shared_ptr<SdlAppServices> services() const { return services_; }
-    // Gives the runtime this app's sound device and services and the drawable size.
+    // Gives the runtime this app's sound device and services, and the drawable size once the
+    // window is open.
     void Attach(Runtime& rt);
 
     // Runs frames until the game or the player quits. `onSuspendOrQuit` (which saves settings)
@@ -89,17 +92,21 @@ public:
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
 
 private:
+    struct FirstFrameAhead;
+    std::filesystem::path CacheDir() const;
     void UpdateSizes(Runtime& rt);
     void SetIcon();
     void Draw(Runtime& rt); // does not present
 
     SdlAppOptions options_;
     bool videoStarted_ = false;
+    bool logStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
+    std::unique_ptr<FirstFrameAhead> ahead_; // the first frame's pictures, until the renderer takes them
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too
     std::unique_ptr<SdlInput> input_;

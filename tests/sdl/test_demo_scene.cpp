@@ -5,6 +5,9 @@
 
 #include <set>
 
+#include <unistd.h>
+
+#include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SdlApp.h"
@@ -139,16 +142,37 @@ TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
     EXPECT_LT(DifferingPixels(app, *rt, off, ShotDir() / ("demo-" + tag + "-resized.png")), samples / 100);
 }
 
+// The first frame's pictures are made while the renderer starts, or (as the game starts) while
+// the window opens, in the form the start expects: a guess that turns out wrong (a note that
+// says "graphics processor" where OpenGL draws on the CPU) still gives the same frame.
 TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
-    auto rt = DemoAfter(0.3, 1000, 1000);
-    SdlApp app(SquareWindow(false));
-    std::string error;
-    ASSERT_TRUE(app.OpenWindow(error)) << error;
-    app.Attach(*rt);
-    ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
-    EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters handed over before the first frame";
-    OffscreenRenderer off;
-    EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / "demo-ahead.png"), 0);
+    struct Case {
+        const char* name;
+        bool beforeTheWindow;
+        Graphics noted;
+    };
+    for (const Case c : {Case{"while the renderer starts", false, Graphics::Unknown},
+                         Case{"while the window opens", true, Graphics::Unknown},
+                         Case{"while the window opens, guessing the other form", true, Graphics::Gpu}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("chillypops-ahead-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        GraphicsNote::Write(dir, "offscreen", c.noted, "");
+        auto rt = DemoAfter(0.3, 1000, 1000);
+        SdlAppOptions options = SquareWindow(false);
+        options.rasterCacheDir = dir;
+        SdlApp app(options);
+        std::string error;
+        app.Attach(*rt);
+        if (c.beforeTheWindow) app.PrepareFirstFrame(*rt);
+        ASSERT_TRUE(app.OpenWindow(error)) << error;
+        if (!c.beforeTheWindow) app.Attach(*rt);
+        ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
+        EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters handed over before the first frame";
+        OffscreenRenderer off;
+        EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / "demo-ahead.png"), 0);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowScreenshot, ::testing::Bool(),

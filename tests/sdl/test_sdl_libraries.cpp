@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/TextureCache.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SdlLibraries.h"
@@ -143,9 +145,10 @@ TEST(SdlAudioDevice, OpenedAsideVoicesAskedForMeanwhileSound) {
     EXPECT_GE(Mix_Playing(-1), 1);
 }
 
-// As the game starts in a window: a first start fills the disk cache; a later one draws its
-// first frame without opening any of the three libraries, then opens the mixer aside and takes
-// the window icon from the cache.
+// As the game starts in a window (its first scene loaded and its pictures begun before the
+// window opens): a first start fills the disk cache; a later one draws its first frame without
+// opening any of the three libraries, then opens the mixer aside and takes the window icon from
+// the cache.
 TEST(LaterStart, OpensNoLibraryBeforeItsFirstFrame) {
     SetLogEcho(false);
     static const bool registered = (RegisterPlatformComponents(), RegisterGameComponents(), true);
@@ -163,10 +166,12 @@ TEST(LaterStart, OpensNoLibraryBeforeItsFirstFrame) {
         config.contentDir = GameContent();
         Runtime rt(config);
         std::string error;
-        ASSERT_TRUE(app.OpenWindow(error)) << error;
         app.Attach(rt);
         ASSERT_TRUE(rt.LoadSceneNow(0));
+        app.PrepareFirstFrame(rt);
+        ASSERT_TRUE(app.OpenWindow(error)) << error;
         ASSERT_TRUE(app.StartRenderer(&rt, error)) << error;
+        EXPECT_GT(app.renderer()->textures().textureCount(), 0u) << "the pictures begun before the window are handed over";
         rt.Frame(1.0 / 60, {});
         app.Render(rt);
         EXPECT_EQ(ImageLibOpened(), !later);
