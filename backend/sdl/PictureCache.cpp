@@ -69,6 +69,28 @@ std::vector<int> PictureCache::TakeRuns() {
     return runs;
 }
 
+void PictureCache::ReserveSnapped() {
+    std::size_t held = 0;
+    for (const auto& [key, p] : pictures_) held += key.snapped && p.surface && SurfacePool::Made(p.surface);
+    if (held >= kSnappedPictures) return;
+    pool_.Reserve(kSnappedRoom, kSnappedPictures - held, 60 * 10);
+    // And places in the map for them and for a few pictures of items that stay.
+    const PictureKey placeholder{~uint64_t{0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
+    while (spareNodes_.size() < kSnappedPictures + 64 && !pictures_.contains(placeholder))
+        spareNodes_.push_back(pictures_.extract(pictures_.emplace(placeholder, Picture{}).first));
+}
+
+bool PictureCache::ReadyForSnapped() {
+    if (pool_.CountOf(kSnappedRoom) > 0) return true;
+    Map::iterator oldest = pictures_.end();
+    for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+        if (it->first.snapped && it->second.lastUsed != frame_ && (oldest == pictures_.end() || it->second.lastUsed < oldest->second.lastUsed))
+            oldest = it;
+    if (oldest == pictures_.end()) return false;
+    Erase(oldest);
+    return pool_.CountOf(kSnappedRoom) > 0;
+}
+
 bool PictureCache::FadedLastFrame(const PictureKey& key) const {
     return std::find(fadedLastFrame_.begin(), fadedLastFrame_.end(), key) != fadedLastFrame_.end();
 }

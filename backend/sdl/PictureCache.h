@@ -56,6 +56,16 @@ public:
     // the pool's: a raster drawn as it is).
     std::vector<int> TakeRuns();
 
+    // Pictures of small turned items (particles, mostly) all have surfaces of kSnappedRoom, so
+    // that any one a gone picture leaves fits the next. A scene's first frame makes sure that
+    // kSnappedPictures are kept for them; ReadyForSnapped makes one free when none is (the
+    // least recently drawn of them goes, if it was not drawn this frame) and says whether there
+    // is one.
+    void ReserveSnapped();
+    bool ReadyForSnapped();
+    static constexpr std::size_t kSnappedRoom = 60 * 60 * 4;
+    static constexpr std::size_t kSnappedPictures = 128;
+
     // Translucent small turned items drawn faded from their opaque picture this frame.
     void NoteFaded(const PictureKey& key) { fadedThisFrame_.push_back(key); }
     bool FadedLastFrame(const PictureKey& key) const;

@@ -33,11 +33,6 @@ constexpr uint64_t kTextSource = 1ull << 63;
 constexpr float kSnapMaxPixels = 40;
 constexpr float kSnapDegrees = 5;
 
-// A small turned item drawn the same way this many frames running is one that stays (a tilted
-// decoration): its picture gets a surface of its own. A particle's turn, size or fade has
-// changed long before.
-constexpr int kSnappedStaysAfterFrames = 30;
-
 // Farther than this from the target, in pixels, an item is no picture's business.
 constexpr float kMaxPicturePixels = 1 << 20;
 
@@ -89,6 +84,12 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::sha
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
     ahead_ = std::make_shared<SceneAhead>(*this, disk);
+    // Room for a busy frame's lists, so that steady frames do not grow them.
+    commands_.reserve(512);
+    lastCommands_.reserve(512);
+    changed_.reserve(64);
+    framePictures_.reserve(64);
+    frameRuns_.reserve(1 << 13);
 }
 
 Renderer::~Renderer() { ahead_->Detach(); }
@@ -170,7 +171,10 @@ void Renderer::Draw(const DrawList& list) {
 
     if (direct_) {
         PrefetchRasters(list, h);
-        if (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false)) ComposeAside(list, worldView, uiView);
+        if (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false)) {
+            pictures_.ReserveSnapped(); // a scene's start, not one of its steady frames
+            ComposeAside(list, worldView, uiView);
+        }
         // What the frame draws, in order, without drawing it.
         commands_.clear();
         framePixels_.clear();
@@ -548,6 +552,12 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
         key.h = Quantise(p.y0, 64);
         key.ox = Quantise(p.x1, 64);
         key.oy = Quantise(p.y1, 64);
+        // Composed from the key's own corners, so that equal keys give equal pixels even when
+        // the picture is not kept and is made again.
+        patches_[0].x0 = key.w / 64.0f;
+        patches_[0].y0 = key.h / 64.0f;
+        patches_[0].x1 = key.ox / 64.0f;
+        patches_[0].y1 = key.oy / 64.0f;
     }
     key.a = Quantise(map.a, 1024);
     key.b = Quantise(map.b, 1024);
@@ -617,13 +627,14 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
         } else {
             // Blitted straight onto the target, a picture that no kept surface fits is drawn from
             // the compositor's scratch instead of a new surface, unless it was asked for in the
-            // frames before as well (an item that stays): so moving items and new particles ask
-            // the heap for nothing.
+            // frame before as well (an item that stays) or by another item this frame: so moving
+            // items ask the heap for nothing. Small turned items take the surfaces kept for them
+            // (PictureCache::ReadyForSnapped), or else the scratch too.
             const int unkept = direct_ ? pictures_.UnkeptFrames(key) : 0;
-            const bool mayMake = !direct_ || unkept >= (key.snapped ? kSnappedStaysAfterFrames : 1) ||
-                                 (!key.snapped && pictures_.UnkeptThisFrame(key)); // two items alike: one picture for both
+            const bool mayMake = !direct_ || (!key.snapped && (unkept >= 1 || pictures_.UnkeptThisFrame(key)));
+            if (key.snapped && direct_) pictures_.ReadyForSnapped();
             p = MakePicture(composer_, source, patches_, map, tint, direct_, &pictures_.pool(),
-                            mayMake ? PictureOut::NewSurface : PictureOut::KeptOrScratch);
+                            mayMake ? PictureOut::NewSurface : PictureOut::KeptOrScratch, key.snapped ? PictureCache::kSnappedRoom : 0);
             if (p.scratch) {
                 pictures_.NoteUnkept(key, unkept + 1);
                 PictureRuns(p.surface, scratchRuns_);
@@ -657,8 +668,8 @@ bool Renderer::DrawComposed(PictureKey key, const SDL_Surface* source, const Dra
 }
 
 Picture Renderer::MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
-                              SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out) {
-    ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool, out);
+                              SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out, std::size_t roomAtLeast) {
+    ComposedPicture made = composer.Compose(source, patches, map, tint, direct, pool, out, roomAtLeast);
     Picture p;
     p.runs = std::move(made.runs);
     p.surface = made.surface;

@@ -131,7 +131,8 @@ private:
     // PictureOut::KeptOrScratch and no kept surface that fits, the picture is the composer's
     // scratch (`scratch`), to be drawn at once and never kept.
     static Picture MakePicture(SpriteComposer& composer, const SDL_Surface* source, const std::vector<Patch>& patches, const PixelMap& map,
-                               SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out = PictureOut::NewSurface);
+                               SDL_Color tint, bool direct, SurfacePool* pool, PictureOut out = PictureOut::NewSurface,
+                               std::size_t roomAtLeast = 0);
     // Goes through the frame without drawing, gathering the large pictures it lacks, and makes
     // them all at once on the worker pool (a scene's first frame has dozens).
     void ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);

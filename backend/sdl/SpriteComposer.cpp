@@ -93,7 +93,7 @@ SpriteComposer::~SpriteComposer() {
 }
 
 ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap m, SDL_Color tint,
-                                        bool premultiplied, SurfacePool* pool, PictureOut to) {
+                                        bool premultiplied, SurfacePool* pool, PictureOut to, std::size_t roomAtLeast) {
     if (!source || source->format->format != SDL_PIXELFORMAT_ARGB8888 || source->w <= 0 || source->h <= 0) return {};
     int bx0, by0, bx1, by1;
     Box(patches, m, bx0, by0, bx1, by1);
@@ -233,7 +233,7 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     made.dy = by0 + ty0;
     made.opaque = opaque;
     if (pool) {
-        SurfacePool::Taken taken = pool->Take(ow, oh, to == PictureOut::NewSurface);
+        SurfacePool::Taken taken = pool->Take(ow, oh, to == PictureOut::NewSurface, roomAtLeast);
         made.surface = taken.surface;
         made.runs = std::move(taken.runs);
     } else {

@@ -46,9 +46,10 @@ public:
     // `source`: premultiplied (see Premultiplied). The caller owns the returned surface; its
     // colours are multiplied by alpha when asked (what BlitOver takes), straight otherwise
     // (what SDL takes).
-    // The picture's surface comes from `pool` when one is given.
+    // The picture's surface comes from `pool` when one is given (one with `roomAtLeast` bytes).
     ComposedPicture Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap map, SDL_Color tint,
-                            bool premultiplied, SurfacePool* pool = nullptr, PictureOut out = PictureOut::NewSurface);
+                            bool premultiplied, SurfacePool* pool = nullptr, PictureOut out = PictureOut::NewSurface,
+                            std::size_t roomAtLeast = 0);
 
     SpriteComposer() = default;
     ~SpriteComposer();

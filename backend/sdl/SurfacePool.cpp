@@ -40,9 +40,9 @@ bool SurfacePool::Made(const SDL_Surface* surface) { return surface && RoomOfSur
 
 SurfacePool::~SurfacePool() { Clear(); }
 
-SurfacePool::Taken SurfacePool::Take(int w, int h, bool make) {
+SurfacePool::Taken SurfacePool::Take(int w, int h, bool make, std::size_t atLeast) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
-    const int c = ClassOf(static_cast<std::size_t>(w) * h * 4);
+    const int c = ClassOf(std::max(static_cast<std::size_t>(w) * h * 4, atLeast));
     if (c < 0) return {};
     Taken taken;
     {
@@ -70,18 +70,34 @@ SurfacePool::Taken SurfacePool::Take(int w, int h, bool make) {
         return taken;
     }
     if (!make) return {};
-    const std::size_t room = RoomOf(c);
+    taken.surface = Make(c, w, h);
+    return taken;
+}
+
+SDL_Surface* SurfacePool::Make(int sizeClass, int w, int h) {
+    const std::size_t room = RoomOf(sizeClass);
     void* pixels = SDL_malloc(room);
-    if (!pixels) return {};
+    if (!pixels) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         SDL_free(pixels);
-        return {};
+        return nullptr;
     }
     s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
     s->userdata = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room));
-    taken.surface = s;
-    return taken;
+    return s;
+}
+
+void SurfacePool::Reserve(std::size_t bytes, std::size_t n, std::size_t runs) {
+    const int c = ClassOf(bytes);
+    if (c < 0 || RoomOf(c) > kBytes) return;
+    for (std::size_t have = CountOf(bytes); have < n && have < kCount; ++have) {
+        SDL_Surface* s = Make(c, 1, 1);
+        if (!s) return;
+        std::vector<int> list;
+        list.reserve(runs);
+        Give(s, std::move(list));
+    }
 }
 
 void SurfacePool::Give(SDL_Surface* surface, std::vector<int>&& runs) {
@@ -135,6 +151,12 @@ void SurfacePool::Clear() {
         kept.clear();
     }
     count_ = bytes_ = 0;
+}
+
+std::size_t SurfacePool::CountOf(std::size_t bytes) const {
+    const int c = ClassOf(bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return c < 0 || classes_.empty() ? 0 : classes_[static_cast<std::size_t>(c)].size();
 }
 
 std::size_t SurfacePool::count() const {

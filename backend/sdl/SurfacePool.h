@@ -28,8 +28,14 @@ public:
         std::vector<int> runs;          // empty, with the room the surface's last picture's had
     };
     // A kept surface with room for w x h (in its class, or a little larger), or else, when
-    // `make`, a new one with the room of the class.
-    Taken Take(int w, int h, bool make);
+    // `make`, a new one with the room of the class; with `atLeast` (bytes), of the class that
+    // holds that much.
+    Taken Take(int w, int h, bool make, std::size_t atLeast = 0);
+    // How many surfaces of the class that holds `bytes` are kept.
+    std::size_t CountOf(std::size_t bytes) const;
+    // Makes surfaces of the class that holds `bytes` until `n` of them are kept (within the
+    // bounds); each with room for a run list of `runs`.
+    void Reserve(std::size_t bytes, std::size_t n, std::size_t runs);
     // Keeps a surface that Take made, with its run list's room; frees what the bounds leave out.
     void Give(SDL_Surface* surface, std::vector<int>&& runs);
     // Whether `surface` was made by a pool (only those may be given).
@@ -52,6 +58,7 @@ public:
     static std::size_t RoomOf(int sizeClass);
 
 private:
+    SDL_Surface* Make(int sizeClass, int w, int h);
     struct Kept {
         SDL_Surface* surface;
         std::vector<int> runs;

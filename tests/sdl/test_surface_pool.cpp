@@ -73,6 +73,26 @@ TEST(SurfacePool, ARunListKeepsItsRoomWithItsSurface) {
     pool.Give(again.surface, std::move(again.runs));
 }
 
+// Surfaces made ahead for one class (the small turned items' pictures) serve pictures far
+// smaller than their room only when asked for that room.
+TEST(SurfacePool, ReservedSurfacesServePicturesThatAskForTheirRoom) {
+    SurfacePool pool;
+    const std::size_t room = 60 * 60 * 4;
+    pool.Reserve(room, 5, 600);
+    EXPECT_EQ(pool.CountOf(room), 5u);
+    EXPECT_EQ(pool.Take(20, 20, false).surface, nullptr);
+    SurfacePool::Taken t = pool.Take(20, 20, false, room);
+    ASSERT_NE(t.surface, nullptr);
+    EXPECT_GE(t.runs.capacity(), 600u);
+    EXPECT_EQ(pool.CountOf(room), 4u);
+    pool.Reserve(room, 5, 600); // tops up to five, whatever is out
+    EXPECT_EQ(pool.CountOf(room), 5u);
+    pool.Give(t.surface, std::move(t.runs));
+    EXPECT_EQ(pool.CountOf(room), 6u);
+    pool.Reserve(room, 3, 600); // never frees
+    EXPECT_EQ(pool.CountOf(room), 6u);
+}
+
 TEST(SurfacePool, ItKeepsWithinItsBoundsTheLongestKeptGoingFirst) {
     SurfacePool pool;
     // More small surfaces than it keeps: the last ones given stay.
