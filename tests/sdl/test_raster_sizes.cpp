@@ -148,6 +148,42 @@ TEST(RasterBands, JoinWithoutASeam) {
     EXPECT_GT(checked, 10);
 }
 
+// A band leaves out only the root's own plain shapes that cannot reach its rows (here 100 to
+// 200 of the root's units).
+TEST(RasterBands, LeaveOutOnlyPlainShapesOutsideTheirRows) {
+    struct Case {
+        const char* element;
+        bool kept;
+    };
+    const Case cases[] = {
+        {R"svg(<circle cx="50" cy="20" r="10" fill="#f00"/>)svg", false},            // wholly above
+        {R"svg(<circle cx="50" cy="95" r="10" fill="#f00"/>)svg", true},             // reaching in
+        {R"svg(<circle cx="50" cy="300" r="10"/>)svg", false},                       // wholly below
+        {R"svg(<ellipse cx="50" cy="80" rx="5" ry="30"/>)svg", true},                // its height counts, not its width
+        {R"svg(<ellipse cx="50" cy="80" rx="30" ry="5"/>)svg", false},
+        {R"svg(<rect x="0" y="210" width="10" height="5"/>)svg", false},
+        {R"svg(<rect x="0" y="40" width="10" height="70"/>)svg", true},
+        {R"svg(<rect x="0" width="10" height="150"/>)svg", true},                    // y defaults to 0
+        {R"svg(<circle cx="50" cy="85" r="10" stroke="#000" stroke-width="8"/>)svg", true}, // its stroke reaches in
+        {R"svg(<circle cx="50" cy="85" r="10" stroke="none" stroke-width="8"/>)svg", false},
+        {R"svg(<circle cx="50" cy="20" r="10" transform="translate(0 100)"/>)svg", true},
+        {R"svg(<circle id="dot" cx="50" cy="20" r="10"/>)svg", true},
+        {R"svg(<circle cx="50" cy="20" r="10" style="fill:red"/>)svg", true},
+        {R"svg(<circle cx="50" cy="20em" r="10"/>)svg", true},                        // a unit it does not read
+        {R"svg(<g><circle cx="50" cy="20" r="10"/></g>)svg", true},                  // not the root's own
+        {R"svg(<path d="M 0 0 H 10 V 10 Z"/>)svg", true},
+        {R"svg(<!-- <circle cx="50" cy="20" r="10"/> -->)svg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::string body = std::string(">\n<rect x=\"0\" y=\"0\" width=\"10\" height=\"400\"/>\n") + c.element + "\n</svg>\n";
+        const std::string band = TextureCache::WithoutShapesOutside(body, 100, 200);
+        EXPECT_EQ(band.find(c.element) != std::string::npos, c.kept) << band;
+        EXPECT_NE(band.find(R"svg(<rect x="0" y="0" width="10" height="400"/>)svg"), std::string::npos);
+        EXPECT_NE(band.find("</svg>"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace cp::sdl::test
 
