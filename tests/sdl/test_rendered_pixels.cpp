@@ -219,12 +219,13 @@ INSTANTIATE_TEST_SUITE_P(Alignments, TextPlacement,
                          [](const auto& info) { return std::string(info.param.align); });
 
 // Pictures of moving items last one frame, and a new one may be drawn into the memory of a gone
-// one: frame after frame, items that move, turn and grow look exactly as a renderer that never
-// drew anything before draws them.
-TEST(RenderedPixels, MovingItemsLookTheSameInAKeptRendererAsInAFreshOne) {
+// one or straight from the compositor's scratch: frame after frame, items that move, turn and
+// grow look exactly as a renderer that never drew anything before draws them. `more`: objects
+// added to the scene; `triangles`: what the kept renderer's last frame drew as triangles.
+int PixelsAKeptRendererDrawsOtherwise(const std::string& more, int* triangles = nullptr) {
     auto rt = MakeScene(Sprite("Turner", "halves", "", R"(, "scale": 2)") + ", " +
                         Sprite("Grower", "frame", R"(, "drawMode": "sliced", "size": [2, 1])", R"(, "position": [-4, 1, 0])") + ", " +
-                        Sprite("Mover", "solid", R"(, "color": [0, 0.5, 1, 1])", R"(, "position": [4, -2, 0], "scale": 0.3)"));
+                        Sprite("Mover", "solid", R"(, "color": [0, 0.5, 1, 1])", R"(, "position": [4, -2, 0], "scale": 0.3)") + more);
     OffscreenRenderer kept;
     std::string error;
     for (int i = 0; i < 40; ++i) {
@@ -233,17 +234,31 @@ TEST(RenderedPixels, MovingItemsLookTheSameInAKeptRendererAsInAFreshOne) {
         rt->Find("Mover")->transform().SetLocalPosition({4 - 0.1f * i, -2 + 0.05f * i, 0});
         rt->Find("Mover")->transform().SetLocalEulerAngles({0, 0, 11.0f * i});
         rt->Frame(1.0 / 60, {});
-        ASSERT_TRUE(kept.Render(*rt, error)) << error;
+        EXPECT_TRUE(kept.Render(*rt, error)) << error;
     }
+    if (triangles) *triangles = kept.renderer()->stats().triangles;
     OffscreenRenderer fresh;
-    ASSERT_TRUE(fresh.Render(*rt, error)) << error;
+    EXPECT_TRUE(fresh.Render(*rt, error)) << error;
     int differing = 0;
     for (int y = 0; y < kept.height(); y += 2)
         for (int x = 0; x < kept.width(); x += 2) {
             const SDL_Color a = kept.Pixel(x, y), b = fresh.Pixel(x, y);
             differing += a.r != b.r || a.g != b.g || a.b != b.b;
         }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+TEST(RenderedPixels, MovingItemsLookTheSameInAKeptRendererAsInAFreshOne) { EXPECT_EQ(PixelsAKeptRendererDrawsOtherwise(""), 0); }
+
+// An item far too large for a picture is drawn as triangles, so every frame is drawn item by
+// item after it was gone through: the moving items' pictures made in that pass are the ones drawn.
+TEST(RenderedPixels, MovingItemsBesideOneDrawnAsTrianglesLookTheSameInAKeptRenderer) {
+    int triangles = 0;
+    EXPECT_EQ(PixelsAKeptRendererDrawsOtherwise(", " + Sprite("Giant", "solid", R"(, "color": [1, 1, 0.6, 1], "sortingOrder": -1)",
+                                                              R"(, "scale": 60, "rotation": 71)"),
+                                                &triangles),
+              0);
+    EXPECT_GT(triangles, 0);
 }
 
 } // namespace
