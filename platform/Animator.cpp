@@ -232,12 +232,10 @@ namespace Animators {
 void StepAll(Runtime& rt, float dt) {
     // Held while they step: an animation event may do anything, even replace the scene.
     ScratchVectors<std::shared_ptr<Component>>::Lease all(rt.heldComponentScratch());
-    rt.ForEachObject([&](SceneObject& o) {
-        for (auto& c : o.components())
-            if (!c->removed() && c->As<Animator>()) all->push_back(c);
-    }, true);
+    for (Component* c : rt.LiveComponents<Animator>()) all->push_back(c->shared_from_this());
+    const uint64_t at = rt.structureVersion();
     for (auto& c : *all)
-        if (c->started() && c->isActiveAndEnabled()) static_cast<Animator*>(c.get())->Step(dt);
+        if (c->started() && rt.ActiveAndEnabledSince(*c, at)) static_cast<Animator*>(c.get())->Step(dt);
 }
 } // namespace Animators
 

@@ -116,12 +116,10 @@ void ParticleSystem::Step(float dt) {
 
 namespace Particles {
 void StepAll(Runtime& rt, float dt) {
-    rt.ForEachObject([&](SceneObject& o) {
-        const auto& comps = o.components();
-        for (std::size_t i = 0; i < comps.size(); ++i) // by index: a step never frees a component
-            if (auto* p = comps[i]->As<ParticleSystem>(); p && !p->removed() && p->started() && p->isActiveAndEnabled())
-                p->Step(dt);
-    }, true);
+    for (Component* c : rt.LiveComponents<ParticleSystem>()) { // in place: a step changes no scene
+        auto* p = static_cast<ParticleSystem*>(c);
+        if (p->started() && p->enabled()) p->Step(dt); // live: its object is active
+    }
 }
 } // namespace Particles
 

@@ -35,11 +35,8 @@ bool BoxCollider2D::OverlapPoint(Vec2 p) const {
 
 namespace {
 void CollectColliders(Runtime& rt, std::vector<Component*>& out) {
-    rt.ForEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components())
-            if (!c->removed() && c->enabled() && c->As<BoxCollider2D>()) out.push_back(c.get());
-    }, true);
+    for (Component* c : rt.LiveComponents<BoxCollider2D>())
+        if (c->enabled()) out.push_back(c);
 }
 
 BoxCollider2D* AsCollider(Component* c) { return static_cast<BoxCollider2D*>(c); }

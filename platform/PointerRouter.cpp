@@ -130,8 +130,9 @@ void PointerRouter::ToListeners(PointerEvent& e) {
     // Components are freed only at the frame's end, so the list stays valid while handlers run.
     listeners_.clear();
     rt_.CollectActiveComponents(listeners_);
+    const uint64_t at = rt_.structureVersion();
     for (Component* c : listeners_)
-        if (!c->removed() && c->started() && c->isActiveAndEnabled() && c->OnPointer(e)) e.taken = true;
+        if (c->started() && rt_.ActiveAndEnabledSince(*c, at) && c->OnPointer(e)) e.taken = true;
 }
 
 bool PointerRouter::modal() const {

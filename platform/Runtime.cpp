@@ -51,6 +51,7 @@ Runtime::~Runtime() {
     for (auto& r : roots_) r->Destroy();
     Purge();
     roots_.clear();
+    NoteStructureChange();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -100,6 +101,19 @@ void Runtime::Frame(double dt, const InputState& input) {
 }
 
 void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
+    const std::vector<Component*>& live = Live();
+    out.insert(out.end(), live.begin(), live.end());
+}
+
+const std::vector<Component*>& Runtime::Live() const {
+    if (liveAt_ == structure_) {
+#ifndef NDEBUG
+        CheckLiveLists();
+#endif
+        return live_;
+    }
+    live_.clear();
+    int order = 0;
     ScratchVectors<SceneObject*>::Lease lease(objectScratch_);
     std::vector<SceneObject*>& stack = *lease;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
@@ -107,10 +121,54 @@ void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
         SceneObject* o = stack.back();
         stack.pop_back();
         if (!o->active_ || o->destroyed_) continue;
+        o->liveAt_ = structure_;
+        o->liveOrder_ = order++;
         for (auto& c : o->components_)
-            if (!c->removed_) out.push_back(c.get());
+            if (!c->removed_) live_.push_back(c.get());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
+    liveAt_ = structure_;
+    return live_;
+}
+
+// Checks the kept list against a fresh walk (debug builds): a change of structure that does not
+// say so would leave components uncalled or called after they went.
+void Runtime::CheckLiveLists() const {
+    std::vector<Component*>& fresh = checkFresh_; // kept, so that the check allocates nothing either
+    std::vector<SceneObject*>& stack = checkStack_;
+    fresh.clear();
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_ || o->destroyed_) continue;
+        for (auto& c : o->components_)
+            if (!c->removed_) fresh.push_back(c.get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    if (fresh != live_) {
+        LogError("the kept list of live components is out of date: a change of the scene's structure was not noted");
+        std::abort();
+    }
+}
+
+const std::vector<Component*>& Runtime::KindList(int slot, bool (*is)(Component&)) const {
+    if (static_cast<std::size_t>(slot) >= kindLists_.size()) kindLists_.resize(static_cast<std::size_t>(slot) + 1);
+    auto& entry = kindLists_[static_cast<std::size_t>(slot)];
+    if (!entry) entry = std::make_unique<KindListEntry>();
+    const std::vector<Component*>& live = Live();
+    if (entry->at != structure_) {
+        entry->items.clear();
+        for (Component* c : live)
+            if (is(*c)) entry->items.push_back(c);
+        entry->at = structure_;
+    }
+    return entry->items;
+}
+
+int Runtime::LiveOrder(const SceneObject& o) const {
+    Live();
+    return o.liveAt_ == structure_ ? o.liveOrder_ : -1;
 }
 
 void Runtime::ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly) const {
@@ -129,8 +187,9 @@ void Runtime::ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly)
 void Runtime::StartNewComponents() {
     ScratchVectors<Component*>::Lease comps(componentScratch_);
     CollectActiveComponents(*comps);
+    const uint64_t at = structure_;
     for (Component* c : *comps) {
-        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || !c->awoken_ || !ActiveAndEnabledSince(*c, at)) continue;
         c->started_ = true;
         c->Start();
     }
@@ -139,8 +198,9 @@ void Runtime::StartNewComponents() {
 void Runtime::RunUpdates() {
     ScratchVectors<Component*>::Lease comps(componentScratch_);
     CollectActiveComponents(*comps);
+    const uint64_t at = structure_;
     for (Component* c : *comps)
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (c->started_ && ActiveAndEnabledSince(*c, at)) c->Update();
 }
 
 void Runtime::RunSequencesAndInvokes() {
@@ -178,6 +238,7 @@ void Runtime::ScheduleInvoke(Component& c, const std::string& method, double del
 void Runtime::Purge() {
     if (!purgeNeeded_) return;
     purgeNeeded_ = false;
+    NoteStructureChange();
     // Detach destroyed objects first, then let them go.
     std::vector<std::shared_ptr<SceneObject>> dead;
     std::erase_if(roots_, [&](auto& r) {
@@ -207,7 +268,7 @@ void Runtime::DestroyObjectTree(SceneObject& o) {
     for (auto& ch : o.children_) DestroyObjectTree(*ch);
     auto comps = o.components_;
     for (auto& c : comps)
-        if (!c->removed_) { c->removed_ = true; c->OnDestroy(); }
+        if (!c->removed_) { c->removed_ = true; NoteStructureChange(); c->OnDestroy(); }
     for (auto& c : comps) c->sequences_.clear();
     if (o.indexed_) UnindexName(o);
 }
@@ -220,6 +281,7 @@ SceneObject* Runtime::CreateObject(const std::string& name, SceneObject* parent)
     o->parent_ = parent;
     if (parent) parent->children_.push_back(o);
     else roots_.push_back(o);
+    NoteStructureChange();
     return o.get();
 }
 
@@ -254,27 +316,34 @@ SceneObject* Runtime::FindAny(const std::string& name) const {
     return nullptr;
 }
 
-void Runtime::AdoptRoot(std::shared_ptr<SceneObject> o) { roots_.push_back(std::move(o)); }
+const std::vector<SceneObject*>& Runtime::Named(const std::string& name) const {
+    static const std::vector<SceneObject*> none;
+    auto it = names_.find(name);
+    return it == names_.end() ? none : it->second;
+}
+
+void Runtime::AdoptRoot(std::shared_ptr<SceneObject> o) {
+    roots_.push_back(std::move(o));
+    NoteStructureChange();
+}
 
 std::shared_ptr<SceneObject> Runtime::ReleaseRoot(SceneObject& o) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &o; });
     if (it == roots_.end()) return nullptr;
     auto keep = *it;
     roots_.erase(it);
+    NoteStructureChange();
     return keep;
 }
 
 Camera* Runtime::mainCamera() const {
     if (auto* c = mainCamera_.get(); c && c->isMain && c->isActiveAndEnabled()) return c;
     Camera* found = nullptr;
-    ForEachObject([&](SceneObject& o) {
-        if (found || !o.activeInHierarchy()) return;
-        for (auto& c : o.components())
-            if (auto* cam = c->As<Camera>(); cam && !cam->removed() && cam->isMain && cam->enabled()) {
-                found = cam;
-                return;
-            }
-    }, true);
+    for (Component* c : LiveComponents<Camera>())
+        if (auto* cam = static_cast<Camera*>(c); cam->isMain && cam->enabled()) {
+            found = cam;
+            break;
+        }
     mainCamera_ = found;
     return found;
 }

@@ -75,6 +75,8 @@ public:
     SceneObject* Find(const std::string& name) const;
     // Like Find, but also finds inactive objects (for tools and walkthroughs).
     SceneObject* FindAny(const std::string& name) const;
+    // Every object of that name that is not destroyed, active or not (the name index, no scan).
+    const std::vector<SceneObject*>& Named(const std::string& name) const;
     const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
     // Every live object of every root, parents before children, in scene order.
     void ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly) const;
@@ -148,6 +150,24 @@ public:
 
     // The live components of active objects, parents before children, in scene order.
     void CollectActiveComponents(std::vector<Component*>& out) const;
+    // The same, only those that are a T (or of a class derived from it). Both lists are kept from
+    // call to call and made again after the scene's structure changed (an object made, destroyed,
+    // switched on or off or given another parent; a component added or removed), so a steady
+    // frame walks no tree. The list changes with the scene: read it in place only where nothing
+    // that is called can change the scene, and copy it (CollectActiveComponents) elsewhere.
+    template <class T> const std::vector<Component*>& LiveComponents() const;
+    // Where a live object (active, not destroyed, under active parents) comes in scene order,
+    // parents first; -1 for any other.
+    int LiveOrder(const SceneObject& o) const;
+    // Called wherever the scene's structure changes.
+    void NoteStructureChange() { ++structure_; }
+    uint64_t structureVersion() const { return structure_; }
+    // For a component of a list taken when the structure was at `at`: is it active and enabled
+    // now? While nothing has changed since, its object is still live and only its own flag can
+    // have changed.
+    bool ActiveAndEnabledSince(const Component& c, uint64_t at) const {
+        return structure_ == at ? c.enabled() : c.isActiveAndEnabled();
+    }
     // Vectors kept from frame to frame for walks and calls (see Scratch.h).
     ScratchVectors<Component*>& componentScratch() const { return componentScratch_; }
     ScratchVectors<std::shared_ptr<Component>>& heldComponentScratch() const { return heldComponentScratch_; }
@@ -215,12 +235,29 @@ private:
     double readySince_ = 0;
     bool purgeNeeded_ = false;
     std::vector<std::shared_ptr<SceneObject>> dying_;
+    const std::vector<Component*>& Live() const;
+    const std::vector<Component*>& KindList(int slot, bool (*is)(Component&)) const;
+    void CheckLiveLists() const;
+    uint64_t structure_ = 1; // moved on by every change of the scene's structure
+    mutable uint64_t liveAt_ = 0;
+    mutable std::vector<Component*> live_;
+    mutable std::vector<Component*> checkFresh_;
+    mutable std::vector<SceneObject*> checkStack_;
+    struct KindListEntry {
+        uint64_t at = 0;
+        std::vector<Component*> items;
+    };
+    mutable std::vector<std::unique_ptr<KindListEntry>> kindLists_; // by kind slot; the lists stay where they are
     mutable ComponentRef<Camera> mainCamera_;
     std::vector<std::pair<const void*, const void*>> touchingPairs_;
     mutable ScratchVectors<SceneObject*> objectScratch_;
     mutable ScratchVectors<Component*> componentScratch_;
     mutable ScratchVectors<std::shared_ptr<Component>> heldComponentScratch_;
 };
+
+template <class T> const std::vector<Component*>& Runtime::LiveComponents() const {
+    return KindList(detail::KindSlot<T>(), [](Component& c) { return c.As<T>() != nullptr; });
+}
 
 // Short forms for game code.
 inline Runtime& Rt() { return Runtime::Current(); }

@@ -80,6 +80,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     owner_.parent_ = np;
     if (np) np->children_.push_back(self);
     else owner_.runtime_.AdoptRoot(self);
+    owner_.runtime_.NoteStructureChange();
 
     if (worldPositionStays) {
         SetPosition(wp);
@@ -123,6 +124,7 @@ void SceneObject::SetActive(bool on) {
     if (on == active_) return;
     bool was = activeInHierarchy();
     active_ = on;
+    runtime_.NoteStructureChange();
     PropagateActive(was);
 }
 
@@ -154,6 +156,7 @@ void SceneObject::Destroy() {
     if (destroyed_) return;
     bool was = activeInHierarchy();
     destroyed_ = true;
+    runtime_.NoteStructureChange();
     PropagateActive(was); // the disable hooks run now; the object is gone for everyone from here
     std::vector<SceneObject*> stack{this};
     while (!stack.empty()) {
@@ -194,6 +197,7 @@ std::shared_ptr<Component> SceneObject::AddComponent(const ClassInfo& cls) {
 void SceneObject::AttachComponent(std::shared_ptr<Component> c) {
     c->object_ = this;
     components_.push_back(std::move(c));
+    runtime_.NoteStructureChange();
 }
 
 Component* SceneObject::GetComponent(const ClassInfo& cls) const {
@@ -206,6 +210,7 @@ void SceneObject::RemoveComponent(Component* component) {
     if (!component || component->removed_ || &component->object() != this) return;
     bool live = component->isActiveAndEnabled() && component->awoken_;
     component->removed_ = true;
+    runtime_.NoteStructureChange();
     component->StopAllCoroutines();
     if (live) component->OnDisable();
     component->OnDestroy();
@@ -213,7 +218,7 @@ void SceneObject::RemoveComponent(Component* component) {
 }
 
 void SceneObject::PurgeRemovedComponents() {
-    std::erase_if(components_, [](auto& c) { return c->removed_; });
+    if (std::erase_if(components_, [](auto& c) { return c->removed_; }) > 0) runtime_.NoteStructureChange();
 }
 
 bool SceneObject::CallMethod(const std::string& method) { return CallMethodImpl(method, false, 0); }

@@ -141,6 +141,9 @@ private:
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     long long serial_ = 0;
+    // The runtime's kept walk (Runtime::LiveOrder): when it last saw this object live, and where.
+    mutable uint64_t liveAt_ = 0;
+    mutable int liveOrder_ = -1;
     std::vector<std::string> missingMethods_; // already reported
 };
 

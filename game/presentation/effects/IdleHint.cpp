@@ -86,30 +86,25 @@ Vec3 PointingOf(const std::string& sprite) {
 }
 
 // The object a drag component waits on, and where it goes.
-bool WaitedGesture(const View& view, SceneObject& o, IdleHint::Move& m) {
+bool WaitedGesture(const View& view, DragGesture& gesture, IdleHint::Move& m) {
+    SceneObject& o = gesture.object();
     auto* collider = o.GetComponent<BoxCollider2D>();
     if (!collider || !collider->enabled()) return false;
-    for (auto& c : o.components()) {
-        if (c->removed() || !c->enabled()) continue;
-        auto* gesture = c->As<DragGesture>();
-        if (!gesture) continue;
-        const DragGesture::WaitedMove w = gesture->Waited();
-        if (w.kind == DragGesture::WaitedMove::Kind::None) continue;
-        const Vec2 from = view.Pixel(o.transform().position());
-        if (!view.Inside(from)) continue;
-        if (w.kind == DragGesture::WaitedMove::Kind::Drag) {
-            m = {Kind::Drag, &o, from, view.Pixel(w.to)};
-            return true;
-        }
-        float half = 0.5f;
-        if (auto* r = o.GetComponent<SpriteRenderer>()) {
-            const Vec3 size = r->bounds().size();
-            half = std::max(size.x, size.y) / 2;
-        }
-        m = {Kind::Turn, &o, from, from, kTurnReach * half * view.pixelsPerUnit};
+    const DragGesture::WaitedMove w = gesture.Waited();
+    if (w.kind == DragGesture::WaitedMove::Kind::None) return false;
+    const Vec2 from = view.Pixel(o.transform().position());
+    if (!view.Inside(from)) return false;
+    if (w.kind == DragGesture::WaitedMove::Kind::Drag) {
+        m = {Kind::Drag, &o, from, view.Pixel(w.to)};
         return true;
     }
-    return false;
+    float half = 0.5f;
+    if (auto* r = o.GetComponent<SpriteRenderer>()) {
+        const Vec3 size = r->bounds().size();
+        half = std::max(size.x, size.y) / 2;
+    }
+    m = {Kind::Turn, &o, from, from, kTurnReach * half * view.pixelsPerUnit};
+    return true;
 }
 
 // Where a shown hint arrow points: a little past its tip, along the way it points.
@@ -154,19 +149,39 @@ bool WobblingButton(Runtime& rt, const View& view, SceneObject& o, IdleHint::Mov
     return true;
 }
 
-// One pass over the active objects keeps the first of each kind, in scene order (parents first).
-struct Scan {
-    Runtime& rt;
-    const View& view;
-    IdleHint::Move gesture, arrow, button;
-    void Look(SceneObject& o) {
-        if (o.destroyed() || !o.activeSelf()) return;
-        if (gesture.kind == Kind::None) WaitedGesture(view, o, gesture);
-        if (arrow.kind == Kind::None) ArrowTarget(view, o, arrow);
-        if (button.kind == Kind::None) WobblingButton(rt, view, o, button);
-        for (auto& child : o.children()) Look(*child);
-    }
-};
+// The first move of each kind in scene order (parents first), found from the runtime's lists of
+// live components of a class, so that no frame walks the whole scene.
+bool FirstGesture(Runtime& rt, const View& view, IdleHint::Move& m) {
+    // Copied: a gesture's Waited() is the stage's code.
+    ScratchVectors<Component*>::Lease gestures(rt.componentScratch());
+    *gestures = rt.LiveComponents<DragGesture>();
+    for (Component* c : *gestures)
+        if (c->enabled() && WaitedGesture(view, *static_cast<DragGesture*>(c), m)) return true;
+    return false;
+}
+
+bool FirstArrow(Runtime& rt, const View& view, IdleHint::Move& m) {
+    static const std::string kArrowName = "Arrow";
+    int best = -1;
+    auto consider = [&](SceneObject& o) {
+        const int order = rt.LiveOrder(o);
+        if (order < 0 || (best >= 0 && order >= best)) return;
+        IdleHint::Move found;
+        if (!ArrowTarget(view, o, found)) return;
+        best = order;
+        m = found;
+    };
+    for (SceneObject* o : rt.Named(kArrowName)) consider(*o);
+    for (Component* c : rt.LiveComponents<DownArrowEffect>()) consider(c->object());
+    for (Component* c : rt.LiveComponents<LeftArrowEffect>()) consider(c->object());
+    return best >= 0;
+}
+
+bool FirstWobblingButton(Runtime& rt, const View& view, IdleHint::Move& m) {
+    for (Component* c : rt.LiveComponents<ButtonEffect>())
+        if (WobblingButton(rt, view, c->object(), m)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -216,10 +231,7 @@ IdleHint::Move IdleHint::FindMove() const {
     Move m;
     if (!view.cam) return m;
     if (NextButtonReady(rt, view, m)) return m;
-    Scan scan{rt, view, {}, {}, {}};
-    for (auto& root : rt.roots()) scan.Look(*root); // walked in place: every frame, nothing allocated
-    for (const Move* found : {&scan.gesture, &scan.arrow, &scan.button})
-        if (found->kind != Kind::None) return *found;
+    if (FirstGesture(rt, view, m) || FirstArrow(rt, view, m) || FirstWobblingButton(rt, view, m)) return m;
     if (holdOn.empty()) return m;
     SceneObject* o = rt.Find(holdOn);
     auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
