@@ -31,7 +31,7 @@ const ClassInfo& SpriteRenderer::Info() {
     static const ClassInfo info =
         ClassBuilder<SpriteRenderer>("SpriteRenderer")
             .field("sprite", [](const nlohmann::json& v) { return v.is_string() ? std::string() : std::string("expected a sprite path"); },
-                   [](SpriteRenderer& r, const nlohmann::json& v) { r.sprite_ = v.get<std::string>(); })
+                   [](SpriteRenderer& r, const nlohmann::json& v) { r.SetSpritePath(v.get<std::string>()); })
             .field("color", &SpriteRenderer::color)
             .field("flipX", &SpriteRenderer::flipX)
             .field("flipY", &SpriteRenderer::flipY)
@@ -57,11 +57,21 @@ void SpriteRenderer::Awake() {
     if (!sprite_.empty()) spriteInfo(); // a missing sprite is reported when its scene loads
 }
 
-void SpriteRenderer::SetSprite(const std::string& resourcePath) { sprite_ = resourcePath; }
+void SpriteRenderer::SetSprite(const std::string& resourcePath) { SetSpritePath(resourcePath); }
+
+void SpriteRenderer::SetSpritePath(std::string path) {
+    sprite_ = std::move(path);
+    info_ = nullptr;
+    infoAsked_ = false;
+}
 
 const SpriteInfo* SpriteRenderer::spriteInfo() const {
     if (sprite_.empty()) return nullptr;
-    return object().runtime().sprites().Find(sprite_);
+    if (!infoAsked_) {
+        info_ = object().runtime().sprites().Find(sprite_);
+        infoAsked_ = true;
+    }
+    return info_;
 }
 
 Vec2 SpriteRenderer::size() const {

@@ -67,7 +67,11 @@ public:
     Bounds bounds() const;
 
 private:
+    void SetSpritePath(std::string path);
     std::string sprite_;
+    // What the sprite library said of sprite_, asked once per sprite (the library keeps it).
+    mutable const SpriteInfo* info_ = nullptr;
+    mutable bool infoAsked_ = false;
     std::string materialName_ = "Default";
     Vec2 size_{};
     bool sizeSet_ = false;

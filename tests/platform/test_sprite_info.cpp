@@ -1,6 +1,8 @@
 #include "platform/SpriteInfo.h"
 
 #include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -231,3 +233,24 @@ TEST_F(SpriteInfoTest, LibraryCachesAndWarnsOncePerBrokenSprite) {
 }
 
 } // namespace
+
+// A renderer keeps what the library said of its sprite; every change of sprite asks again.
+TEST(SpriteRendererInfo, FollowsEveryChangeOfSprite) {
+    cp::test::TestRuntime t;
+    t.Scene(R"({"objects": [{"name": "Sign", "components": [{"type": "SpriteRenderer", "sprite": "Fixture/panel"}]}]})");
+    auto* r = t->Find("Sign")->GetComponent<cp::SpriteRenderer>();
+    struct Step {
+        const char* sprite;
+        float width, height; // 0 x 0 for a sprite the library lacks
+    };
+    const Step steps[] = {{nullptr, 2, 1}, {"Fixture/box", 1, 1}, {"Fixture/none", 0, 0}, {"Fixture/panel", 2, 1}, {"", 0, 0}};
+    for (const Step& s : steps) {
+        if (s.sprite) r->SetSprite(s.sprite);
+        SCOPED_TRACE(s.sprite ? s.sprite : "as the scene set it");
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(r->spriteInfo() != nullptr, s.width > 0);
+            EXPECT_FLOAT_EQ(r->size().x, s.width);
+            EXPECT_FLOAT_EQ(r->size().y, s.height);
+        }
+    }
+}
