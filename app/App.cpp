@@ -238,5 +238,6 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         return 0;
     }
+    rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
     return app.Run(rt, [&] { rt.settings().Save(); });
 }

@@ -1,6 +1,7 @@
 // The whole game as a child plays it (tests/walkthroughs/game/whole-game.walk: both products,
 // every scene twice, scene changes included), each frame drawn as a window draws it (the
-// off-screen software renderer, the scene's pictures made as it loads), at 60 frames per second.
+// off-screen software renderer, the next scene's pictures made aside while the running one plays
+// on), at 60 frames per second.
 // Reports the frame times (runtime and drawing) at p50, p99 and the largest, how many frames took
 // longer than one frame at 60 (16.7 ms), and heap allocations per frame. CHILLY_SLOW_FRAMES=1
 // lists each slow frame on stderr: its scene, game time, and the runtime's and the drawing's share.
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "backend/headless/Walkthrough.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "bench/AllocationCount.h"
 #include "bench/BenchSupport.h"
 #include "game/GameComponents.h"
@@ -27,6 +30,7 @@
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -34,6 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr double kFps = 60;
 constexpr double kFrameBudgetMs = 1000.0 / kFps;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 
 void BM_PlayThroughDrawn(benchmark::State& state) {
     cp::bench::HeadlessEnvironment();
@@ -62,10 +67,15 @@ void BM_PlayThroughDrawn(benchmark::State& state) {
         }
         cp::sdl::OffscreenRenderer off;
         std::string error;
+        rt.StartPendingComponents(); // as a window's start does before its first frame
         if (!off.Render(rt, error)) { // the first frame, as a window's start draws it
             state.SkipWithError(error.c_str());
             return;
         }
+        // As a window plays: the next scene's pictures are made aside before it replaces the
+        // running one (the script waits for the swap, as a child would).
+        rt.SetScenePreparer(off.renderer()->sceneAhead());
+        rt.settings().WriteInBackground();
         cp::Walkthrough walkthrough(rt, kFps);
         cp::SetDebugLog(false); // as in a window: per-frame lines are not kept
         const bool listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
@@ -90,6 +100,10 @@ void BM_PlayThroughDrawn(benchmark::State& state) {
                 worst = ms;
                 worstAt = "scene " + std::to_string(r.sceneIndex()) + " at " + std::to_string(r.time()) + " s";
             }
+            // While the next scene is on its way, frames come at the window's pace, so that the
+            // pictures made aside get the time a window gives them (the other frames run flat
+            // out: only their own work is timed).
+            if (r.sceneSwapWaiting()) std::this_thread::sleep_until(framed + kFramePeriod);
             last = std::chrono::steady_clock::now();
             before = cp::bench::AllocationCount();
         });

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/Ads.h"
 #include "platform/Animator.h"
+#include "platform/DrawList.h"
 #include "platform/AudioClipInfo.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
@@ -14,6 +16,7 @@
 #include "platform/PointerRouter.h"
 #include "platform/Rendering.h"
 #include "platform/SceneLoader.h"
+#include "platform/ScenePreparer.h"
 #include "platform/Settings.h"
 #include "platform/SpriteInfo.h"
 #include "platform/Tween.h"
@@ -35,7 +38,7 @@ Runtime::Runtime(RuntimeConfig config)
     gCurrent = this;
     tweens_ = std::make_unique<TweenService>(*this);
     settings_ = std::make_unique<Settings>(config_.settingsFile.empty() ? ScratchSettingsFile() : config_.settingsFile);
-    sprites_ = std::make_unique<SpriteLibrary>(config_.contentDir / "sprites");
+    sprites_ = std::make_shared<SpriteLibrary>(config_.contentDir / "sprites");
     clips_ = std::make_unique<ClipLibrary>(config_.contentDir / "clips");
     pointer_ = std::make_unique<PointerRouter>(*this);
     audio_ = std::make_shared<SilentAudioDevice>();
@@ -362,6 +365,10 @@ std::filesystem::path Runtime::ScenePath(int buildIndex) const {
 void Runtime::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
 
 void Runtime::LoadSceneAsync(int buildIndex) {
+    if (preparer_) { // every change goes through the background read then
+        pendingScene_ = buildIndex;
+        return;
+    }
     if (asyncLoad_.valid()) {
         LogWarning("scene " + std::to_string(asyncScene_) + " is already loading; scene " + std::to_string(buildIndex) + " is not started");
         return;
@@ -392,6 +399,10 @@ bool Runtime::LoadSceneNow(int buildIndex) {
 }
 
 void Runtime::ChangeSceneIfRequested() {
+    if (preparer_) {
+        ChangeSceneAside();
+        return;
+    }
     if (asyncLoad_.valid()) {
         bool ready = config_.deterministicLoads ||
                      asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -410,6 +421,65 @@ void Runtime::ChangeSceneIfRequested() {
         pendingScene_ = -1;
         LoadSceneNow(index);
     }
+}
+
+bool Runtime::StartReading(int buildIndex) {
+    auto path = ScenePath(buildIndex);
+    if (path.empty()) {
+        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string() +
+                 "; the current scene stays");
+        return false;
+    }
+    asyncScene_ = buildIndex;
+    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
+    return true;
+}
+
+void Runtime::ChangeSceneAside() {
+    if (pendingScene_ >= 0) {
+        const int index = std::exchange(pendingScene_, -1);
+        const bool onItsWay = (asyncLoad_.valid() && asyncScene_ == index) || (ready_ && readyScene_ == index);
+        if (!onItsWay) { // the newest request wins over one still on its way
+            ready_.reset();
+            if (asyncLoad_.valid()) asyncLoad_.get();
+            StartReading(index);
+        }
+    }
+    if (asyncLoad_.valid() &&
+        (config_.deterministicLoads || asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        SceneReadResult result = asyncLoad_.get();
+        if (!result.data) {
+            LogError(result.error + "; the current scene stays");
+        } else if (std::string problem = CheckAnimationEvents(*result.data, *clips_); !problem.empty()) {
+            LogError(problem + "; the current scene stays");
+        } else {
+            ready_ = std::move(result.data);
+            readyScene_ = asyncScene_;
+            readySince_ = time_;
+            BeginPreparing(*ready_);
+        }
+    }
+    if (ready_ && (preparer_->Ready() || time_ + kTimeSlack >= readySince_ + kMaxSwapWait)) {
+        const std::shared_ptr<SceneData> data = std::move(ready_);
+        ready_.reset();
+        ReplaceScene(*data, readyScene_);
+    }
+}
+
+void Runtime::BeginPreparing(const SceneData& data) {
+    RuntimeConfig config;
+    config.contentDir = config_.contentDir;
+    config.seed = config_.seed;
+    config.screenWidth = screenW_;
+    config.screenHeight = screenH_;
+    {
+        // Its objects as the file sets them; no hook runs, so nothing of the game is touched.
+        Runtime preview(config);
+        preview.sprites_ = sprites_; // the infos the draw list points at outlive the preview
+        BuildScene(preview, data);
+        preparer_->Begin(BuildSceneDrawList(preview));
+    }
+    MakeCurrent();
 }
 
 bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) {

@@ -36,6 +36,7 @@ class Settings;
 class SpriteLibrary;
 class ClipLibrary;
 class PointerRouter;
+class ScenePreparer;
 struct SceneData;
 struct SceneReadResult;
 struct Material;
@@ -82,10 +83,20 @@ public:
 
     // --- scenes ---
     // Replaces the current scene at the end of this frame. A missing or broken scene file is
-    // reported and the current scene stays.
+    // reported and the current scene stays. With a scene preparer, as LoadSceneAsync.
     void LoadScene(int buildIndex);
     // Reads the scene in the background while this one keeps running; replaces it once read.
     void LoadSceneAsync(int buildIndex);
+    // A back end that draws: every scene change reads the file in the background, shows the
+    // preparer what the new scene may show and keeps the running scene going until the preparer
+    // is ready (at most kMaxSwapWait game seconds), then swaps at a frame's end. Asking for the
+    // scene on its way again changes nothing; asking for another one meanwhile replaces it.
+    // Null: scenes change as they are asked for (headless runs, tests).
+    void SetScenePreparer(std::shared_ptr<ScenePreparer> preparer) { preparer_ = std::move(preparer); }
+    static constexpr double kMaxSwapWait = 0.3;
+    // A scene asked for is being read or prepared (only with a scene preparer): a walkthrough
+    // holds its script meanwhile, as the child's next move would come once the scene is there.
+    bool sceneSwapWaiting() const { return preparer_ && (asyncLoad_.valid() || ready_ || pendingScene_ >= 0); }
     // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
     bool LoadSceneNow(int buildIndex);
     // Instantiates already-read scene data now (tests build scenes from strings this way). False,
@@ -179,6 +190,12 @@ private:
     void Purge();
     void DestroyObjectTree(SceneObject& o);
     void ChangeSceneIfRequested();
+    // With a preparer: the scene change step (LoadScene's and LoadSceneAsync's, read aside).
+    void ChangeSceneAside();
+    // Starts reading `buildIndex` (false, reported, when there is no such scene).
+    bool StartReading(int buildIndex);
+    // Builds `data` in a runtime of its own and shows the preparer what it may show.
+    void BeginPreparing(const SceneData& data);
     void AwakeTree(SceneObject& o);
 
     RuntimeConfig config_;
@@ -195,7 +212,7 @@ private:
     std::vector<Invocation> invokes_;
     std::unique_ptr<TweenService> tweens_;
     std::unique_ptr<Settings> settings_;
-    std::unique_ptr<SpriteLibrary> sprites_;
+    std::shared_ptr<SpriteLibrary> sprites_; // shared with the runtime a scene is prepared in
     std::unique_ptr<ClipLibrary> clips_;
     std::unique_ptr<PointerRouter> pointer_;
     std::shared_ptr<AudioDevice> audio_;
@@ -215,6 +232,10 @@ private:
     int pendingScene_ = -1;
     int asyncScene_ = -1;
     std::future<SceneReadResult> asyncLoad_;
+    std::shared_ptr<ScenePreparer> preparer_;
+    std::shared_ptr<SceneData> ready_; // read and checked, waiting for the preparer
+    int readyScene_ = -1;
+    double readySince_ = 0;
     bool purgeNeeded_ = false;
     std::vector<std::shared_ptr<SceneObject>> dying_;
     const std::vector<Component*>& Live() const;

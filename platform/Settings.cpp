@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,9 +136,73 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& text) {
 
 } // namespace
 
+// One thread that writes the newest values it was given, one write at a time.
+class Settings::Writer {
+public:
+    explicit Writer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Loop(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join(); // after the last write asked for
+    }
+    void Post(std::map<std::string, int32_t> values) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            next_ = std::move(values);
+            hasNext_ = true;
+        }
+        wake_.notify_all();
+    }
+    // Waits until nothing is left to write; false when the last write failed.
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !hasNext_ && !writing_; });
+        return !failed_;
+    }
+    // Whether the last write failed (the values it had are to be written again).
+    bool Failed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !hasNext_ && !writing_ && failed_;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || hasNext_; });
+            if (!hasNext_) return; // stopping, nothing left
+            std::map<std::string, int32_t> values = std::move(next_);
+            hasNext_ = false;
+            writing_ = true;
+            lock.unlock();
+            const bool ok = WriteValues(file_, values);
+            lock.lock();
+            writing_ = false;
+            failed_ = !ok;
+            if (!hasNext_) idle_.notify_all();
+        }
+    }
+
+    const std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::map<std::string, int32_t> next_;
+    bool hasNext_ = false, writing_ = false, failed_ = false, stopping_ = false;
+    std::thread thread_; // last: it starts once the rest is there
+};
+
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
     RemoveStaleTemporaries();
     Load();
+}
+
+Settings::~Settings() = default; // the writer, if any, finishes what it was given
+
+void Settings::WriteInBackground() {
+    if (!writer_) writer_ = std::make_unique<Writer>(file_);
 }
 
 void Settings::RemoveStaleTemporaries() {
@@ -232,9 +299,18 @@ bool Settings::DeleteKey(const std::string& key) {
     return WriteIfDirty();
 }
 
-bool Settings::Save() { return WriteIfDirty(); }
+bool Settings::Save() {
+    const bool asked = WriteIfDirty();
+    if (!writer_ || writeBlocked_) return asked;
+    if (writer_->Wait()) return true;
+    dirty_ = true; // tried again by the next change or Save
+    return false;
+}
 
-bool Settings::WriteIfDirty() { return dirty_ ? WriteFile() : true; }
+bool Settings::WriteIfDirty() {
+    if (writer_ && writer_->Failed()) dirty_ = true;
+    return dirty_ ? WriteFile() : true;
+}
 
 bool Settings::WriteFile() {
     if (writeBlocked_) {
@@ -244,22 +320,33 @@ bool Settings::WriteFile() {
         warnedBlocked_ = true;
         return false;
     }
+    if (writer_) {
+        writer_->Post(values_);
+        dirty_ = false;
+        return true;
+    }
+    if (!WriteValues(file_, values_)) return false;
+    dirty_ = false;
+    return true;
+}
+
+bool Settings::WriteValues(const std::filesystem::path& file, const std::map<std::string, int32_t>& values) {
     auto fail = [&](const std::string& step, int error) {
-        LogWarning("settings: could not write " + Quote(file_) + ": " + step + " failed (" + std::strerror(error) +
+        LogWarning("settings: could not write " + Quote(file) + ": " + step + " failed (" + std::strerror(error) +
                    "); the last saved file is kept");
         return false;
     };
 
-    const std::filesystem::path dir = file_.parent_path();
+    const std::filesystem::path dir = file.parent_path();
     if (!dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) return fail("creating the folder " + Quote(dir), ec.value());
     }
 
-    std::filesystem::path temp = file_;
+    std::filesystem::path temp = file;
     temp += kTempMark + std::to_string(::getpid());
-    const std::string text = Json(values_).dump(2) + "\n";
+    const std::string text = Json(values).dump(2) + "\n";
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("creating " + Quote(temp), errno);
@@ -274,7 +361,7 @@ bool Settings::WriteFile() {
         ::unlink(temp.c_str());
         return fail("writing " + Quote(temp), error);
     }
-    if (std::rename(temp.c_str(), file_.c_str()) != 0) {
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
         error = errno;
         ::unlink(temp.c_str());
         return fail("replacing the file", error);
@@ -285,7 +372,6 @@ bool Settings::WriteFile() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    dirty_ = false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +32,15 @@ public:
     // (removing a key that is not there is nothing to do).
     bool DeleteKey(const std::string& key);
     // Writes what the file misses (on quit or when going to the background); nothing when it is up to date.
+    // With writes in the background, waits until every write asked for so far has finished.
     bool Save();
+
+    // From now on the file is written on a thread of its own (a window's frames never wait for
+    // a disk to sync): each write takes the values as they are when it is asked for, the newest
+    // replaces one that has not started yet, and a write that fails is tried again by the next
+    // change or Save. Save and the destructor wait for the writes asked for so far.
+    void WriteInBackground();
+    ~Settings();
 
     const std::filesystem::path& File() const { return file_; }
     const std::map<std::string, int32_t>& Values() const { return values_; }
@@ -40,6 +49,9 @@ private:
     void RemoveStaleTemporaries();
     void Load();
     bool WriteFile();
+    // The temporary file, fsync, rename, folder fsync; false (reported) on failure.
+    static bool WriteValues(const std::filesystem::path& file, const std::map<std::string, int32_t>& values);
+    class Writer;
     // Writes only when memory differs from the file (a change, or an earlier write that failed).
     bool WriteIfDirty();
 
@@ -49,6 +61,7 @@ private:
     // Set when a file is there that could not be read nor moved aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedBlocked_ = false;
+    std::unique_ptr<Writer> writer_; // set by WriteInBackground
 };
 
 } // namespace cp

@@ -194,9 +194,18 @@ Walkthrough::~Walkthrough() = default;
 
 void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.
-    for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) {
+    auto frame = [&] {
         rt_.Frame(dt_, input_);
         if (afterFrame_) afterFrame_(rt_);
+    };
+    // A scene on its way (a back end that draws makes its pictures before the swap) holds the
+    // script: the frames the running scene plays meanwhile are not the script's, so the next
+    // move reaches the new scene as it would without a wait. The runtime bounds the wait; this
+    // bound is only a guard.
+    const int maxHeld = static_cast<int>(std::ceil(2 * Runtime::kMaxSwapWait / dt_)) + 2;
+    for (int i = 0; i < n && !rt_.app().quitRequested(); ++i) {
+        frame();
+        for (int held = 0; held < maxHeld && rt_.sceneSwapWaiting() && !rt_.app().quitRequested(); ++held) frame();
     }
 }
 

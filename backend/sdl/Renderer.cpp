@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backend/sdl/PixelKernels.h"
+#include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/WorkerPool.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
@@ -82,6 +83,7 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::sha
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
+    ahead_ = std::make_shared<SceneAhead>(*this, disk);
     // Room for a busy frame's lists, so that steady frames do not grow them.
     commands_.reserve(512);
     lastCommands_.reserve(512);
@@ -90,16 +92,24 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::sha
     frameRuns_.reserve(1 << 13);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { ahead_->Detach(); }
 
 void Renderer::Draw(Runtime& rt) {
-    // A new scene: the rasters and texts of everything it may show are made now, with those of
-    // its first frame, rather than in the middle of play when a hidden object appears. The very
-    // first frame of a start is left alone (it is on screen sooner); the next one catches up.
+    // A new scene: the rasters and texts of everything it may show are made before its first
+    // frame (aside, while the scene before was drawn: see SceneAhead; what that missed is made
+    // now), rather than in the middle of play when a hidden object appears. The very first frame
+    // of a start is left alone (it is on screen sooner); the rest of that scene is made aside.
     if (rt.scenesLoaded() != preparedScene_ && framesDrawn_ > 0) {
-        PrepareScene(lists_.BuildScene(rt));
+        ahead_->HandOver();
+        if (preparedScene_ == kNoScene) {
+            ahead_->Begin(lists_.BuildScene(rt));
+        } else {
+            PrepareScene(lists_.BuildScene(rt));
+            composeAsideNext_ = true;
+        }
         preparedScene_ = rt.scenesLoaded();
-        composeAsideNext_ = true;
+    } else if (ahead_->Ready()) {
+        ahead_->HandOver(); // nothing when nothing is on its way
     }
     Draw(lists_.Build(rt));
 }
@@ -142,6 +152,7 @@ void Renderer::Draw(const DrawList& list) {
     } else {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
+    outputHeight_ = h;
 
     // The view: whole pixels, so that the bars and the background never overlap.
     const Viewport& vp = list.viewport;
@@ -411,6 +422,11 @@ void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<RasterN
 void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
     textures_.Adopt(rasters);
     texts_.Adopt(texts);
+}
+
+void Renderer::AdoptScene(TextureCache& rasters, TextCache& texts) {
+    textures_.Adopt(rasters);
+    texts_.Adopt(texts, true);
 }
 
 void Renderer::MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>& sprites, TextCache& texts,

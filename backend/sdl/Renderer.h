@@ -37,6 +37,7 @@ class Runtime;
 namespace cp::sdl {
 
 class RasterDiskCache;
+class SceneAhead;
 
 struct RenderStats {
     int sprites = 0, texts = 0, rects = 0, skipped = 0, triangles = 0;
@@ -74,6 +75,14 @@ public:
                              const std::vector<TextRequest>& textNeeds);
     // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).
     void Adopt(TextureCache& rasters, TextCache& texts);
+    // Takes over a scene's rasters and texts made aside, all kept until they go unused.
+    void AdoptScene(TextureCache& rasters, TextCache& texts);
+    // What makes the next scene's pictures while this one is drawn (Runtime::SetScenePreparer).
+    std::shared_ptr<SceneAhead> sceneAhead() const { return ahead_; }
+    // The height of the target last drawn (0 before the first frame), and whether its items were
+    // composed into pictures.
+    int outputHeight() const { return outputHeight_; }
+    bool composesPictures() const { return composing_; }
     // The surface a software renderer draws into (a window's surface changes with its size).
     void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
     bool software() const { return software_; }
@@ -204,6 +213,8 @@ private:
     uint64_t preparedScene_ = kNoScene; // Runtime::scenesLoaded() when the scene was prepared
     DrawListBuilder lists_; // kept from frame to frame
     uint64_t framesDrawn_ = 0;
+    int outputHeight_ = 0;
+    std::shared_ptr<SceneAhead> ahead_;
 };
 
 } // namespace cp::sdl

@@ -15,6 +15,7 @@
 #include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SdlInput.h"
@@ -301,6 +302,9 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     FramePacer pacer(FramePacer::PeriodOf(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0), vsync_);
+    // Scene changes read the next scene in the background and make its pictures aside while
+    // this one plays on; the swap comes once they are there.
+    if (renderer_) rt.SetScenePreparer(renderer_->sceneAhead());
 
     while (!quitting) {
         SDL_Event e;
@@ -364,6 +368,7 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
         const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
         if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
     }
+    rt.SetScenePreparer(nullptr);
     save();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
@@ -19,6 +20,10 @@ constexpr uint64_t kKeepFrames = 300;
 constexpr std::size_t kMaxTextures = 512;
 constexpr int kProbePointSize = 100;
 constexpr int kMaxLineHeightPx = 1024;
+// SDL_ttf is started and stopped, and fonts opened and closed, by one thread at a time: caches on
+// several threads (a scene's texts made aside while the drawing thread renders its own) share its
+// one FreeType library.
+std::mutex gFontMutex;
 
 } // namespace
 
@@ -47,6 +52,7 @@ bool TextCache::StartTtf() {
     ttfTried_ = true;
     const TextLibrary* ttf = TextLib(); // says once in the log when it cannot be had
     if (!ttf) return false;
+    std::lock_guard<std::mutex> lock(gFontMutex); // its start is counted, not under a lock of its own
     if (ttf->Init() != 0) {
         LogWarning(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
         return false;
@@ -59,6 +65,7 @@ TextCache::~TextCache() {
     for (auto* entries : {&textures_, &prepared_})
         for (auto& [key, e] : *entries) Free(e);
     if (!ttf_) return;
+    std::lock_guard<std::mutex> lock(gFontMutex);
     for (auto& [key, font] : fonts_)
         if (font) ttf_->CloseFont(font);
     ttf_->Quit();
@@ -78,6 +85,7 @@ TextCache::KeyView TextCache::KeyOf(const TextRequest& r) {
 TTF_Font* TextCache::Font(int lineHeightPx, bool bold) {
     if (!StartTtf()) return nullptr; // the library is opened by the first text not found on disk
     if (auto it = fonts_.find({lineHeightPx, bold}); it != fonts_.end()) return it->second;
+    std::lock_guard<std::mutex> lock(gFontMutex);
     if (!fontFile_.count(bold)) {
         // Either weight falls back on the other before giving up.
         std::vector<std::filesystem::path> tries = FontCandidates(bold);
@@ -155,6 +163,7 @@ uint64_t TextCache::DiskKey(const TextRequest& r) {
 }
 
 TextCache::Entry TextCache::Made(const TextRequest& r) {
+    ++made_;
     Entry e;
     const uint64_t key = disk_ && disk_->enabled() ? DiskKey(r) : 0;
     if (key) e.straight = disk_->LoadAnySize(key);
@@ -227,16 +236,25 @@ SDL_Texture* TextCache::Texture(const TextTexture& text) {
     return nullptr;
 }
 
+bool TextCache::Has(const TextRequest& r) const { return r.text.empty() || r.lineHeightPx <= 0 || textures_.count(KeyOf(r)); }
+
 bool TextCache::AnyMissing(const std::vector<TextRequest>& requests) const {
     for (const TextRequest& r : requests)
         if (!r.text.empty() && r.lineHeightPx > 0 && !textures_.count(KeyOf(r))) return true;
     return false;
 }
 
-void TextCache::Adopt(TextCache& early) {
+void TextCache::Adopt(TextCache& early, bool kept) {
     for (auto& [key, e] : early.prepared_) {
-        if (textures_.count(key) || prepared_.count(key)) Free(e);
-        else prepared_[key] = e;
+        if (textures_.count(key) || prepared_.count(key) || (kept && !e.tex.premultiplied)) {
+            Free(e);
+        } else if (kept) {
+            e.tex.id = nextId_++;
+            e.lastUsed = frame_;
+            textures_.emplace(key, e);
+        } else {
+            prepared_[key] = e;
+        }
     }
     early.prepared_.clear();
 }

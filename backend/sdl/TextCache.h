@@ -60,17 +60,21 @@ public:
     // as nothing else uses this cache meanwhile.
     void Prepare(const std::vector<TextRequest>& requests);
     bool AnyMissing(const std::vector<TextRequest>& requests) const; // not cached yet
+    bool Has(const TextRequest& request) const; // cached (an empty request needs nothing)
     // While on, texts Prepare makes are kept like drawn ones, not only for the next frame (a
     // scene's texts made before they are shown).
     void SetKeepPrepared(bool keep) { keepPrepared_ = keep; }
-    // Takes over the texts `early` prepared (see TextureCache::Adopt), for the next frame.
-    void Adopt(TextCache& early);
+    // Takes over the texts `early` prepared (see TextureCache::Adopt), for the next frame, or
+    // `kept` like drawn ones (a scene's texts made before it is shown).
+    void Adopt(TextCache& early, bool kept = false);
 
     // The fonts tried, in order, for bold and regular text.
     static const std::vector<std::filesystem::path>& FontCandidates(bool bold);
 
     void EndFrame();
     std::size_t textureCount() const { return textures_.size(); }
+    // Texts this cache has rendered or loaded itself (not those it adopted).
+    uint64_t made() const { return made_; }
 
 private:
     using Key = std::tuple<std::string, int, bool, int, int>;
@@ -104,6 +108,7 @@ private:
     bool reportedNoFont_ = false;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
+    uint64_t made_ = 0;
 };
 
 } // namespace cp::sdl

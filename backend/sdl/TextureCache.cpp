@@ -501,6 +501,7 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
 }
 
 TextureCache::Entry* TextureCache::Finish(Job& job) {
+    ++made_;
     if (!job.error.empty()) LogWarning(job.error);
     if (disk_)
         if (std::string w = disk_->TakeWarning(); !w.empty()) LogWarning(w);
@@ -531,7 +532,13 @@ SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteU
     return e ? &e->raster : nullptr;
 }
 
-void TextureCache::Prefetch(const std::vector<RasterNeed>& needs) {
+bool TextureCache::Serves(const RasterNeed& need) {
+    if (!need.sprite || failed_.count(need.sprite->path)) return true;
+    KeyView make;
+    return Serving(*need.sprite, need.scale, need.w, need.h, make, nullptr) != nullptr;
+}
+
+void TextureCache::Prefetch(const std::vector<RasterNeed>& needs, std::size_t fewest) {
     std::vector<Job> jobs;
     // As if the rasters were made one by one in drawing order: a raster made for an earlier
     // item serves a later one as Get would let it.
@@ -545,7 +552,7 @@ void TextureCache::Prefetch(const std::vector<RasterNeed>& needs) {
         jobs.emplace_back();
         PrepareJob(*need.sprite, owned, premultipliedFirst_, jobs.back());
     }
-    if (jobs.size() < 2) return; // Get makes a single one where it is drawn
+    if (jobs.empty() || jobs.size() < fewest) return; // Get makes a single one where it is drawn
     // Largest first, so that the longest job does not start last.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
     RasterDiskCache* disk = disk_.get();

@@ -66,8 +66,11 @@ public:
     // covering `drawnW` x `drawnH` pixels when known (see RasterNeed); nullptr (reported once per
     // sprite) when the file cannot be read. The pointer stays valid until EndFrame.
     SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW = 0, int drawnH = 0);
-    // Makes every raster that Get would make for these needs, in parallel.
-    void Prefetch(const std::vector<RasterNeed>& needs);
+    // Makes every raster that Get would make for these needs, in parallel, when there are at
+    // least `fewest` to make (a single one is made by Get where it is drawn).
+    void Prefetch(const std::vector<RasterNeed>& needs, std::size_t fewest = 2);
+    // Whether Get has a raster for this need without making one (or knows the sprite fails).
+    bool Serves(const RasterNeed& need);
     // The raster as a texture of the renderer (made the first time it is asked for).
     SDL_Texture* Texture(SpriteRaster& raster);
     // The raster premultiplied (what SpriteComposer reads).
@@ -87,6 +90,8 @@ public:
     // Frees textures not used for a while once the cache holds more than its budget.
     void EndFrame();
     std::size_t textureCount() const { return textures_.size(); }
+    // Rasters this cache has made itself, from files or the disk cache (not those it adopted).
+    uint64_t made() const { return made_; }
     // The pixel sizes of the rasters kept for a sprite.
     std::vector<std::pair<int, int>> SizesOf(const std::string& path) const;
     std::size_t bytes() const { return bytes_; }
@@ -166,6 +171,7 @@ private:
     bool premultipliedFirst_ = false;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
+    uint64_t made_ = 0;
 };
 
 } // namespace cp::sdl

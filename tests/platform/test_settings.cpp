@@ -287,3 +287,42 @@ TEST_F(SettingsTest, UnchangedValueIsNotWrittenAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// Written on a thread of their own (a window's frames never wait for the disk): the newest values
+// win, nothing asked for is lost when the game ends, and a failed write is tried again.
+TEST_F(SettingsTest, BackgroundWritesKeepTheNewestValuesAndFinishBeforeTheEnd) {
+    {
+        cp::Settings settings(file);
+        settings.WriteInBackground();
+        for (int i = 1; i <= 200; ++i) ASSERT_TRUE(settings.SetInts({{"round", i}, {"half", i / 2}}));
+        ASSERT_TRUE(settings.Save()) << "Save waits for the writes";
+        EXPECT_EQ(cp::Settings(file).GetInt("round"), 200);
+        ASSERT_TRUE(settings.SetInt("lock", 1));
+        ASSERT_TRUE(settings.DeleteKey("half"));
+    } // a write still on its way when the game ends is finished, not dropped
+    cp::Settings next(file);
+    EXPECT_EQ(next.Values(), (std::map<std::string, int32_t>{{"lock", 1}, {"round", 200}}));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.json"});
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(SettingsTest, AFailedBackgroundWriteKeepsTheLastGoodFileAndIsTriedAgain) {
+    cp::Settings settings(file);
+    settings.WriteInBackground();
+    ASSERT_TRUE(settings.SetInt("lock", 1));
+    ASSERT_TRUE(settings.Save());
+    const std::string before = ReadBytes(file);
+    fs::create_directories(TempPath() / "in-the-way");
+    EXPECT_TRUE(settings.SetInt("lock", 2)) << "taken; the write comes later";
+    EXPECT_FALSE(settings.Save()) << "Save tries once more, and says it failed";
+    EXPECT_EQ(ReadBytes(file), before);
+    ASSERT_FALSE(Warnings().empty());
+    for (const std::string& w : Warnings()) EXPECT_NE(w.find(file.string()), std::string::npos) << w;
+    fs::remove_all(TempPath());
+    EXPECT_TRUE(settings.Save()) << "what the file missed is written now";
+    EXPECT_EQ(cp::Settings(file).GetInt("lock"), 2);
+}
+
+} // namespace

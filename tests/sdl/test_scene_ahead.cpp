@@ -1,0 +1,121 @@
+// The next scene's rasters and texts are made on the worker pool while the running scene is
+// drawn, so that the new scene's first frame (and a hidden object shown later) makes none; a swap
+// that comes before they are all made still draws the scene whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "SdlTestSupport.h"
+#include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
+
+namespace cp::sdl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two scenes over the fixture sprites: the menu, and a stage with a hidden part and a label.
+class SceneAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = (RegisterPlatformComponents(), true);
+        (void)registered;
+        SetLogEcho(false);
+        content = fs::temp_directory_path() / ("chillypops-ahead-" + std::to_string(::getpid()));
+        fs::remove_all(content);
+        fs::create_directories(content / "scenes");
+        fs::copy(FixtureContent() / "sprites", content / "sprites", fs::copy_options::recursive);
+        const std::string camera = R"({ "name": "Main Camera", "position": [0, 0, -10],
+            "components": [ { "type": "Camera", "backgroundColor": [1, 1, 1, 1] } ] })";
+        std::ofstream(content / "scenes" / "0-menu.json") << R"({ "objects": [ )" << camera << R"(,
+            { "name": "Solid", "components": [ { "type": "SpriteRenderer", "sprite": "solid", "color": [0, 0.5, 1, 1] } ] } ] })";
+        std::ofstream(content / "scenes" / "1-stage.json") << R"({ "objects": [ )" << camera << R"(,
+            { "name": "Halves", "scale": 3, "components": [ { "type": "SpriteRenderer", "sprite": "halves" } ] },
+            { "name": "Lid", "active": false, "position": [-4, 2, 0],
+              "components": [ { "type": "SpriteRenderer", "sprite": "frame", "drawMode": "sliced", "size": [3, 1.5] } ] },
+            { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+              { "name": "Label", "position": [0, -3], "components": [ { "type": "Text", "text": "Well done", "size": [6, 1.2] } ] } ] } ] })";
+        RuntimeConfig config;
+        config.contentDir = content;
+        config.deterministicLoads = true;
+        rt = std::make_unique<Runtime>(config);
+        ASSERT_TRUE(rt->LoadSceneNow(0));
+        rt->StartPendingComponents();
+        std::string error;
+        ASSERT_TRUE(off.Render(*rt, error)) << error; // the start's first frame
+        rt->SetScenePreparer(off.renderer()->sceneAhead());
+    }
+    void TearDown() override {
+        rt.reset();
+        fs::remove_all(content);
+    }
+    void Frame(double dt = 1.0 / 60) {
+        rt->Frame(dt, {});
+        off.renderer()->Draw(*rt);
+    }
+    // Whether the frame drawn now looks exactly as a renderer that never drew before draws it.
+    int PixelsUnlikeAFreshRenderer() {
+        OffscreenRenderer fresh;
+        std::string error;
+        EXPECT_TRUE(fresh.Render(*rt, error)) << error;
+        int differing = 0;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x) {
+                const SDL_Color a = off.Pixel(x, y), b = fresh.Pixel(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        return differing;
+    }
+
+    fs::path content;
+    std::unique_ptr<Runtime> rt;
+    OffscreenRenderer off;
+};
+
+TEST_F(SceneAheadTest, TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture) {
+    Renderer& r = *off.renderer();
+    Frame(); // the menu plays a frame (the rest of what it may show is made aside)
+    rt->LoadScene(1);
+    Frame(); // the stage is read, and its pictures set out on the pool
+    EXPECT_EQ(rt->sceneIndex(), 0);
+    EXPECT_GE(r.sceneAhead()->rastersAsked(), 2u); // the halves and the hidden frame
+    EXPECT_EQ(r.sceneAhead()->textsAsked(), 1u);
+    for (int i = 0; i < 10000 && !r.sceneAhead()->Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(r.sceneAhead()->Ready());
+    rt->Frame(1.0 / 60, {});
+    ASSERT_EQ(rt->sceneIndex(), 1) << "ready: swapped at the frame's end";
+
+    const uint64_t rasters = r.textures().made(), texts = r.texts().made();
+    off.renderer()->Draw(*rt);
+    EXPECT_EQ(r.textures().made(), rasters) << "the first frame only draws";
+    EXPECT_EQ(r.texts().made(), texts);
+    EXPECT_GE(r.stats().sprites, 1);
+    EXPECT_EQ(r.stats().texts, 1);
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+
+    rt->FindAny("Lid")->SetActive(true);
+    Frame();
+    EXPECT_EQ(r.textures().made(), rasters) << "a hidden part shown later was made with the scene";
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
+TEST_F(SceneAheadTest, ASwapThatComesFirstStillDrawsTheSceneWhole) {
+    rt->LoadScene(1);
+    // Long frames: the longest wait is over before the pool can be done (or just after).
+    for (int i = 0; i < 5 && rt->sceneIndex() == 0; ++i) Frame(0.2);
+    ASSERT_EQ(rt->sceneIndex(), 1);
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+    rt->FindAny("Lid")->SetActive(true);
+    Frame();
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
+} // namespace
+} // namespace cp::sdl::test
