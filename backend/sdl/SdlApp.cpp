@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -305,6 +307,9 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
     // Scene changes read the next scene in the background and make its pictures aside while
     // this one plays on; the swap comes once they are there.
     if (renderer_) rt.SetScenePreparer(renderer_->sceneAhead());
+    // CHILLY_SLOW_FRAMES=1: a frame whose work (its step and drawing, not the wait for the
+    // display) takes longer than one frame at 60 per second is listed on stderr.
+    const bool listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
 
     while (!quitting) {
         SDL_Event e;
@@ -364,6 +369,9 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
         }
         Render(rt);
+        if (listSlow)
+            if (const double ms = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000 / ticksPerSecond; ms > 1000.0 / 60)
+                std::fprintf(stderr, "slow frame: scene %d at %.3f s: %.1f ms\n", rt.sceneIndex(), rt.time(), ms);
         if (!decodingReleased_) AfterFirstFrame();
         const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
         if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
