@@ -76,9 +76,9 @@ inline void BlendColourOver(Uint32 colour, Uint32* dst, int n) {
 
 } // namespace
 
-SDL_Surface* NewArgbSurface(int w, int h) {
+SDL_Surface* NewArgbSurface(int w, int h, std::size_t room) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    void* pixels = SDL_malloc(static_cast<std::size_t>(w) * h * 4);
+    void* pixels = SDL_malloc(std::max(room, static_cast<std::size_t>(w) * h * 4));
     if (!pixels) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {

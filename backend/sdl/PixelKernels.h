@@ -3,6 +3,7 @@
 // texels, "over" blending, fades, runs of a picture, premultiplying and back. SSE2 where the CPU
 // has it (every x86-64), plain C++ elsewhere (Android's ARM among them); both give the same bits.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct SDL_Surface;
 namespace cp::sdl {
 
 // An ARGB8888 surface whose pixels are not cleared first (they are about to be overwritten);
-// SDL_FreeSurface frees it.
-SDL_Surface* NewArgbSurface(int w, int h);
+// SDL_FreeSurface frees it. `room`: bytes for its pixels when more than w x h x 4 (a surface kept
+// for larger pictures later).
+SDL_Surface* NewArgbSurface(int w, int h, std::size_t room = 0);
 
 // Tint factors in 256ths, for premultiplied colour: the colour channels carry the alpha too.
 struct Tint {

@@ -169,12 +169,14 @@ void Renderer::Draw(const DrawList& list) {
     drewEverything_ = true;
     changed_.clear();
 
+    PrefetchRasters(list, h);
+    // A scene's first frame makes many pictures: the large ones are made at once, aside.
+    if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) {
+        if (direct_) pictures_.ReserveSnapped(); // a scene's start, not one of its steady frames
+        ComposeAside(list, worldView, uiView);
+    }
+
     if (direct_) {
-        PrefetchRasters(list, h);
-        if (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false)) {
-            pictures_.ReserveSnapped(); // a scene's start, not one of its steady frames
-            ComposeAside(list, worldView, uiView);
-        }
         // What the frame draws, in order, without drawing it.
         commands_.clear();
         framePixels_.clear();
@@ -183,8 +185,7 @@ void Renderer::Draw(const DrawList& list) {
         recording_ = true;
         immediate_ = false;
         clip_ = view;
-        for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
-        for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+        DrawItems(list, worldView, uiView);
         recording_ = false;
 
         const bool sameGround = haveLast_ && target_ == lastTarget_ && w == lastW_ && h == lastH_ && SDL_RectEquals(&view, &lastView_) &&
@@ -219,8 +220,7 @@ void Renderer::Draw(const DrawList& list) {
                 stats_ = {};
                 stats_.picturesMade = made;
                 SDL_RenderSetClipRect(renderer_, &view);
-                for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
-                for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+                DrawItems(list, worldView, uiView);
             }
         }
         haveLast_ = !immediate_;
@@ -239,11 +239,7 @@ void Renderer::Draw(const DrawList& list) {
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
         SDL_RenderFillRect(renderer_, &view);
         SDL_RenderSetClipRect(renderer_, &view);
-        PrefetchRasters(list, h);
-        // A scene's first frame makes many pictures: the large ones are made at once, aside.
-        if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) ComposeAside(list, worldView, uiView);
-        for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
-        for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+        DrawItems(list, worldView, uiView);
     }
 
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -471,6 +467,11 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
     if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
 }
 
+void Renderer::DrawItems(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
+    for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
+    for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+}
+
 void Renderer::DrawItemOf(const DrawItem& item, const ViewMapping& view) {
     switch (item.kind) {
     case DrawItem::Kind::Sprite: DrawSprite(item, view); break;
@@ -688,8 +689,7 @@ Picture Renderer::MakePicture(SpriteComposer& composer, const SDL_Surface* sourc
 void Renderer::ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
     gathering_ = true;
     aside_.clear();
-    for (const DrawItem& item : list.world) DrawItemOf(item, worldView);
-    for (const DrawItem& item : list.ui) DrawItemOf(item, uiView);
+    DrawItems(list, worldView, uiView);
     gathering_ = false;
     stats_ = {};
     if (aside_.empty()) return;

@@ -109,6 +109,8 @@ private:
     // Makes the rasters and texts of every item of `everything` (BuildSceneDrawList).
     void PrepareScene(const DrawList& everything);
     void SetModes(); // composing_, direct_ and the caches' forms, from the path and the target
+    // The world's items, then the UI's, each in its view.
+    void DrawItems(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
     void DrawItemOf(const DrawItem& item, const ViewMapping& view);
     void DrawSprite(const DrawItem& item, const ViewMapping& view);
     void DrawRect(const DrawItem& item, const ViewMapping& view);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "backend/sdl/PixelKernels.h"
+
 namespace cp::sdl {
 namespace {
 
@@ -76,14 +78,8 @@ SurfacePool::Taken SurfacePool::Take(int w, int h, bool make, std::size_t atLeas
 
 SDL_Surface* SurfacePool::Make(int sizeClass, int w, int h) {
     const std::size_t room = RoomOf(sizeClass);
-    void* pixels = SDL_malloc(room);
-    if (!pixels) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        SDL_free(pixels);
-        return nullptr;
-    }
-    s->flags &= ~SDL_PREALLOC; // SDL_FreeSurface frees the pixels (with SDL_free)
+    SDL_Surface* s = NewArgbSurface(w, h, room);
+    if (!s) return nullptr;
     s->userdata = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room));
     return s;
 }
