@@ -33,6 +33,10 @@ install_missing() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Tests keep their scratch files inside the build folder, emptied before each run, so that a
+# small or crowded /tmp cannot fail them and no run leaves files behind there.
+scratch() { rm -rf "$1/scratch" && mkdir -p "$1/scratch" && echo "$PWD/$1/scratch"; }
+
 build() { # build DIR [cmake options...]  (BUILD_TARGET narrows what is built; default: everything)
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
@@ -50,10 +54,12 @@ case "${1:-}" in
   test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    ctest --test-dir build --output-on-failure -j"$(jobs)"
+    TMPDIR=$(scratch build) ctest --test-dir build --output-on-failure -j"$(jobs)"
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCHILLY_SANITIZE=ON
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export TMPDIR
+    TMPDIR=$(scratch build-sanitize)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
       ctest --test-dir build-sanitize --output-on-failure -j"$(jobs)" -LE sdl
     # SDL's video and sound drivers keep memory of their own until exit: memory errors only.
@@ -62,6 +68,7 @@ case "${1:-}" in
     # The readers of outside files under libFuzzer (clang), each for a short bounded time.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHILLY_FUZZ=ON -DCHILLY_TESTS=OFF >/dev/null
     cmake --build build-fuzz -j"$(jobs)" --target cp_fuzz_targets
+    TMPDIR=$(scratch build-fuzz)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
     ;;
   *)

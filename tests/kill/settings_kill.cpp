@@ -2,7 +2,7 @@
 // whole file (never a damaged one), the pair written together is never half there, no completed
 // write is lost, and no temporary file of the killed writer stays behind.
 //
-//   settings_kill [KILLS] [FOLDER]       (default 300 kills in a fresh folder under /tmp)
+//   settings_kill [KILLS] [FOLDER]       (default 300 kills in a fresh folder in the temporary folder)
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +30,10 @@ namespace {
     for (int32_t n = from;; ++n) {
         const bool pair = n % 2 == 0;
         const bool ok = pair ? settings.SetInts({{"ConsentSet", n}, {"Concent", n}, {"count", n}}) : settings.SetInt("count", n);
-        if (!ok) _exit(3);
+        if (!ok) { // say why before stopping: the settings logged it, naming the file
+            for (const auto& line : cp::LogLines()) std::fprintf(stderr, "settings_kill: the writer: %s\n", line.text.c_str());
+            _exit(3);
+        }
         if (::write(report, &n, sizeof n) != sizeof n) _exit(4);
         if (n % 64 == 0) cp::ClearLog();
     }
@@ -75,7 +78,12 @@ int main(int argc, char** argv) {
         ::close(pipeFds[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!WIFSIGNALED(status)) return Fail(k, "the writer stopped by itself (status " + std::to_string(status) + ")");
+        if (!WIFSIGNALED(status)) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return Fail(k, code == 3   ? "a write failed (its lines are above)"
+                           : code == 4 ? "the writer could not report a write"
+                                       : "the writer stopped by itself (status " + std::to_string(status) + ")");
+        }
 
         // The next start of the game.
         cp::ClearLog();

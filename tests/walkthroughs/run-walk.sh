@@ -23,5 +23,6 @@ if [ -n "$settings" ]; then
     echo "}"
   } >"$data/settings.json"
 fi
+# Not exec: the folder is removed when the game has ended.
 # shellcheck disable=SC2086
-exec "$program" --headless --script "$file" --fps "$fps" --data-dir "$data" $opts "$@"
+"$program" --headless --script "$file" --fps "$fps" --data-dir "$data" $opts "$@"
