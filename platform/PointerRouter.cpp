@@ -1,6 +1,7 @@
 #include "platform/PointerRouter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/Physics2D.h"
@@ -60,7 +61,7 @@ Vec2 PointerRouter::CanvasToPixel(Vec2 c) const {
     return {v.x + (c.x / (kViewHeight * aspect) + 0.5f) * v.width, v.y + (c.y / kViewHeight + 0.5f) * v.height};
 }
 
-SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
+template <class F> void PointerRouter::ForEachCanvas(F visit) const {
     std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
     canvases.clear();
     rt_.ForEachObject([&](SceneObject& o) {
@@ -70,10 +71,66 @@ SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
     // In sorting order, ties in scene order (a stable sort would want a buffer of its own).
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j - 1].first > canvases[j].first; --j) std::swap(canvases[j - 1], canvases[j]);
-    SceneObject* top = nullptr;
-    for (auto& [so, cv] : canvases) HitUi(cv->object(), canvas, top);
+    for (auto& [so, cv] : canvases) visit(cv->object());
     canvases.clear();
+}
+
+SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
+    SceneObject* top = nullptr;
+    ForEachCanvas([&](SceneObject& root) { HitUi(root, canvas, top); });
     return top;
+}
+
+bool PointerRouter::IsDim(const SceneObject& o) const {
+    auto* img = o.GetComponent<Image>();
+    if (!img || !img->enabled() || !img->sprite.empty() || img->color.a <= 0 || img->color.a >= 1) return false;
+    if (CanvasOf(o) && CanvasOf(o)->worldSpace) return false;
+    const UiRect r = img->rect();
+    const float halfHeight = kViewHeight / 2, halfWidth = halfHeight * ViewAspect(rt_);
+    // Over the whole view, give or take a rounding of its size.
+    constexpr float kSlack = 0.05f;
+    return r.center.x - r.half.x <= -halfWidth + kSlack && r.center.x + r.half.x >= halfWidth - kSlack &&
+           r.center.y - r.half.y <= -halfHeight + kSlack && r.center.y + r.half.y >= halfHeight - kSlack;
+}
+
+// The dim that `element` is, or the top one drawn under it (a box's panel lies over its dim).
+const SceneObject* PointerRouter::DimAtOrUnder(const SceneObject& element) const {
+    const SceneObject* dim = nullptr;
+    bool reached = false;
+    auto walk = [&](auto& self, SceneObject& o) -> void {
+        if (reached || !o.activeSelf() || o.destroyed()) return;
+        if (IsDim(o)) dim = &o;
+        if (&o == &element) {
+            reached = true;
+            return;
+        }
+        for (auto& ch : o.children()) self(self, *ch);
+    };
+    ForEachCanvas([&](SceneObject& root) { walk(walk, root); });
+    return reached ? dim : nullptr;
+}
+
+// A press on the dim behind a box, or on the box's panel: the buttons drawn over the dim, the box's own, each give one
+// short pulse, and a soft "not yet" sounds once: the answer is on the box, not behind it.
+void PointerRouter::PointOutButtonsOver(const SceneObject& dim, double now, AudioDevice* audio) {
+    const float halfHeight = kViewHeight / 2, halfWidth = halfHeight * ViewAspect(rt_);
+    bool passed = false;
+    auto walk = [&](auto& self, SceneObject& o) -> void {
+        if (!o.activeSelf() || o.destroyed()) return;
+        if (&o == &dim) passed = true;
+        else if (passed) {
+            auto* b = o.GetComponent<Button>();
+            if (b && b->enabled() && b->interactable) {
+                const UiRect r = b->rect();
+                if (std::fabs(r.center.x) <= halfWidth && std::fabs(r.center.y) <= halfHeight) {
+                    feedback_.Answer(o, PressFeedback::Kind::Pulse, now, nullptr);
+                }
+            }
+        }
+        for (auto& ch : o.children()) self(self, *ch);
+    };
+    ForEachCanvas([&](SceneObject& root) { walk(walk, root); });
+    if (audio && passed) audio->Play(PressFeedback::kNotYetClip, false, PressFeedback::kNotYetVolume);
 }
 
 std::optional<PointerEvent> PointerRouter::MakeEvent() const {
@@ -217,6 +274,8 @@ void PointerRouter::AnswerPress(const PointerEvent& e, bool boxUp) {
         if (Button* b = ButtonOf(e.ui)) {
             const bool ready = b->enabled() && b->interactable;
             feedback_.Answer(b->object(), ready ? Kind::Squash : Kind::Wiggle, now, ready && b->ownClickSound ? nullptr : audio);
+        } else if (const SceneObject* dim = DimAtOrUnder(*e.ui)) {
+            PointOutButtonsOver(*dim, now, audio);
         }
         return;
     }

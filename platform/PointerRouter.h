@@ -14,7 +14,9 @@
 // Every press is answered in its own frame (PressFeedback), before anyone handles it: the button
 // or tappable sprite under it squashes and ticks, or wiggles with a soft "not yet" while it is not
 // ready. Components say what is ready (Component::ReadinessOf), stage controllers for the sprites
-// they test in OnPointer too, so those are answered although they have no collider.
+// they test in OnPointer too, so those are answered although they have no collider. A press on
+// the dim behind a box, or on the box's panel, makes the buttons over the dim pulse, with a soft
+// "not yet".
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +54,11 @@ private:
     void ToListeners(PointerEvent& e);
     void AnswerPress(const PointerEvent& e, bool boxUp);
     PressReadiness ReadinessOf(const SceneObject& o, bool& own) const;
+    template <class F> void ForEachCanvas(F visit) const; // canvas roots in drawing order
+    // A plain see-through rectangle over the whole view: the dim behind a box.
+    bool IsDim(const SceneObject& o) const;
+    const SceneObject* DimAtOrUnder(const SceneObject& element) const;
+    void PointOutButtonsOver(const SceneObject& dim, double now, AudioDevice* audio);
     SceneObject* SpokenForSpriteAt(Vec3 world, PressReadiness& readiness, bool& own) const;
 
     Runtime& rt_;

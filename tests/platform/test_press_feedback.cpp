@@ -43,8 +43,10 @@ constexpr const char* kScene = R"({"objects": [
         {"type": "Image", "sprite": "Fixture/box", "size": [0.5, 0.5], "raycastTarget": false}]}]},
     {"name": "Panel", "position": [-2, 2], "components": [{"type": "Image", "size": [1, 1]}]}]},
   {"name": "Box", "active": false, "components": [{"type": "Canvas", "sortingOrder": 10}], "children": [
-    {"name": "Dim", "components": [{"type": "Image", "size": [40, 20]}]},
-    {"name": "Stay", "position": [0, 0], "components": [{"type": "Image", "sprite": "Fixture/box", "size": [1, 1]}, {"type": "Button"}]}]}
+    {"name": "Dim", "components": [{"type": "Image", "size": [40, 20], "color": [0.1, 0.1, 0.2, 0.5]}]},
+    {"name": "Stay", "position": [0, 0], "components": [{"type": "Image", "sprite": "Fixture/box", "size": [1, 1]}, {"type": "Button"}]},
+    {"name": "Card", "position": [-2, -2], "components": [{"type": "Image", "sprite": "Fixture/box", "size": [1, 1]}]},
+    {"name": "Later", "position": [2, -2], "components": [{"type": "Image", "sprite": "Fixture/box", "size": [1, 1]}, {"type": "Button", "interactable": false}]}]}
 ]})";
 
 struct Feedback : ::testing::Test {
@@ -165,10 +167,22 @@ TEST_F(Feedback, AModalBoxTakesEveryPressAndNothingUnderItAnswers) {
     t->pointer().SetModal(&box);
     t.Frames(1);
     t.Frames(1, {World(-4, -2), true});
-    EXPECT_TRUE(audio->count.empty()) << "the sprite under the box stays silent";
-    EXPECT_FALSE(t->pointer().feedback().Showing(Obj("Bottle"), t->time()));
+    auto& fb = t->pointer().feedback();
+    EXPECT_FALSE(fb.Showing(Obj("Bottle"), t->time())) << "the sprite under the box stays still";
+    EXPECT_EQ(audio->count[PressFeedback::kPressClip], 0);
     EXPECT_EQ(t->pointer().pressedObject(), nullptr);
+    // the dim answers for the box: a soft "not yet", and the box's ready button pulses
+    EXPECT_EQ(audio->count[PressFeedback::kNotYetClip], 1);
+    EXPECT_TRUE(fb.Showing(Obj("Stay"), t->time()));
+    EXPECT_FALSE(fb.Showing(Obj("Later"), t->time())) << "a button not ready yet is not pointed out";
+    EXPECT_FALSE(fb.Showing(Obj("Play"), t->time())) << "nor one under the dim";
     t.Frames(1, {});
+    t.Frames(20);
+    t.Frames(1, {Canvas(-2, -2), true});
+    EXPECT_EQ(audio->count[PressFeedback::kNotYetClip], 2) << "the box's panel answers as its dim does";
+    EXPECT_TRUE(fb.Showing(Obj("Stay"), t->time()));
+    t.Frames(1, {});
+    audio->count.clear();
     t.Frames(1, {Canvas(0, 0), true});
     EXPECT_EQ(audio->count[PressFeedback::kPressClip], 1) << "the box's own button answers";
     t.Frames(1, {});
