@@ -346,7 +346,7 @@ void IdleHint::Draw(double t) {
     const bool ringShown = ringAge >= 0;
     const float grow = ringShown ? 0.4f + 0.8f * ringAge : 1;
     ring->transform().SetLocalScale({unit * grow, unit * grow, 1});
-    if (auto* image = ring->GetComponent<Image>()) image->color = {1, 1, 1, ringShown ? alpha * (1 - ringAge) : 0};
+    if (auto* image = ring->GetComponent<Image>()) image->color = {1, 1, 1, ringShown ? alpha * (1 - ringAge * ringAge) : 0}; // strong while it grows, gone at its widest
 }
 
 } // namespace cp
