@@ -16,6 +16,9 @@ float ViewAspect(Runtime& rt) {
     return cam ? cam->aspect : kDefaultAspect;
 }
 
+// Half the view's width and height in canvas units.
+Vec2 ViewHalf(Runtime& rt) { return {kViewHeight / 2 * ViewAspect(rt), kViewHeight / 2}; }
+
 // The last element hit in drawing order is the one on top.
 void HitUi(SceneObject& o, Vec2 p, SceneObject*& top) {
     if (!o.activeSelf() || o.destroyed()) return;
@@ -84,13 +87,13 @@ SceneObject* PointerRouter::UiAt(Vec2 canvas) const {
 bool PointerRouter::IsDim(const SceneObject& o) const {
     auto* img = o.GetComponent<Image>();
     if (!img || !img->enabled() || !img->sprite.empty() || img->color.a <= 0 || img->color.a >= 1) return false;
-    if (CanvasOf(o) && CanvasOf(o)->worldSpace) return false;
+    if (Canvas* cv = CanvasOf(o); cv && cv->worldSpace) return false;
     const UiRect r = img->rect();
-    const float halfHeight = kViewHeight / 2, halfWidth = halfHeight * ViewAspect(rt_);
+    const Vec2 view = ViewHalf(rt_);
     // Over the whole view, give or take a rounding of its size.
     constexpr float kSlack = 0.05f;
-    return r.center.x - r.half.x <= -halfWidth + kSlack && r.center.x + r.half.x >= halfWidth - kSlack &&
-           r.center.y - r.half.y <= -halfHeight + kSlack && r.center.y + r.half.y >= halfHeight - kSlack;
+    return r.center.x - r.half.x <= -view.x + kSlack && r.center.x + r.half.x >= view.x - kSlack &&
+           r.center.y - r.half.y <= -view.y + kSlack && r.center.y + r.half.y >= view.y - kSlack;
 }
 
 // The dim that `element` is, or the top one drawn under it (a box's panel lies over its dim).
@@ -113,7 +116,7 @@ const SceneObject* PointerRouter::DimAtOrUnder(const SceneObject& element) const
 // A press on the dim behind a box, or on the box's panel: the buttons drawn over the dim, the box's own, each give one
 // short pulse, and a soft "not yet" sounds once: the answer is on the box, not behind it.
 void PointerRouter::PointOutButtonsOver(const SceneObject& dim, double now, AudioDevice* audio) {
-    const float halfHeight = kViewHeight / 2, halfWidth = halfHeight * ViewAspect(rt_);
+    const Vec2 view = ViewHalf(rt_);
     bool passed = false;
     auto walk = [&](auto& self, SceneObject& o) -> void {
         if (!o.activeSelf() || o.destroyed()) return;
@@ -122,7 +125,7 @@ void PointerRouter::PointOutButtonsOver(const SceneObject& dim, double now, Audi
             auto* b = o.GetComponent<Button>();
             if (b && b->enabled() && b->interactable) {
                 const UiRect r = b->rect();
-                if (std::fabs(r.center.x) <= halfWidth && std::fabs(r.center.y) <= halfHeight) {
+                if (std::fabs(r.center.x) <= view.x && std::fabs(r.center.y) <= view.y) {
                     feedback_.Answer(o, PressFeedback::Kind::Pulse, now, nullptr);
                 }
             }

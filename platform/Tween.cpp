@@ -35,15 +35,15 @@ bool TweenSpec::SameArguments(const TweenSpec& o) const {
            ease == o.ease && loop == o.loop && callback == o.callback && callbackObject.get() == o.callbackObject.get();
 }
 
-uint64_t StartTween(SceneObject& target, const TweenSpec& spec) { return target.runtime().tweens().Start(target, spec); }
+uint64_t StartTween(SceneObject& target, const TweenSpec& tween) { return target.runtime().tweens().Start(target, tween); }
 
-uint64_t StartTween(const std::string& name, const TweenSpec& spec, const std::string& who) {
+uint64_t StartTween(const std::string& name, const TweenSpec& tween, const std::string& who) {
     SceneObject* o = Find(name);
     if (!o) {
         LogWarning(who + ": no active object named \"" + name + "\"; nothing done");
         return 0;
     }
-    return StartTween(*o, spec);
+    return StartTween(*o, tween);
 }
 
 float TweenService::AdjustRotationTarget(float current, float target) {

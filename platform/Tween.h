@@ -180,10 +180,10 @@ private:
     uint64_t nextId_ = 1;
 };
 
-// Starts `spec` on `target` in the running runtime; returns the tween's id.
-uint64_t StartTween(SceneObject& target, const TweenSpec& spec);
-// Starts `spec` on the active object named `name`; a missing or inactive one is reported in one
+// Starts `tween` on `target` in the running runtime; returns the tween's id.
+uint64_t StartTween(SceneObject& target, const TweenSpec& tween);
+// Starts `tween` on the active object named `name`; a missing or inactive one is reported in one
 // log line naming `who` (the asking operation) and nothing is started (the id is 0).
-uint64_t StartTween(const std::string& name, const TweenSpec& spec, const std::string& who = "tween");
+uint64_t StartTween(const std::string& name, const TweenSpec& tween, const std::string& who = "tween");
 
 } // namespace cp

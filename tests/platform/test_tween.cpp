@@ -301,7 +301,7 @@ TEST_F(TweenTest, LoopsShorterThanAFrameKeepUpWithGameTimeOneCallbackACycle) {
 
 TEST_F(TweenTest, LoopsWithoutATimeOrWithNaNsAreRefusedWithOneError) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { const char* what; TweenSpec spec; };
+    struct Case { const char* what; TweenSpec tween; };
     const Case cases[] = {
         {"NaN time", TweenSpec::Scale({2, 2}).Over(nan).Looping(LoopType::Loop)},
         {"NaN delay", TweenSpec::Scale({2, 2}).Over(0.5f).After(nan).Looping(LoopType::PingPong)},
@@ -314,8 +314,8 @@ TEST_F(TweenTest, LoopsWithoutATimeOrWithNaNsAreRefusedWithOneError) {
         o->AddComponent<Probe>()->tag = "looper";
         ClearLog();
         Probe::Journal().clear();
-        TweenSpec spec = c.spec;
-        StartTween(*o, spec.Then(&Probe::Ping, o));
+        TweenSpec tween = c.tween;
+        StartTween(*o, tween.Then(&Probe::Ping, o));
         t.Frames(30);
         EXPECT_EQ(std::count(Probe::Journal().begin(), Probe::Journal().end(), "looper.Ping"), 0) << c.what;
         EXPECT_EQ(t->tweens().CountFor(*o), 0u) << c.what;
