@@ -13,20 +13,9 @@ constexpr double kTimeSlack = 1e-6;
 constexpr const char* kNetworkError = "Network error: the local ads SDK was told to fail loads";
 constexpr const char* kShowError = "The local ads SDK was told to fail shows";
 
-// The cards the local adverts show: the game's own pictures, nothing to buy, nowhere to go.
-struct Card {
-    const char* sprite;
-    const char* line;
-    Color background;
-    Vec2 size; // in the picture's own proportions
-};
-constexpr Card kCards[] = {
-    {"Shared/kid", "Chilly Pops!", {0.56f, 0.83f, 1.0f, 1}, {2.8f, 4.64f}},
-    {"Shared/star", "Cold and yummy!", {1.0f, 0.8f, 0.87f, 1}, {4.2f, 4.2f}},
-    {"Shared/heart", "Make another one!", {0.8f, 0.93f, 0.75f, 1}, {4.2f, 4.2f}},
-};
-constexpr int kCardCount = static_cast<int>(sizeof kCards / sizeof kCards[0]);
 constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
+constexpr Color kMarkColor{1.0f, 0.84f, 0.25f, 1};
+constexpr Color kPlainCard{0.93f, 0.93f, 0.93f, 1};
 
 void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2 size, Color color,
          std::string_view sprite = {}, std::string_view text = {}, float fontSize = 0.5f) {
@@ -39,6 +28,16 @@ void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2
     it.text = text;
     it.fontSize = fontSize;
     out.push_back(it);
+}
+
+// The advert's mark: `text` in dark ink on a bright badge with a dark edge, `height` tall.
+void AddMark(std::vector<AdOverlayItem>& out, Vec2 c, float height, std::string_view text) {
+    using K = AdOverlayItem::Kind;
+    const float width = std::max(height * 1.7f, height * 0.5f * static_cast<float>(text.size()) + height * 0.6f);
+    const float edge = height * 0.1f;
+    Add(out, K::Rect, c, {width + 2 * edge, height + 2 * edge}, kInk);
+    Add(out, K::Rect, c, {width, height}, kMarkColor);
+    Add(out, K::Text, c, {width, height}, kInk, {}, text, height * 0.72f);
 }
 } // namespace
 
@@ -275,7 +274,7 @@ void LocalAdsSdk::OpenInterstitial(std::shared_ptr<InterstitialAd> ad) {
     open_.kind = AdKind::Interstitial;
     open_.interstitial = ad;
     open_.openedAt = clock_();
-    open_.card = nextCard_++ % kCardCount;
+    open_.card = NextCard();
     Log("Ads SDK: interstitial shown");
 }
 
@@ -284,8 +283,13 @@ void LocalAdsSdk::OpenRewarded(std::shared_ptr<RewardedAd> ad) {
     open_.kind = AdKind::Rewarded;
     open_.rewarded = ad;
     open_.openedAt = clock_();
-    open_.card = nextCard_++ % kCardCount;
+    open_.card = NextCard();
     Log("Ads SDK: rewarded advert shown");
+}
+
+int LocalAdsSdk::NextCard() {
+    const int count = static_cast<int>(house_.cards.size());
+    return count > 0 ? nextCard_++ % count : 0;
 }
 
 bool LocalAdsSdk::CoversScreen() const { return interstitialOpen() || rewardedOpen(); }
@@ -318,28 +322,39 @@ void LocalAdsSdk::AppendOverlay(std::vector<AdOverlayItem>& out) const {
     using K = AdOverlayItem::Kind;
     const float w = kViewHeight * kDefaultAspect;
     if (bannerShown() && !CoversScreen()) {
-        // A strip along the top, over the game.
+        // A strip along the top, over the game, marked as an advert at its right end.
         Add(out, K::Rect, {0, 4.55f}, {w * 0.6f, 0.9f}, {1, 1, 1, 0.92f});
-        Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, "Shared/star");
-        Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, "Chilly Pops: cold, sweet, fun!", 0.42f);
+        if (!house_.bannerSprite.empty())
+            Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, house_.bannerSprite);
+        Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, house_.bannerLine, 0.42f);
+        AddMark(out, {w * 0.3f - 0.7f, 4.55f}, 0.58f, house_.mark);
     }
     if (!CoversScreen()) return;
-    const Card& card = kCards[open_.card];
-    Add(out, K::Rect, {0, 0}, {w + 0.2f, kViewHeight + 0.2f}, card.background);
-    Add(out, K::Sprite, {0, 0.6f}, card.size, {1, 1, 1, 1}, card.sprite);
-    Add(out, K::Text, {0, -2.6f}, {12, 1.2f}, kInk, {}, card.line, 1.0f);
+    const HouseAdCard* card = open_.card < static_cast<int>(house_.cards.size()) ? &house_.cards[static_cast<std::size_t>(open_.card)] : nullptr;
+    Add(out, K::Rect, {0, 0}, {w + 0.2f, kViewHeight + 0.2f}, card ? card->background : kPlainCard);
+    if (card) {
+        if (!card->sprite.empty()) Add(out, K::Sprite, {0, 0.6f}, card->size, {1, 1, 1, 1}, card->sprite);
+        Add(out, K::Text, {0, -2.6f}, {12, 1.2f}, kInk, {}, card->line, 1.0f);
+    }
+    // The mark, at the top in the middle, clear of both buttons.
+    AddMark(out, {0, 4.2f}, 0.9f, house_.mark);
     if (rewardedOpen()) {
         const double left = rewardSecondsLeft();
-        if (left > 0) {
+        if (left > 0 || house_.rewardDoneSprite.empty()) {
             Add(out, K::Rect, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 0.9f});
-            countdown_ = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+            countdown_ = std::to_string(static_cast<int>(std::ceil(std::max(0.0, left) - 1e-6)));
             Add(out, K::Text, {-7.0f, 3.7f}, {1.6f, 1.4f}, kInk, {}, countdown_, 1.1f);
         } else {
-            Add(out, K::Sprite, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 1}, "Shared/star");
+            Add(out, K::Sprite, {-7.0f, 3.7f}, {1.6f, 1.6f}, {1, 1, 1, 1}, house_.rewardDoneSprite);
         }
     }
-    // The close button: large, in the corner, always there.
-    Add(out, K::Sprite, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 1}, "Shared/no");
+    // The close button: large, in the corner, always there, working from the first moment.
+    if (!house_.closeSprite.empty()) {
+        Add(out, K::Sprite, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 1}, house_.closeSprite);
+    } else {
+        Add(out, K::Rect, kCloseCenter, {kCloseSize, kCloseSize}, kInk);
+        Add(out, K::Text, kCloseCenter, {kCloseSize, kCloseSize}, {1, 1, 1, 1}, {}, "X", kCloseSize * 0.7f);
+    }
 }
 
 } // namespace cp

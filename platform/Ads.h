@@ -5,7 +5,8 @@
 // earned) are never delivered inside the call that caused them: they are queued with a due time
 // in game seconds and delivered between frames, when Runtime::Frame calls DeliverEvents right
 // after the sequences and delayed calls. The local SDK never touches the network: its adverts
-// are a few cards of the game itself, drawn over the scene, and never link out of the game.
+// are the app's own house adverts, which the app hands over (SetHouseAds), drawn over the scene
+// with an advert's mark, and never link out of the app.
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,23 @@ struct AdOverlayItem {
     float fontSize = 0.5f;
 };
 
+// The app's own adverts, for an SDK that shows them when no paid advert fills (our local SDK
+// shows nothing else). Texts and sprite paths only; the SDK knows nothing of the app.
+struct HouseAdCard {
+    std::string sprite;
+    std::string line;
+    Color background{1, 1, 1, 1};
+    Vec2 size{4, 4}; // of the picture, in its own proportions
+};
+struct HouseAds {
+    std::string mark = "Ad";  // the label every advert carries, in the player's language
+    std::string bannerSprite; // the banner's picture, at its left end
+    std::string bannerLine;
+    std::vector<HouseAdCard> cards; // full-screen adverts, shown in turn
+    std::string closeSprite;        // the full-screen advert's close button (a plain button when empty)
+    std::string rewardDoneSprite;   // in the countdown's place once the reward is earned
+};
+
 class AdsSdk {
 public:
     virtual ~AdsSdk() = default;
@@ -104,6 +122,8 @@ public:
     virtual bool secondNetworkConsent() const = 0;
     // The iOS option that pauses the app while a full-screen advert is open.
     virtual void SetiOSAppPauseOnBackground(bool pause) = 0;
+    // The app's house adverts (an SDK without house adverts ignores them).
+    virtual void SetHouseAds(HouseAds /*ads*/) {}
     virtual std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
     virtual std::shared_ptr<RewardedAd> CreateRewarded(const std::string& unitId) = 0;
@@ -147,6 +167,8 @@ public:
     bool secondNetworkConsent() const override { return secondConsent_; }
     void SetiOSAppPauseOnBackground(bool pause) override { pauseOnBackground_ = pause; }
     bool iOSAppPauseOnBackground() const { return pauseOnBackground_; }
+    void SetHouseAds(HouseAds ads) override { house_ = std::move(ads); }
+    const HouseAds& houseAds() const { return house_; }
     std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
     std::shared_ptr<RewardedAd> CreateRewarded(const std::string& unitId) override;
@@ -207,7 +229,9 @@ private:
         bool live() const { return !interstitial.expired() || !rewarded.expired(); }
     };
     void CloseOpen();
+    int NextCard();
     mutable std::string countdown_; // the rewarded card's seconds, as drawn
+    HouseAds house_;
     std::function<double()> clock_;
     double initDelay_;
     LocalAdsMode mode_ = LocalAdsMode::None;

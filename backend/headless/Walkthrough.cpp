@@ -1,5 +1,6 @@
 #include "backend/headless/Walkthrough.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -116,6 +117,44 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
     return true;
 }
 float AxisLength(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// A whole number as a reader sees it written: digits ("347") or English words up to the
+// thousands ("three hundred and forty-seven"). False for anything else.
+bool ReadWrittenNumber(const std::string& text, long long& out) {
+    double digits;
+    if (ParseNumber(text, digits) && digits >= 0 && digits == std::floor(digits)) {
+        out = static_cast<long long>(digits);
+        return true;
+    }
+    static const char* const kSmall[] = {"zero",    "one",     "two",       "three",    "four",     "five",    "six",
+                                         "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+                                         "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    std::string word;
+    long long total = 0, part = 0;
+    bool any = false;
+    auto take = [&](const std::string& w) {
+        if (w.empty() || w == "and") return true;
+        for (int i = 0; i < 20; ++i)
+            if (w == kSmall[i]) { part += i; return any = true; }
+        for (int i = 0; i < 8; ++i)
+            if (w == kTens[i]) { part += 20 + 10 * i; return any = true; }
+        if (w == "hundred" && any) { part *= 100; return true; }
+        if (w == "thousand" && any) { total += part * 1000; part = 0; return true; }
+        return false;
+    };
+    for (char ch : text + " ") {
+        if (ch == ' ' || ch == '-') {
+            if (!take(word)) return false;
+            word.clear();
+        } else {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+    }
+    if (!any) return false;
+    out = total + part;
+    return true;
+}
 } // namespace
 
 // Passes every sound on to the device it wraps and notes each clip started, with the frame it
@@ -313,6 +352,22 @@ bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
         Frames(1);
         input_.held = false;
         Frames(1);
+        return true;
+    }
+    if (cmd == "tapnumber") {
+        // tapnumber NAME PREFIX: read the number that NAME's text shows (in digits or in words)
+        // and tap PREFIX followed by each of its digits, as a grown-up typing it would.
+        if (!needArgs(2)) return false;
+        SceneObject* o = rt_.Find(w[1]);
+        if (!o) { error = "no active object named \"" + w[1] + "\""; return false; }
+        auto* txt = o->GetComponent<Text>();
+        if (!txt) { error = "it has no text"; return false; }
+        long long n;
+        if (!ReadWrittenNumber(txt->text, n)) { error = "\"" + txt->text + "\" is not a number written in digits or words"; return false; }
+        for (char digit : std::to_string(n)) {
+            std::vector<std::string> key{"tap", w[2] + digit};
+            if (!Step(key, error)) return false;
+        }
         return true;
     }
     if (cmd == "drag") {

@@ -5,6 +5,7 @@
 //   wait SECONDS | frames N
 //   press X Y | press NAME | move X Y | move NAME | release        (world coordinates or an object)
 //   tap NAME | tap X Y | drag NAME X Y [SECONDS] | drag NAME TARGET [SECONDS] | back
+//   tapnumber NAME PREFIX              (taps PREFIX + each digit of the number NAME's text shows)
 //   expect scene N
 //   expect NAME PROPERTY VALUE...      (see README for the properties)
 //   expect NAME absent                 (no object of that name, active or not)

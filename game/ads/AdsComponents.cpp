@@ -3,6 +3,7 @@
 #include "game/ads/AdsCallingScript.h"
 #include "game/ads/ConcentAndPolicy.h"
 #include "game/ads/GrownUpCheck.h"
+#include "game/ads/GrownUpsBox.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "platform/ClassInfo.h"
 
@@ -14,6 +15,7 @@ void RegisterAdsComponents() {
     registry.Add(ConcentAndPolicy::Info());
     registry.Add(AdsCallingScript::Info());
     registry.Add(GrownUpCheck::Info());
+    registry.Add(GrownUpsBox::Info());
 }
 
 } // namespace cp

@@ -1,7 +1,10 @@
 #include "game/ads/GrownUpCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
+#include "game/ads/GrownUpsBox.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -12,7 +15,14 @@ namespace cp {
 namespace {
 constexpr int kSortingOrder = 900; // over every canvas of the game, under the adverts
 constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
-const char* const kAnswerNames[] = {"GrownUpRight", "GrownUpWrong1", "GrownUpWrong2"};
+constexpr Color kKey{1.0f, 0.86f, 0.55f, 1};
+constexpr int kLowest = 100, kHighest = 999;
+const char* const kAsk = "For grown-ups: type this number";
+const char* const kClosedAsk = "Two wrong answers: closed for now";
+const char* const kWrongNote = "Not quite. Here is a new number.";
+// The keys, left to right and top to bottom, as on a phone's keypad.
+constexpr int kKeyOrder[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+constexpr Vec2 kKeySize{1.7f, 1.45f};
 
 SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
     SceneObject* o = parent.runtime().CreateObject(name, &parent);
@@ -20,22 +30,40 @@ SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
     return o;
 }
 
-void Label(SceneObject& o, const std::string& text, float fontSize, Vec2 size) {
+Text* Label(SceneObject& o, const std::string& text, float fontSize, Vec2 size, bool bold = true) {
     auto* t = o.AddComponent<Text>();
     t->text = text;
     t->fontSize = fontSize;
     t->size = size;
     t->color = kInk;
+    t->bold = bold;
+    return t;
 }
+
+std::string KeyName(int digit) { return "GrownUpKey" + std::to_string(digit); }
 } // namespace
 
 const ClassInfo& GrownUpCheck::Info() {
     static const ClassInfo info = ClassBuilder<GrownUpCheck>("GrownUpCheck")
-                                      .method("Pick", &GrownUpCheck::Pick)
+                                      .method("Key", &GrownUpCheck::Key)
                                       .method("Cancel", &GrownUpCheck::Cancel)
                                       .build();
     return info;
 }
+
+std::string GrownUpCheck::InWords(int n) {
+    static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
+                                        "five",    "six",     "seven",     "eight",    "nine",
+                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    if (n < 0 || n > 999) return std::to_string(n);
+    if (n < 20) return kOnes[n];
+    if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kOnes[n % 10] : "");
+    return std::string(kOnes[n / 100]) + " hundred" + (n % 100 ? " and " + InWords(n % 100) : "");
+}
+
+double GrownUpCheck::LockSecondsLeft() { return std::max(0.0, static_cast<double>(lockedUntil) - Rt().time()); }
 
 GrownUpCheck* GrownUpCheck::Current() {
     SceneObject* o = Rt().Find(kObjectName);
@@ -47,70 +75,131 @@ GrownUpCheck* GrownUpCheck::Ask(std::function<void()> onPass, const std::string&
     Runtime& rt = Rt();
     SceneObject* root = rt.CreateObject(kObjectName);
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
+    root->AddComponent<GrownUpsBox>(); // no advert over it
     auto* check = root->AddComponent<GrownUpCheck>();
     check->onPass_ = std::move(onPass);
     check->what_ = what;
-    // Sums a small child cannot do yet; the wrong answers are close to the right one.
-    std::minstd_rand gen(static_cast<unsigned>(rt.time() * 1000) + 7919u);
-    check->first = std::uniform_int_distribution<int>(6, 9)(gen);
-    check->second = std::uniform_int_distribution<int>(5, 9)(gen);
-    const int sum = check->first + check->second;
-    check->right = std::uniform_int_distribution<int>(0, 2)(gen);
-    const int offsets[] = {-2, -1, 1, 2, 3};
-    const int w1 = offsets[std::uniform_int_distribution<int>(0, 4)(gen)];
-    int w2 = offsets[std::uniform_int_distribution<int>(0, 4)(gen)];
-    if (w2 == w1) w2 = w1 == 3 ? -2 : w1 + 1;
-    int wrong[] = {sum + w1, sum + w2};
-    for (int i = 0, k = 0; i < 3; ++i) check->choices[static_cast<std::size_t>(i)] = i == check->right ? sum : wrong[k++];
     check->Build();
+    if (LockSecondsLeft() > 0) {
+        check->ShowLocked(true);
+    } else {
+        check->NewNumber();
+        check->ShowLocked(false);
+    }
     Log("Grown-up check before " + what);
     return check;
 }
 
 void GrownUpCheck::Build() {
     SceneObject& root = object();
+    // The dim takes every press beside the panel, so nothing under the check is reached.
     auto* dim = Child(root, "GrownUpDim", {0, 0})->AddComponent<Image>();
     dim->size = {17.8f, 10.1f};
     dim->color = {0.118f, 0.082f, 0.188f, 0.6f};
-    auto* panel = Child(root, "GrownUpPanel", {0, 0.1f})->AddComponent<Image>();
+    auto* panel = Child(root, "GrownUpPanel", {0, 0})->AddComponent<Image>();
     panel->sprite = "Shared/panel";
     panel->sliced = true;
-    panel->size = {10.4f, 7.4f};
-    Label(*Child(root, "GrownUpAsk", {0, 2.7f}), "For grown-ups: tap the answer", 0.42f, {9.4f, 0.6f});
-    Label(*Child(root, "GrownUpSum", {0, 1.35f}),
-          std::to_string(first) + " + " + std::to_string(second) + " = ?", 1.4f, {9, 1.8f});
-    // The answers, left to right in `choices` order; the right one carries its own name so that a
-    // play-through can find it.
-    int wrongSeen = 0;
-    for (int i = 0; i < 3; ++i) {
-        const char* name = i == right ? kAnswerNames[0] : kAnswerNames[1 + wrongSeen++];
-        SceneObject* b = Child(root, name, {-3.0f + 3.0f * static_cast<float>(i), -1.45f});
-        auto* img = b->AddComponent<Image>();
-        img->size = {2.4f, 2.0f};
-        img->color = {1.0f, 0.86f, 0.55f, 1};
-        b->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Pick, i);
-        auto* digits = Child(*b, std::string(name) + "Digits", {0, 0});
-        Label(*digits, std::to_string(choices[static_cast<std::size_t>(i)]), 1.2f, {2.4f, 1.6f});
-        digits->GetComponent<Text>()->color = kInk;
+    panel->size = {11.6f, 8.8f};
+    Label(*Child(root, "GrownUpAsk", {0, 3.5f}), kAsk, 0.42f, {9.4f, 0.6f});
+    Label(*Child(root, "GrownUpWords", {0, 2.5f}), "", 0.72f, {10.4f, 1.0f});
+    Label(*Child(root, "GrownUpEntry", {0, 1.45f}), "", 0.9f, {4.0f, 1.1f});
+    SceneObject* keys = Child(root, "GrownUpKeys", {0, 0});
+    for (int i = 0; i < 10; ++i) {
+        const int digit = kKeyOrder[i];
+        const Vec2 at{-3.9f + 1.95f * static_cast<float>(i % 5), i < 5 ? 0.05f : -1.6f};
+        SceneObject* key = Child(*keys, KeyName(digit), at);
+        auto* img = key->AddComponent<Image>();
+        img->size = kKeySize;
+        img->color = kKey;
+        key->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Key, digit);
+        Label(*Child(*key, KeyName(digit) + "Digit", {0, 0}), std::to_string(digit), 0.9f, kKeySize);
     }
-    SceneObject* close = Child(root, "GrownUpClose", {4.6f, 3.2f});
+    Label(*Child(root, "GrownUpNote", {0, -3.05f}), "", 0.4f, {10.4f, 0.6f}, false);
+    SceneObject* close = Child(root, "GrownUpClose", {5.15f, 3.75f});
     auto* img = close->AddComponent<Image>();
     img->sprite = "Shared/no";
-    img->size = {1.3f, 1.3f};
+    img->size = {1.4f, 1.4f};
     close->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Cancel);
 }
 
-void GrownUpCheck::Pick(int choice) {
-    if (object().destroyed()) return;
-    auto pass = std::move(onPass_);
-    const bool ok = choice == right;
-    Close();
-    if (!ok) {
-        Log("Grown-up check not passed: no " + what_);
+void GrownUpCheck::NewNumber() {
+    // New at every opening and after every wrong answer, never the one just asked.
+    const unsigned drawn = numbersDrawn = numbersDrawn + 1u;
+    std::minstd_rand gen(static_cast<unsigned>(std::llround(Rt().time() * 1000)) * 2654435761u + drawn * 40503u + 7919u);
+    const int previous = number;
+    do number = std::uniform_int_distribution<int>(kLowest, kHighest)(gen);
+    while (number == previous);
+    entry.clear();
+    SetText("GrownUpWords", InWords(number));
+    ShowEntry();
+}
+
+void GrownUpCheck::ShowEntry() {
+    std::string shown;
+    for (int i = 0; i < kDigits; ++i) {
+        if (i) shown += ' ';
+        shown += i < static_cast<int>(entry.size()) ? entry[static_cast<std::size_t>(i)] : '_';
+    }
+    SetText("GrownUpEntry", shown);
+}
+
+void GrownUpCheck::ShowLocked(bool locked) {
+    shownLocked_ = locked;
+    shownSeconds_ = -1;
+    entry.clear();
+    for (const char* name : {"GrownUpWords", "GrownUpEntry", "GrownUpKeys"})
+        for (SceneObject* o : object().runtime().Named(name))
+            if (o->parent() == &object()) o->SetActive(!locked);
+    SetText("GrownUpAsk", locked ? kClosedAsk : kAsk);
+    SetText("GrownUpNote", "");
+    if (locked) Update();
+}
+
+void GrownUpCheck::SetText(const char* name, const std::string& text) {
+    for (SceneObject* o : object().runtime().Named(name))
+        if (o->parent() == &object())
+            if (auto* t = o->GetComponent<Text>()) t->text = text;
+}
+
+void GrownUpCheck::Update() {
+    if (!shownLocked_ || object().destroyed()) return;
+    const double left = LockSecondsLeft();
+    if (left <= 0) {
+        // Open again: a new number and the keypad.
+        NewNumber();
+        ShowLocked(false);
         return;
     }
-    Log("Grown-up check passed: " + what_);
-    if (pass) pass();
+    const int seconds = static_cast<int>(std::ceil(left - 1e-6));
+    if (seconds == shownSeconds_) return;
+    shownSeconds_ = seconds;
+    SetText("GrownUpNote", "Try again in " + std::to_string(seconds) + " s");
+}
+
+void GrownUpCheck::Key(int digit) {
+    if (object().destroyed() || shownLocked_ || digit < 0 || digit > 9) return;
+    entry += static_cast<char>('0' + digit);
+    ShowEntry();
+    if (static_cast<int>(entry.size()) < kDigits) return;
+    if (std::stoi(entry) == number) {
+        wrongAnswers = 0;
+        auto pass = std::move(onPass_);
+        Close();
+        Log("Grown-up check passed: " + what_);
+        if (pass) pass();
+        return;
+    }
+    wrongAnswers = wrongAnswers + 1;
+    Log("Grown-up check not passed: no " + what_);
+    if (wrongAnswers >= kWrongBeforeLock) {
+        wrongAnswers = 0;
+        lockedUntil = object().runtime().time() + kLockSeconds;
+        Log("Grown-up check closed for 30 s after two wrong answers");
+        ShowLocked(true);
+        return;
+    }
+    NewNumber();
+    SetText("GrownUpNote", kWrongNote);
 }
 
 void GrownUpCheck::Cancel() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/ads/GrownUpsBox.h"
+#include "game/ads/HouseAds.h"
 #include "game/flow/PersistentKeys.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -65,6 +67,7 @@ void MobAdsNetwork::InitializeAds() {
     Runtime& rt = object().runtime();
     const bool consent = rt.settings().HasKey(keys::ConsentSet) && rt.settings().GetInt(keys::ConsentSet) == 1;
     rt.ads().SetSecondNetworkConsent(consent);
+    rt.ads().SetHouseAds(ChillyPopsHouseAds());
     // Each call asks for an initialisation of its own; `initialized` is set only on completion.
     ComponentRef<MobAdsNetwork> self(this);
     rt.ads().Initialize([self] {
@@ -88,6 +91,9 @@ AdRequest MobAdsNetwork::CreateAdRequest() {
     AdRequestBuilder builder;
     builder.AddKeyword("game");
     if (consent != 1) builder.AddExtra("npa", "1"); // adverts that are not personalised
+    // The player is a child, whatever the answer: adverts for children only, rated for everyone.
+    builder.AddExtra("tag_for_child_directed_treatment", "1");
+    builder.AddExtra("max_ad_content_rating", "G");
     return builder.Build();
 }
 
@@ -113,6 +119,7 @@ void MobAdsNetwork::loadBanner() {
     b.OnAdClosed = Bound(&MobAdsNetwork::HandleAdClosed);
     b.OnAdLeavingApplication = Bound(&MobAdsNetwork::HandleAdLeftApplication);
     b.LoadAd(CreateAdRequest());
+    bannerWanted_ = true; // the SDK puts a loaded banner on screen until it is hidden
 }
 
 void MobAdsNetwork::LoadInterstitial(int id) {
@@ -192,6 +199,11 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
         if (Fail) Fail();
         return;
     }
+    if (GrownUpsBox::AnyOpen()) {
+        Log("Rewarded advert not shown: a box for grown-ups is open");
+        if (Fail) Fail();
+        return;
+    }
     successAction = std::move(Success);
     failAction = std::move(Fail);
     if (rewardedAd->IsLoaded()) {
@@ -204,7 +216,10 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
 
 // ---- events ----
 
-void MobAdsNetwork::HandleAdLoaded() { Log("HandleAdLoaded event received"); }
+void MobAdsNetwork::HandleAdLoaded() {
+    Log("HandleAdLoaded event received");
+    if (GrownUpsBox::AnyOpen()) PlaceBanner(); // a banner that loads under a box waits for it
+}
 void MobAdsNetwork::HandleAdFailedToLoad(const std::string& message) {
     Log("HandleFailedToReceiveAd event received with message: " + message);
 }
@@ -257,15 +272,33 @@ void MobAdsNetwork::OnSuccess() {
 }
 
 void MobAdsNetwork::showBanner() {
-    if (bannerView) bannerView->Show();
+    if (!bannerView) return;
+    bannerWanted_ = true;
+    PlaceBanner();
 }
 
 void MobAdsNetwork::HideBanner() {
-    if (bannerView) bannerView->Hide();
+    if (!bannerView) return;
+    bannerWanted_ = false;
+    PlaceBanner();
+}
+
+void MobAdsNetwork::GrownUpsBoxesChanged() { PlaceBanner(); }
+
+void MobAdsNetwork::PlaceBanner() {
+    if (!bannerView) return;
+    if (bannerWanted_ && !GrownUpsBox::AnyOpen()) bannerView->Show();
+    else bannerView->Hide();
 }
 
 void MobAdsNetwork::ShowInterstitial() {
-    if (interstitial && interstitial->IsLoaded()) interstitial->Show();
+    if (!interstitial || !interstitial->IsLoaded()) return;
+    if (GrownUpsBox::AnyOpen()) {
+        // Not over a box for grown-ups; it stays loaded for the next time it is asked for.
+        Log("Interstitial not shown: a box for grown-ups is open");
+        return;
+    }
+    interstitial->Show();
 }
 
 void MobAdsNetwork::RateUs() {

@@ -6,8 +6,11 @@
 // Once the SDK is ready the service loads a banner, an interstitial (ids in rotation) and a
 // rewarded advert and keeps them loaded: a used advert is replaced at once, a failed load is
 // tried again after a pause that doubles from 1 s up to a minute (with no network an immediate
-// retry would spin for ever). Every request says whether the player agreed to personalised
-// adverts ("ConsentSet" = 1); otherwise it carries "npa" = "1".
+// retry would spin for ever). Every request says whether a grown-up agreed to personalised
+// adverts ("ConsentSet" = 1); otherwise it carries "npa" = "1". Every request also says that it
+// is for a child: "tag_for_child_directed_treatment" = "1" and "max_ad_content_rating" = "G".
+// No advert comes over a box for grown-ups (GrownUpsBox): a full-screen advert asked for meanwhile
+// is not shown, and the banner steps aside until the box has gone.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +60,8 @@ public:
     void ShowInterstitial();
     void RateUs();
     void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
+    // A box for grown-ups came or went (GrownUpsBox): the banner steps aside or comes back.
+    void GrownUpsBoxesChanged();
 
     AdRequest CreateAdRequest();
     void loadBanner();
@@ -95,6 +100,11 @@ private:
     AdHandler Bound(void (MobAdsNetwork::*handler)());
     AdMessageHandler Bound(void (MobAdsNetwork::*handler)(const std::string&));
 
+    // Shows or hides the banner: on screen when the game wants it and no box for grown-ups is up.
+    void PlaceBanner();
+
+    // What the game last asked of the banner (a loaded banner is on screen until hidden).
+    bool bannerWanted_ = false;
     float interstitialRetry_ = kFirstRetry;
     float rewardedRetry_ = kFirstRetry;
     bool warnedNoInterstitialIds_ = false;

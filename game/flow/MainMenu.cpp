@@ -66,11 +66,10 @@ Sequence MainMenu::BtnsAl() {
 // ---- adverts ----
 
 void MainMenu::Banner_Ad() {
-    // One write: the answer and the box's confirmation are never stored apart. An answer the
-    // grown-ups already gave (a decline in the consent panel) is theirs and stays.
-    Settings& settings = Rt().settings();
-    if (settings.HasKey(keys::ConsentSet)) settings.SetInt(keys::Concent, 1);
-    else settings.SetInts({{keys::ConsentSet, 1}, {keys::Concent, 1}});
+    // The box's thumb confirms that the note was read, nothing more: the child may tap it. Whether
+    // adverts may be picked for the child ("ConsentSet") is only ever written by a grown-up's
+    // answer behind the grown-up check, so until then every request is not personalised.
+    Rt().settings().SetInt(keys::Concent, 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
@@ -82,7 +81,7 @@ void MainMenu::Banner_Ad() {
 void MainMenu::Play() { LoadScene(Scene::Selection); }
 
 void MainMenu::Rate() {
-    // The store page leaves the game: a grown-up's sum first.
+    // The store page leaves the game: the grown-up check first.
     GrownUpCheck::Ask([] {
         if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
     }, "the store page");

@@ -1,7 +1,8 @@
 #pragma once
 // Scene 0, the main menu: the kid slides in, the title springs into place, the Play button starts
-// to swing. On the first run the policy box is shown and its OK stores the consent and starts the
-// adverts; on later runs the adverts start by themselves a second after the menu.
+// to swing. On the first run the policy box is shown and its OK records that the note was read and
+// starts the adverts (not personalised unless a grown-up said yes behind the grown-up check); on
+// later runs the adverts start by themselves a second after the menu.
 #include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"

@@ -34,7 +34,7 @@ void RateUs::Start() {
 void RateUs::BtnYes() {
     PlayClick();
     // The store page leaves the game: only a grown-up goes there, and only then is the rating
-    // recorded. A child who misses the sum is back at the prompt, which No still closes.
+    // recorded. A child who closes the check is back at the prompt, which No still closes.
     ComponentRef<RateUs> self(this);
     GrownUpCheck::Ask([self] {
         RateUs* s = self.get();

@@ -1,11 +1,14 @@
 // Adverts loaded by the service on our local SDK: the consent extra of every request, the
-// interstitial id rotation, the rewarded advert's callbacks, one log line per event, and the
+// children's extras, the interstitial id rotation, the marks and the boxes for grown-ups, the rewarded advert's callbacks, one log line per event, and the
 // growing pause after failed loads.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "game/ads/MobAdsNetwork.h"
 #include "platform/Ads.h"
 #include "platform/Log.h"
+#include "platform/SceneObject.h"
 #include "platform/Settings.h"
 #include "support/TestRuntime.h"
 
@@ -62,6 +65,11 @@ TEST_F(Adverts, EveryRequestIsNonPersonalisedUnlessConsentIsOne) {
             EXPECT_EQ(npa != nullptr, c.npa) << AdKindName(l.kind) << " present " << c.present << " value " << c.value;
             if (npa) EXPECT_EQ(*npa, "1");
             EXPECT_TRUE(l.request.HasKeyword("game"));
+            // for a child, whatever the answer
+            ASSERT_NE(l.request.Extra("tag_for_child_directed_treatment"), nullptr);
+            EXPECT_EQ(*l.request.Extra("tag_for_child_directed_treatment"), "1");
+            ASSERT_NE(l.request.Extra("max_ad_content_rating"), nullptr);
+            EXPECT_EQ(*l.request.Extra("max_ad_content_rating"), "G");
         }
         EXPECT_EQ(sdk.secondNetworkConsent(), c.secondNetwork);
         EXPECT_TRUE(sdk.iOSAppPauseOnBackground());
@@ -79,7 +87,7 @@ TEST_F(Adverts, NothingIsLoadedBeforeInitialisationAndTheOrderIsInterstitialBann
     EXPECT_EQ(Sdk().loads()[1].unitId, MobAdsNetwork::kTestBannerId);
     EXPECT_EQ(Sdk().loads()[2].kind, AdKind::Rewarded);
     EXPECT_EQ(Service().interstitialCounter, 0);
-    EXPECT_TRUE(LogContains("Ads SDK: load interstitial inter/0 keywords [game] extras {npa=1}"));
+    EXPECT_TRUE(LogContains("Ads SDK: load interstitial inter/0 keywords [game] extras {npa=1 tag_for_child_directed_treatment=1 max_ad_content_rating=G}"));
 }
 
 TEST_F(Adverts, InterstitialIdsRotateOverClosesAndFailures) {
@@ -241,6 +249,94 @@ TEST_F(Adverts, AFullScreenAdvertTakesThePointerAndIsDrawnOverTheGame) {
     EXPECT_TRUE(Sdk().CoversScreen());
     Close();
     EXPECT_FALSE(Sdk().CoversScreen());
+}
+
+// The texts of what the SDK draws over the game now.
+std::vector<std::string> OverlayTexts(const LocalAdsSdk& sdk) {
+    std::vector<std::string> out;
+    for (const AdOverlayItem& it : sdk.Overlay())
+        if (it.kind == AdOverlayItem::Kind::Text) out.emplace_back(it.text);
+    return out;
+}
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(Adverts, EveryAdvertIsMarkedAndAFullScreenOneClosesAtOnce) {
+    Start();
+    Ready();
+    // the banner: the game's own words, handed over by the service, and the mark
+    Service().showBanner();
+    ASSERT_TRUE(Sdk().bannerShown());
+    EXPECT_TRUE(Has(OverlayTexts(Sdk()), "Chilly Pops: cold, sweet, fun!"));
+    EXPECT_TRUE(Has(OverlayTexts(Sdk()), "Ad"));
+    // full-screen cards, each marked, each closed by its large button the moment it is up
+    for (int i = 0; i < 2; ++i) {
+        if (i == 0) Service().ShowInterstitial();
+        else Service().ShowRewardedAd({}, {});
+        ASSERT_TRUE(Sdk().CoversScreen()) << i;
+        const auto texts = OverlayTexts(Sdk());
+        EXPECT_TRUE(Has(texts, "Ad")) << i;
+        EXPECT_FALSE(Has(texts, "Chilly Pops: cold, sweet, fun!")) << "no banner over the card";
+        Vec2 close;
+        ASSERT_TRUE(Sdk().CloseButton(close));
+        EXPECT_GE(LocalAdsSdk::kCloseSize, 1.5f) << "a button for a small finger";
+        Sdk().PressAt(close);
+        EXPECT_FALSE(Sdk().CoversScreen()) << i;
+        t.Run(1.2);
+    }
+    // an SDK the game has handed nothing to still marks its cards and draws a close button
+    double now = 0;
+    LocalAdsSdk bare([&] { return now; });
+    bare.SetMode(LocalAdsMode::Fill);
+    auto card = bare.CreateInterstitial("inter/bare");
+    card->LoadAd({});
+    now = 1;
+    bare.DeliverEvents(now);
+    card->Show();
+    ASSERT_TRUE(bare.CoversScreen());
+    EXPECT_TRUE(Has(OverlayTexts(bare), "Ad"));
+    EXPECT_TRUE(Has(OverlayTexts(bare), "X"));
+}
+
+TEST_F(Adverts, NoAdvertComesOverABoxForGrownUps) {
+    Start(LocalAdsMode::Fill, R"({ "objects": [
+  { "name": "AdsService", "components": [ { "type": "MobAdsNetwork", "PackageName": "io.chillypops.game", "InterstitialIds": ["inter/0"] } ] },
+  { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    { "name": "Box", "active": false, "components": [ { "type": "GrownUpsBox" } ] },
+    { "name": "Box2", "active": false, "components": [ { "type": "GrownUpsBox" } ] } ] } ] })");
+    SceneObject* box = t->FindAny("Box");
+    SceneObject* box2 = t->FindAny("Box2");
+    // a box up before the banner has loaded: it waits for the box to go
+    box->SetActive(true);
+    Ready();
+    EXPECT_FALSE(Sdk().bannerShown());
+    int fails = 0;
+    Service().ShowInterstitial();
+    Service().ShowRewardedAd({}, [&] { ++fails; });
+    t.Frames(2);
+    EXPECT_FALSE(Sdk().CoversScreen());
+    EXPECT_EQ(fails, 1);
+    EXPECT_EQ(Lines("Interstitial not shown: a box for grown-ups is open"), 1);
+    // two boxes: the banner comes back only when the last has gone
+    box2->SetActive(true);
+    box->SetActive(false);
+    EXPECT_FALSE(Sdk().bannerShown());
+    box2->Destroy();
+    EXPECT_TRUE(Sdk().bannerShown());
+    // shown, then a box: aside while it is up, back after
+    box->SetActive(true);
+    EXPECT_FALSE(Sdk().bannerShown());
+    box->SetActive(false);
+    EXPECT_TRUE(Sdk().bannerShown());
+    // hidden by the game, it stays hidden after the box
+    Service().HideBanner();
+    box->SetActive(true);
+    box->SetActive(false);
+    EXPECT_FALSE(Sdk().bannerShown());
+    // the interstitial kept loaded comes when asked for again with no box up
+    Service().ShowInterstitial();
+    EXPECT_TRUE(Sdk().interstitialOpen());
 }
 
 TEST_F(Adverts, WithModeNoneNothingEverAnswers) {

@@ -95,10 +95,10 @@ TEST(RatingPrompt, YesRecordsAndOpensTheStoreNoOnlyCloses) {
             t.Frames(1);
             t->Find("Prompt")->CallMethod(c.answer);
             if (GrownUpCheck* check = GrownUpCheck::Current()) {
-                // the store page only after a grown-up's sum
+                // the store page only after the grown-up check
                 EXPECT_FALSE(t->settings().HasKey("rated"));
                 EXPECT_TRUE(t->app().openedLinks().empty());
-                check->Pick(check->right);
+                for (char d : std::to_string(check->number)) check->Key(d - '0');
             }
             EXPECT_EQ(t->settings().HasKey("rated"), c.rated) << c.answer;
             EXPECT_EQ(t->app().openedLinks().size(), c.links) << c.answer;

@@ -1,5 +1,5 @@
-// The main menu and its exit box: the policy box on the first run only, the consent stored a
-// second after OK, and the back key opening the exit box only while the menu allows it.
+// The main menu and its exit box: the policy box on the first run only, its OK recorded a second
+// later (never as an advertising answer), and the back key opening the exit box only while the menu allows it.
 #include <gtest/gtest.h>
 
 #include "game/flow/ExitPopUp.h"
@@ -46,7 +46,7 @@ struct MenuTest : ::testing::Test {
     int Swings() { return static_cast<int>(t->Find("PlayBtn")->GetComponents<ButtonEffect>().size()); }
 };
 
-TEST_F(MenuTest, FirstRunShowsThePolicyBoxAndStartsNoAdvertUntilOk) {
+TEST_F(MenuTest, FirstRunShowsThePolicyBoxAndItsOkRecordsOnlyThatTheNoteWasRead) {
     Open();
     EXPECT_TRUE(Shown("PolicyBox"));
     EXPECT_TRUE(MainMenu::ExitIsOk);
@@ -55,10 +55,11 @@ TEST_F(MenuTest, FirstRunShowsThePolicyBoxAndStartsNoAdvertUntilOk) {
     Menu()->OkBtn();
     EXPECT_FALSE(Shown("PolicyBox"));
     t.Frames(63);
-    EXPECT_FALSE(t->settings().HasKey("ConsentSet"));
+    EXPECT_FALSE(t->settings().HasKey("Concent"));
     t.Frames(1);
-    EXPECT_EQ(t->settings().GetInt("ConsentSet"), 1);
     EXPECT_EQ(t->settings().GetInt("Concent"), 1);
+    t.Run(2);
+    EXPECT_FALSE(t->settings().HasKey("ConsentSet")) << "a child's tap is no answer about adverts";
 }
 
 TEST_F(MenuTest, LaterRunsSkipTheBoxAndKeepADeclineGivenOnTheConsentPanel) {
