@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string_view>
 
 #include "game/ads/GrownUpsBox.h"
 #include "platform/ClassBuilder.h"
@@ -23,6 +24,8 @@ const char* const kWrongNote = "Not quite. Here is a new number.";
 // The keys, left to right and top to bottom, as on a phone's keypad.
 constexpr int kKeyOrder[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
 constexpr Vec2 kKeySize{1.7f, 1.45f};
+constexpr Vec2 kNoteAt{0, -3.05f}, kClosedNoteAt{0, -1.1f};
+constexpr float kNoteSize = 0.4f, kClosedNoteSize = 0.7f;
 
 SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
     SceneObject* o = parent.runtime().CreateObject(name, &parent);
@@ -114,7 +117,14 @@ void GrownUpCheck::Build() {
         key->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Key, digit);
         Label(*Child(*key, KeyName(digit) + "Digit", {0, 0}), std::to_string(digit), 0.9f, kKeySize);
     }
-    Label(*Child(root, "GrownUpNote", {0, -3.05f}), "", 0.4f, {10.4f, 0.6f}, false);
+    Label(*Child(root, "GrownUpNote", kNoteAt), "", kNoteSize, {10.4f, 1.0f}, false);
+    // While closed: the grown-ups' shield of the menu, and the seconds left large under it.
+    SceneObject* shield = Child(root, "GrownUpShield", {0, 1.1f});
+    auto* shieldImage = shield->AddComponent<Image>();
+    shieldImage->sprite = "Menu/privacy";
+    shieldImage->size = {2.4f, 2.4f};
+    shieldImage->raycastTarget = false;
+    shield->SetActive(false);
     SceneObject* close = Child(root, "GrownUpClose", {5.15f, 3.75f});
     auto* img = close->AddComponent<Image>();
     img->sprite = "Shared/no";
@@ -147,9 +157,18 @@ void GrownUpCheck::ShowLocked(bool locked) {
     shownLocked_ = locked;
     shownSeconds_ = -1;
     entry.clear();
-    for (const char* name : {"GrownUpWords", "GrownUpEntry", "GrownUpKeys"})
+    for (const char* name : {"GrownUpWords", "GrownUpEntry", "GrownUpKeys", "GrownUpShield"})
         for (SceneObject* o : object().runtime().Named(name))
-            if (o->parent() == &object()) o->SetActive(!locked);
+            if (o->parent() == &object()) o->SetActive(std::string_view(name) == "GrownUpShield" ? locked : !locked);
+    for (SceneObject* o : object().runtime().Named("GrownUpNote"))
+        if (o->parent() == &object()) {
+            const Vec2 at = locked ? kClosedNoteAt : kNoteAt;
+            o->transform().SetLocalPosition({at.x, at.y, 0});
+            if (auto* t = o->GetComponent<Text>()) {
+                t->fontSize = locked ? kClosedNoteSize : kNoteSize;
+                t->bold = locked;
+            }
+        }
     SetText("GrownUpAsk", locked ? kClosedAsk : kAsk);
     SetText("GrownUpNote", "");
     if (locked) Update();
