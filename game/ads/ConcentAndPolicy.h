@@ -1,8 +1,10 @@
 #pragma once
 // The grown-ups' answer to whether adverts may be chosen for the player ("ConsentSet": 1 yes,
-// 0 no, absent not asked yet), and the privacy text. The question is asked only while no
-// answer is recorded; an answer, and every later change of it, is given behind the grown-up
-// check. Adverts start only once an answer exists.
+// 0 no, absent not asked yet), and the privacy text. The question is shown while no answer is
+// recorded, and again from "Adverts choice" so that an answer can be withdrawn as easily as it
+// was given; an answer, and every later change of it, is given behind the grown-up check. A
+// recorded answer starts the adverts as soon as the component starts (it sits on an object that is
+// always active, not on the box that shows its panels); an answer starts them at once.
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
