@@ -1,6 +1,12 @@
 #pragma once
 // Integer settings under string keys, kept in one JSON file that is replaced atomically,
 // so a crash or a full disk never leaves the player with half a file.
+//
+// Several copies of the game may share the file. Each write takes the folder's lock, reads the
+// file afresh and changes only the keys this copy changed since its last write, so a value
+// another copy stored in the meantime (a grown-up's answer about adverts) is never written
+// back to what this copy read at its start. A file that is a symbolic link is written through:
+// the link stays, its target gets the new values.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,10 +32,12 @@ public:
     // write the value stays in memory and the last good file stays on disk.
     bool SetInt(const std::string& key, int32_t value);
     // Several values that belong together, stored in one write: a crash never keeps half of them.
+    // `whereUnset` are stored only where the key has no value: none in memory now, and none in
+    // the file at the write either (another copy of the game may have stored one since).
     // Nothing is stored when any key is refused.
-    bool SetInts(const std::vector<std::pair<std::string, int32_t>>& values);
-    // Removes the key and writes the file through. False only when the write failed
-    // (removing a key that is not there is nothing to do).
+    using Pairs = std::vector<std::pair<std::string, int32_t>>;
+    bool SetInts(const Pairs& values, const Pairs& whereUnset = {});
+    // Removes the key and writes the file through. False only when the write failed.
     bool DeleteKey(const std::string& key);
     // Writes what the file misses (on quit or when going to the background); nothing when it is up to date.
     // With writes in the background, waits until every write asked for so far has finished.
@@ -46,18 +54,39 @@ public:
     const std::map<std::string, int32_t>& Values() const { return values_; }
 
 private:
+    // What one write does to a key: store a value, remove the key, or store a value only where
+    // the file has none.
+    struct Change {
+        enum class Kind : uint8_t { Set, Remove, SetWhereUnset } kind;
+        int32_t value;
+    };
+    using IntMap = std::map<std::string, int32_t>;
+    using Changes = std::map<std::string, Change>;
+    // `newer` over `older`, as if both had been written one after the other.
+    static void Overlay(Changes& older, const Changes& newer);
+    void Record(const std::string& key, Change change);
+
     void RemoveStaleTemporaries();
     void Load();
     bool WriteFile();
-    // The temporary file, fsync, rename, folder fsync; false (reported) on failure.
-    static bool WriteValues(const std::filesystem::path& file, const std::map<std::string, int32_t>& values);
+    // Under the folder's lock: reads the file, applies `changes`, writes it through a temporary
+    // file, fsync and rename when that changed anything. `known` (this copy's values) stands in
+    // for a file that is missing or damaged. `merged` is what the file holds after it.
+    // False (reported) on failure.
+    static bool Commit(const std::filesystem::path& file, const Changes& changes, const IntMap& known, IntMap& merged);
+    // Takes the file's values after a write that had every change up to `upTo`; changes made
+    // since keep their values.
+    void Adopt(IntMap merged, uint64_t upTo);
+    void AdoptWritten();
     class Writer;
-    // Writes only when memory differs from the file (a change, or an earlier write that failed).
+    // Writes only when something is to be written (a change, or an earlier write that failed).
     bool WriteIfDirty();
 
     std::filesystem::path file_;
-    std::map<std::string, int32_t> values_;
-    bool dirty_ = false;
+    IntMap values_;
+    Changes pending_;                          // not yet handed to a write
+    std::map<std::string, uint64_t> changedAt_; // the change count at each key's last change
+    uint64_t changes_ = 0;
     // Set when a file is there that could not be read nor moved aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedBlocked_ = false;

@@ -67,10 +67,9 @@ Sequence MainMenu::BtnsAl() {
 
 void MainMenu::Banner_Ad() {
     // One write: the answer and the box's confirmation are never stored apart. An answer the
-    // grown-ups already gave (a decline in the consent panel) is theirs and stays.
-    Settings& settings = Rt().settings();
-    if (settings.HasKey(keys::ConsentSet)) settings.SetInt(keys::Concent, 1);
-    else settings.SetInts({{keys::ConsentSet, 1}, {keys::Concent, 1}});
+    // grown-ups already gave (a decline in the consent panel, here or in another copy of the
+    // game since this one started) is theirs and stays.
+    Rt().settings().SetInts({{keys::Concent, 1}}, {{keys::ConsentSet, 1}});
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) {
         ads->InitializeAds();
         ads->showBanner();
