@@ -185,12 +185,12 @@ int LockFolder(const std::filesystem::path& folder, int& error) {
         error = errno;
         return -1;
     }
-    for (int waited = 0;; waited += 5) {
+    for (int waited = 0;; ++waited) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return fd; // a file system without locks: written without one
         if (waited >= kLockWaitMs) break;
-        ::usleep(5000);
+        ::usleep(1000);
     }
     ::close(fd);
     error = EWOULDBLOCK;
