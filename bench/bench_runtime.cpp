@@ -97,30 +97,47 @@ void BM_HeldPointerFrameMilking(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldPointerFrameMilking)->Unit(benchmark::kMicrosecond);
 
-// A tap (the press frame and the release frame) on a scene of N sprites that all lie under the
-// pointer, every fourth with a collider, all of one name: what a press costs as a scene grows.
-// It should grow in step with N; a tap on 50,000 sprites is to stay well under a frame (16.7 ms).
-void BM_TapOverManySprites(benchmark::State& state) {
-    auto rt = MakeRuntime();
-    cp::SceneObject* camera = rt->CreateObject("Main Camera");
+// A scene of `sprites` sprites that all lie under the middle of the view, every fourth with a
+// collider, all of one name; returns the pixel of the middle.
+cp::Vec2 CrowdedScene(cp::Runtime& rt, int sprites) {
+    cp::SceneObject* camera = rt.CreateObject("Main Camera");
     camera->transform().SetPosition({0, 0, -10});
     camera->AddComponent<cp::Camera>();
-    const int sprites = static_cast<int>(state.range(0));
     for (int i = 0; i < sprites; ++i) {
-        cp::SceneObject* o = rt->CreateObject("Sprite");
+        cp::SceneObject* o = rt.CreateObject("Sprite");
         o->AddComponent<cp::SpriteRenderer>()->SetSprite("Shared/star");
         if (i % 4 == 0) o->AddComponent<cp::BoxCollider2D>();
     }
-    cp::InputState up;
-    rt->Frame(1.0 / 60, up);
-    const cp::Vec3 at = rt->mainCamera()->WorldToScreenPoint({0, 0, 0});
-    const cp::InputState down{{at.x, at.y}, true};
+    rt.Frame(1.0 / 60, {});
+    const cp::Vec3 at = rt.mainCamera()->WorldToScreenPoint({0, 0, 0});
+    return {at.x, at.y};
+}
+
+// A tap (the press frame and the release frame) on that scene: what a press costs as a scene
+// grows. It should grow in step with N; a tap on 50,000 sprites is to stay well under a frame (16.7 ms).
+void BM_TapOverManySprites(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    const cp::Vec2 at = CrowdedScene(*rt, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        rt->Frame(1.0 / 60, down);
-        rt->Frame(1.0 / 60, up);
+        rt->Frame(1.0 / 60, {at, true});
+        rt->Frame(1.0 / 60, {});
     }
-    state.counters["sprites"] = sprites;
+    state.counters["sprites"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_TapOverManySprites)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One frame of a drag over that scene, begun on its top collider.
+void BM_DragFrameOverManySprites(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    const cp::Vec2 at = CrowdedScene(*rt, static_cast<int>(state.range(0)));
+    rt->Frame(1.0 / 60, {at, true});
+    float dx = 0;
+    for (auto _ : state) {
+        dx = dx > 50 ? 0 : dx + 1;
+        rt->Frame(1.0 / 60, {{at.x + dx, at.y}, true});
+    }
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DragFrameOverManySprites)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
