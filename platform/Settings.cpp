@@ -338,6 +338,7 @@ void Settings::Load() {
     }
     if (fd >= 0 && readError == 0 && !ReadUpTo(fd, kMaxFileBytes, text)) readError = errno ? errno : EIO;
     if (fd >= 0) ::close(fd);
+    if (readError == 0) seen_ = IdentityOf(st);
     if (readError != 0) {
         writeBlocked_ = true;
         LogWarning("settings: cannot read " + Quote(file_) + " (" + std::strerror(readError) +
@@ -434,6 +435,27 @@ bool Settings::WriteIfDirty() {
     return pending_.empty() && !retry ? true : WriteFile();
 }
 
+Settings::Identity Settings::IdentityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+void Settings::Refresh() {
+    AdoptWritten();
+    if (writeBlocked_) return;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return; // gone or unreadable for now: what this copy has stands
+    struct stat st {};
+    std::string text;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(IdentityOf(st) == seen_) &&
+                      ReadUpTo(fd, kMaxFileBytes, text);
+    ::close(fd);
+    IntMap values;
+    std::string problem;
+    if (!read || !ParseValues(text, values, problem)) return;
+    seen_ = IdentityOf(st);
+    Adopt(std::move(values), adoptedUpTo_); // every change since the last write taken in keeps its value
+}
+
 void Settings::Adopt(IntMap merged, uint64_t upTo) {
     for (auto it = changedAt_.begin(); it != changedAt_.end();) {
         if (it->second <= upTo) {
@@ -446,6 +468,7 @@ void Settings::Adopt(IntMap merged, uint64_t upTo) {
         ++it;
     }
     values_ = std::move(merged);
+    adoptedUpTo_ = upTo;
 }
 
 void Settings::AdoptWritten() {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace cp {
 
 class Settings {
@@ -42,6 +44,11 @@ public:
     // Writes what the file misses (on quit or when going to the background); nothing when it is up to date.
     // With writes in the background, waits until every write asked for so far has finished.
     bool Save();
+
+    // Takes in what other copies of the game stored since this one last read or wrote the file
+    // (a look at the file's identity; a read only when it changed). Values this copy changed
+    // since its last write keep theirs. A file that cannot be read now changes nothing.
+    void Refresh();
 
     // From now on the file is written on a thread of its own (a window's frames never wait for
     // a disk to sync): each write takes the values as they are when it is asked for, the newest
@@ -87,6 +94,16 @@ private:
     Changes pending_;                          // not yet handed to a write
     std::map<std::string, uint64_t> changedAt_; // the change count at each key's last change
     uint64_t changes_ = 0;
+    uint64_t adoptedUpTo_ = 0; // the change count of the last write taken in
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        long long modified = 0; // nanoseconds
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity IdentityOf(const struct stat& st);
+    Identity seen_; // of the file as last read by Load or Refresh
     // Set when a file is there that could not be read nor moved aside: never write over it.
     bool writeBlocked_ = false;
     bool warnedBlocked_ = false;

@@ -461,6 +461,12 @@ TEST_F(SettingsTest, EachCopyWritesOnlyWhatItChangedAndThenSeesTheOthers) {
         ASSERT_TRUE(second.SetInt("ConsentSet", 0));
         ASSERT_TRUE(second.Save());
         EXPECT_EQ(cp::Settings(file).GetInt("ConsentSet"), 0);
+        // A look at the file brings in the other copy's answer; a change not written yet stays.
+        ASSERT_TRUE(second.Save());
+        ASSERT_TRUE(first.SetInts({{"ConsentSet", 1}, {"lock", 2}}));
+        second.Refresh();
+        EXPECT_EQ(second.GetInt("ConsentSet"), 1);
+        EXPECT_EQ(second.GetInt("lock"), 2);
         EXPECT_TRUE(Warnings().empty());
     }
 }
