@@ -29,8 +29,9 @@ public:
 
     bool HasKey(const std::string& key) const;
     int32_t GetInt(const std::string& key, int32_t fallback = 0) const;
-    // Stores the value in memory and writes the file through when something changed.
-    // Returns false if the key is not a non-empty UTF-8 string or the write failed; on a failed
+    // Stores the value in memory and writes the file through, also when this copy had that value
+    // already (another copy may have stored another since); a file that holds it already is not
+    // written again. Returns false if the key is not a non-empty UTF-8 string or the write failed; on a failed
     // write the value stays in memory and the last good file stays on disk.
     bool SetInt(const std::string& key, int32_t value);
     // Several values that belong together, stored in one write: a crash never keeps half of them.
@@ -51,9 +52,9 @@ public:
     void Refresh();
 
     // From now on the file is written on a thread of its own (a window's frames never wait for
-    // a disk to sync): each write takes the values as they are when it is asked for, the newest
-    // replaces one that has not started yet, and a write that fails is tried again by the next
-    // change or Save. Save and the destructor wait for the writes asked for so far.
+    // a disk to sync): changes asked for while a write runs go into the next one, and the changes
+    // of a write that fails are tried again by the next change or Save. Save and the destructor
+    // wait for the writes asked for so far.
     void WriteInBackground();
     ~Settings();
 
