@@ -1,5 +1,5 @@
 // Runtime costs that every frame pays: stepping tweens, finding objects by name, an idle frame,
-// a frame with the pointer held.
+// a frame with the pointer held, a tap on a scene of very many sprites.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "game/GameComponents.h"
 #include "platform/Log.h"
+#include "platform/Physics2D.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
@@ -95,5 +96,48 @@ void BM_HeldPointerFrameMilking(benchmark::State& state) {
     for (auto _ : state) rt->Frame(1.0 / 60, held);
 }
 BENCHMARK(BM_HeldPointerFrameMilking)->Unit(benchmark::kMicrosecond);
+
+// A scene of `sprites` sprites that all lie under the middle of the view, every fourth with a
+// collider, all of one name; returns the pixel of the middle.
+cp::Vec2 CrowdedScene(cp::Runtime& rt, int sprites) {
+    cp::SceneObject* camera = rt.CreateObject("Main Camera");
+    camera->transform().SetPosition({0, 0, -10});
+    camera->AddComponent<cp::Camera>();
+    for (int i = 0; i < sprites; ++i) {
+        cp::SceneObject* o = rt.CreateObject("Sprite");
+        o->AddComponent<cp::SpriteRenderer>()->SetSprite("Shared/star");
+        if (i % 4 == 0) o->AddComponent<cp::BoxCollider2D>();
+    }
+    rt.Frame(1.0 / 60, {});
+    const cp::Vec3 at = rt.mainCamera()->WorldToScreenPoint({0, 0, 0});
+    return {at.x, at.y};
+}
+
+// A tap (the press frame and the release frame) on that scene: what a press costs as a scene
+// grows. It should grow in step with N; a tap on 50,000 sprites is to stay well under a frame (16.7 ms).
+void BM_TapOverManySprites(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    const cp::Vec2 at = CrowdedScene(*rt, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rt->Frame(1.0 / 60, {at, true});
+        rt->Frame(1.0 / 60, {});
+    }
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_TapOverManySprites)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One frame of a drag over that scene, begun on its top collider.
+void BM_DragFrameOverManySprites(benchmark::State& state) {
+    auto rt = MakeRuntime();
+    const cp::Vec2 at = CrowdedScene(*rt, static_cast<int>(state.range(0)));
+    rt->Frame(1.0 / 60, {at, true});
+    float dx = 0;
+    for (auto _ : state) {
+        dx = dx > 50 ? 0 : dx + 1;
+        rt->Frame(1.0 / 60, {{at.x + dx, at.y}, true});
+    }
+    state.counters["sprites"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_DragFrameOverManySprites)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -99,7 +99,17 @@ public:
     // the press is handled: Ready when a press on `o` does something now; NotYet when `o` is one
     // of the things this component takes presses on (its own object, or one it tests in
     // OnPointer) but its step is not open; NoSay for anything else. One Ready is enough.
-    virtual PressReadiness ReadinessOf(const SceneObject& o) const { return PressReadiness::NoSay; }
+    // This one says nothing of anything, and marks the component so that later presses skip it:
+    // an override never calls it.
+    virtual PressReadiness ReadinessOf(const SceneObject& o) const {
+        saysNothingOfPresses_ = true;
+        return PressReadiness::NoSay;
+    }
+    // True when ReadinessOf speaks only of this component's own object (a drag of its piece), so
+    // that a press over many objects asks it only about its own.
+    virtual bool SpeaksOnlyOfItsObject() const { return false; }
+    // Known once the default ReadinessOf above was asked.
+    bool SaysNothingOfPresses() const { return saysNothingOfPresses_; }
     virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
 
 private:
@@ -110,6 +120,7 @@ private:
     bool removed_ = false;
     bool awoken_ = false;
     bool started_ = false;
+    mutable bool saysNothingOfPresses_ = false;
     // Of the classes asked about through As: which were asked, and which this component is.
     static constexpr int kKindSlots = 128;
     uint64_t kindsAsked_[2] = {};

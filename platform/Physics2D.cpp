@@ -1,6 +1,7 @@
 #include "platform/Physics2D.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ClassBuilder.h"
 #include "platform/Rendering.h"
@@ -76,20 +77,57 @@ void StepTriggers(Runtime& rt) {
     // Kept from call to call (emptied after use): a steady frame allocates nothing.
     static thread_local std::vector<std::pair<const void*, const void*>> now;
     static thread_local std::vector<std::pair<ComponentRef<BoxCollider2D>, ComponentRef<BoxCollider2D>>> entered;
+    static thread_local std::vector<Bounds> boxes;
+    static thread_local std::vector<std::size_t> byLeft, triggers, others;
+    static thread_local std::vector<std::pair<std::size_t, std::size_t>> began; // scene places, earlier first
     now.clear();
     entered.clear();
+    began.clear();
+    boxes.clear();
+    byLeft.clear();
+    bool anyTrigger = false;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        for (std::size_t j = i + 1; j < all.size(); ++j) {
-            BoxCollider2D *a = AsCollider(all[i]), *b = AsCollider(all[j]);
-            if (!a->isTrigger && !b->isTrigger) continue;
-            if (&a->object() == &b->object()) continue;
-            Bounds ba = a->bounds(), bb = b->bounds();
-            bool overlap = ba.min.x <= bb.max.x && bb.min.x <= ba.max.x && ba.min.y <= bb.max.y && bb.min.y <= ba.max.y;
-            if (!overlap) continue;
-            std::pair<const void*, const void*> k{a, b};
-            now.push_back(k);
-            if (!std::binary_search(before.begin(), before.end(), k)) entered.emplace_back(a, b);
+        const Bounds b = AsCollider(all[i])->bounds();
+        boxes.push_back(b);
+        anyTrigger = anyTrigger || AsCollider(all[i])->isTrigger;
+        // A box with a side that is not a number touches nothing.
+        if (!std::isnan(b.min.x) && !std::isnan(b.max.x) && !std::isnan(b.min.y) && !std::isnan(b.max.y)) byLeft.push_back(i);
+    }
+    if (!anyTrigger) byLeft.clear();
+    // A sweep from left to right: each box meets only the boxes still open at its left edge, and
+    // a box that is no trigger meets only the open triggers, so colliders that are no trigger
+    // never cost a comparison with each other.
+    std::sort(byLeft.begin(), byLeft.end(), [](std::size_t a, std::size_t b) { return boxes[a].min.x < boxes[b].min.x; });
+    triggers.clear();
+    others.clear();
+    auto meet = [&](std::vector<std::size_t>& open, std::size_t cur) {
+        const Bounds& bc = boxes[cur];
+        for (std::size_t k = 0; k < open.size();) {
+            const std::size_t o = open[k];
+            const Bounds& bo = boxes[o];
+            if (bo.max.x < bc.min.x) { // closed for every box from here on
+                open[k] = open.back();
+                open.pop_back();
+                continue;
+            }
+            ++k;
+            if (&all[o]->object() == &all[cur]->object()) continue;
+            if (bc.min.y <= bo.max.y && bo.min.y <= bc.max.y) began.emplace_back(std::min(o, cur), std::max(o, cur));
         }
+    };
+    for (std::size_t cur : byLeft) {
+        const bool trigger = AsCollider(all[cur])->isTrigger;
+        meet(triggers, cur);
+        if (trigger) meet(others, cur);
+        (trigger ? triggers : others).push_back(cur);
+    }
+    // In scene order, as a walk over every pair would find them.
+    std::sort(began.begin(), began.end());
+    for (const auto& [i, j] : began) {
+        BoxCollider2D *a = AsCollider(all[i]), *b = AsCollider(all[j]);
+        std::pair<const void*, const void*> k{a, b};
+        now.push_back(k);
+        if (!std::binary_search(before.begin(), before.end(), k)) entered.emplace_back(a, b);
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());

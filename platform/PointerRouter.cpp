@@ -65,15 +65,16 @@ Vec2 PointerRouter::CanvasToPixel(Vec2 c) const {
 }
 
 template <class F> void PointerRouter::ForEachCanvas(F visit) const {
-    std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
+    std::vector<std::pair<int64_t, Canvas*>>& canvases = canvases_;
     canvases.clear();
     rt_.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (auto* cv = o.GetComponent<Canvas>(); cv && cv->enabled()) canvases.emplace_back(cv->sortingOrder, cv);
+        // In sorting order, ties in scene order: the place in the walk breaks them (a stable
+        // sort would want a buffer of its own).
+        if (auto* cv = o.GetComponent<Canvas>(); cv && cv->enabled())
+            canvases.emplace_back(int64_t(cv->sortingOrder) * (int64_t(1) << 32) + int64_t(canvases.size()), cv);
     }, true);
-    // In sorting order, ties in scene order (a stable sort would want a buffer of its own).
-    for (std::size_t i = 1; i < canvases.size(); ++i)
-        for (std::size_t j = i; j > 0 && canvases[j - 1].first > canvases[j].first; --j) std::swap(canvases[j - 1], canvases[j]);
+    std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [so, cv] : canvases) visit(cv->object());
     canvases.clear();
 }
@@ -222,17 +223,23 @@ PressReadiness PointerRouter::ReadinessOf(const SceneObject& o, bool& own) const
     bool ready = false, notYet = false;
     own = false;
     if (auto* sb = o.GetComponent<SpriteButton>()) (sb->enabled() ? ready : notYet) = true;
-    for (Component* c : listeners_) {
-        if (c->removed() || !c->started() || !c->isActiveAndEnabled()) continue;
-        switch (c->ReadinessOf(o)) {
+    auto ask = [&](const Component& c) {
+        if (c.removed() || !c.started() || !c.isActiveAndEnabled()) return;
+        switch (c.ReadinessOf(o)) {
         case PressReadiness::Ready:
             ready = true;
-            own = own || &c->object() == &o;
+            own = own || &c.object() == &o;
             break;
         case PressReadiness::NotYet: notYet = true; break;
         case PressReadiness::NoSay: break;
         }
-    }
+    };
+    // The object's own components, then those that may speak of any object; one that turned out
+    // to say nothing is not asked again, so a press over many sprites costs a few asks each.
+    for (const auto& c : o.components())
+        if (!c->SaysNothingOfPresses()) ask(*c);
+    for (Component* c : speakers_) ask(*c);
+    std::erase_if(speakers_, [](const Component* c) { return c->SaysNothingOfPresses(); });
     return ready ? PressReadiness::Ready : notYet ? PressReadiness::NotYet : PressReadiness::NoSay;
 }
 
@@ -285,6 +292,9 @@ void PointerRouter::AnswerPress(const PointerEvent& e, bool boxUp) {
     if (boxUp || !e.hasWorld) return;
     listeners_.clear();
     rt_.CollectActiveComponents(listeners_);
+    speakers_.clear();
+    for (Component* c : listeners_)
+        if (!c->SaysNothingOfPresses() && !c->SpeaksOnlyOfItsObject()) speakers_.push_back(c);
     SceneObject* target = e.collider ? &e.collider->object() : nullptr;
     bool own = false;
     PressReadiness readiness = target ? ReadinessOf(*target, own) : PressReadiness::NoSay;

@@ -63,7 +63,8 @@ private:
 
     Runtime& rt_;
     std::vector<Component*> listeners_; // kept for its capacity
-    mutable std::vector<std::pair<int, Canvas*>> canvases_; // the same
+    mutable std::vector<Component*> speakers_; // of a press: the listeners that may speak of any object
+    mutable std::vector<std::pair<int64_t, Canvas*>> canvases_; // kept for its capacity
     ObjectRef pressed_;       // scene object whose collider took the press
     ObjectRef pressedButton_; // UI button pressed
     ObjectRef modal_;         // a box over the scene that takes every press while active

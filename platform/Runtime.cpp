@@ -287,24 +287,34 @@ SceneObject* Runtime::CreateObject(const std::string& name, SceneObject* parent)
 }
 
 void Runtime::IndexName(SceneObject& o) {
-    names_[o.name_].push_back(&o);
+    NamedObjects& named = names_[o.name_];
+    o.nameSlot_ = named.objects.size();
+    named.objects.push_back(&o);
     o.indexed_ = true;
 }
 
 void Runtime::UnindexName(SceneObject& o) {
     auto it = names_.find(o.name_);
-    if (it != names_.end()) {
-        std::erase(it->second, &o);
-        if (it->second.empty()) names_.erase(it);
+    if (it != names_.end() && o.nameSlot_ < it->second.objects.size() && it->second.objects[o.nameSlot_] == &o) {
+        NamedObjects& named = it->second;
+        named.objects[o.nameSlot_] = nullptr;
+        if (++named.holes == named.objects.size()) names_.erase(it);
+        else if (named.holes * 2 > named.objects.size()) CloseHoles(named);
     }
     o.indexed_ = false;
+}
+
+void Runtime::CloseHoles(NamedObjects& named) {
+    std::erase(named.objects, nullptr);
+    for (std::size_t i = 0; i < named.objects.size(); ++i) named.objects[i]->nameSlot_ = i;
+    named.holes = 0;
 }
 
 SceneObject* Runtime::Find(const std::string& name) const {
     auto it = names_.find(name);
     if (it == names_.end()) return nullptr;
-    for (SceneObject* o : it->second)
-        if (o->activeInHierarchy()) return o;
+    for (SceneObject* o : it->second.objects)
+        if (o && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
@@ -312,15 +322,17 @@ SceneObject* Runtime::FindAny(const std::string& name) const {
     if (auto* o = Find(name)) return o;
     auto it = names_.find(name);
     if (it == names_.end()) return nullptr;
-    for (SceneObject* o : it->second)
-        if (!o->destroyed_) return o;
+    for (SceneObject* o : it->second.objects)
+        if (o && !o->destroyed_) return o;
     return nullptr;
 }
 
 const std::vector<SceneObject*>& Runtime::Named(const std::string& name) const {
     static const std::vector<SceneObject*> none;
     auto it = names_.find(name);
-    return it == names_.end() ? none : it->second;
+    if (it == names_.end()) return none;
+    if (it->second.holes != 0) CloseHoles(it->second);
+    return it->second.objects;
 }
 
 void Runtime::AdoptRoot(std::shared_ptr<SceneObject> o) {

@@ -201,7 +201,15 @@ private:
     RuntimeConfig config_;
     SharedState shared_; // first, so that it outlives everything a component could reach from it
     std::vector<std::shared_ptr<SceneObject>> roots_;
-    std::unordered_map<std::string, std::vector<SceneObject*>> names_;
+    // Objects by name in the order they were made. A removed one leaves a hole (its slot is kept
+    // in the object), filled in when holes are half the list: many objects of one name come and
+    // go in constant time each.
+    struct NamedObjects {
+        std::vector<SceneObject*> objects;
+        std::size_t holes = 0;
+    };
+    mutable std::unordered_map<std::string, NamedObjects> names_;
+    static void CloseHoles(NamedObjects& named);
     std::vector<std::weak_ptr<SequenceState>> sequences_;
     struct Invocation {
         std::weak_ptr<Component> target;

@@ -128,6 +128,7 @@ private:
     bool destroyed_ = false;
     bool persistent_ = false;
     bool indexed_ = false;
+    std::size_t nameSlot_ = 0; // where it is in the runtime's list of its name
     // The tween service's record of this object's tweens.
     struct TweenLinks {
         uint32_t epoch = 0;     // moved on by StopAll: tweens asked for before are over

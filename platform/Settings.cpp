@@ -15,6 +15,9 @@
 #include <ctime>
 #include <limits>
 
+#include <climits>
+#include <sys/file.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -134,9 +137,69 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& text) {
     return true;
 }
 
+// The path a write replaces: `file` itself, or where its chain of symbolic links ends, so that a
+// link is written through and never replaced by a plain file. A missing file (or a link to one)
+// is where the first write creates it. False, with `error`, on a loop or a link that cannot be read.
+bool ResolveLinks(const std::filesystem::path& file, std::filesystem::path& target, int& error) {
+    std::filesystem::path at = file;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            target = at;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target = at;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), link, sizeof link);
+        if (n < 0 || std::size_t(n) >= sizeof link) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const std::filesystem::path next(std::string(link, std::size_t(n)));
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    error = ELOOP;
+    return false;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// How long a write waits for another copy of the game to finish its own.
+constexpr int kLockWaitMs = 2000;
+
+// The exclusive lock on the folder that holds the file, for the time of one write (a lock on the
+// folder itself leaves no file behind; the system drops it when the holder dies, even by kill -9).
+// Returns the folder's descriptor (also used to make the rename durable), or -1 with `error`.
+int LockFolder(const std::filesystem::path& folder, int& error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return fd; // a file system without locks: written without one
+        if (waited >= kLockWaitMs) break;
+        ::usleep(1000);
+    }
+    ::close(fd);
+    error = EWOULDBLOCK;
+    return -1;
+}
+
 } // namespace
 
-// One thread that writes the newest values it was given, one write at a time.
+// One thread that writes the changes it was given, one write at a time.
 class Settings::Writer {
 public:
     explicit Writer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Loop(); }) {}
@@ -148,10 +211,13 @@ public:
         wake_.notify_all();
         thread_.join(); // after the last write asked for
     }
-    void Post(std::map<std::string, int32_t> values) {
+    // `changes` on top of those not written yet; `known` and `upTo` as they are now.
+    void Post(const Changes& changes, IntMap known, uint64_t upTo) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            next_ = std::move(values);
+            Overlay(next_, changes);
+            known_ = std::move(known);
+            upTo_ = upTo;
             hasNext_ = true;
         }
         wake_.notify_all();
@@ -162,10 +228,19 @@ public:
         idle_.wait(lock, [this] { return !hasNext_ && !writing_; });
         return !failed_;
     }
-    // Whether the last write failed (the values it had are to be written again).
+    // Whether the last write failed (its changes wait for the next one).
     bool Failed() {
         std::lock_guard<std::mutex> lock(mutex_);
         return !hasNext_ && !writing_ && failed_;
+    }
+    // What the file held after the newest write that succeeded, once.
+    bool TakeWritten(IntMap& merged, uint64_t& upTo) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!hasWritten_) return false;
+        merged = std::move(written_);
+        upTo = writtenUpTo_;
+        hasWritten_ = false;
+        return true;
     }
 
 private:
@@ -174,14 +249,27 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || hasNext_; });
             if (!hasNext_) return; // stopping, nothing left
-            std::map<std::string, int32_t> values = std::move(next_);
+            Changes changes = std::move(retry_); // a failed write's changes come first
+            retry_.clear();
+            Overlay(changes, next_);
+            next_.clear();
+            const IntMap known = known_;
+            const uint64_t upTo = upTo_;
             hasNext_ = false;
             writing_ = true;
             lock.unlock();
-            const bool ok = WriteValues(file_, values);
+            IntMap merged;
+            const bool ok = Commit(file_, changes, known, merged);
             lock.lock();
             writing_ = false;
             failed_ = !ok;
+            if (ok) {
+                written_ = std::move(merged);
+                writtenUpTo_ = upTo;
+                hasWritten_ = true;
+            } else {
+                retry_ = std::move(changes);
+            }
             if (!hasNext_) idle_.notify_all();
         }
     }
@@ -189,8 +277,10 @@ private:
     const std::filesystem::path file_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::map<std::string, int32_t> next_;
-    bool hasNext_ = false, writing_ = false, failed_ = false, stopping_ = false;
+    Changes next_, retry_;
+    IntMap known_, written_;
+    uint64_t upTo_ = 0, writtenUpTo_ = 0;
+    bool hasNext_ = false, writing_ = false, failed_ = false, stopping_ = false, hasWritten_ = false;
     std::thread thread_; // last: it starts once the rest is there
 };
 
@@ -206,9 +296,13 @@ void Settings::WriteInBackground() {
 }
 
 void Settings::RemoveStaleTemporaries() {
-    // A write cut short (power loss, kill) leaves "<name>.tmp-<pid>"; the writer is gone, so is its use.
-    const std::filesystem::path dir = file_.parent_path().empty() ? "." : file_.parent_path();
-    const std::string prefix = file_.filename().string() + kTempMark;
+    // A write cut short (power loss, kill) leaves "<name>.tmp-<pid>" beside the file it writes
+    // (a link's target); the writer is gone, so is its use.
+    std::filesystem::path target;
+    int error = 0;
+    if (!ResolveLinks(file_, target, error)) target = file_;
+    const std::filesystem::path dir = FolderOf(target);
+    const std::string prefix = target.filename().string() + kTempMark;
     DIR* folder = ::opendir(dir.c_str());
     if (!folder) return;
     while (const dirent* entry = ::readdir(folder)) {
@@ -244,6 +338,7 @@ void Settings::Load() {
     }
     if (fd >= 0 && readError == 0 && !ReadUpTo(fd, kMaxFileBytes, text)) readError = errno ? errno : EIO;
     if (fd >= 0) ::close(fd);
+    if (readError == 0) seen_ = IdentityOf(st);
     if (readError != 0) {
         writeBlocked_ = true;
         LogWarning("settings: cannot read " + Quote(file_) + " (" + std::strerror(readError) +
@@ -252,13 +347,17 @@ void Settings::Load() {
     }
 
     std::string problem;
-    std::map<std::string, int32_t> loaded;
+    IntMap loaded;
     if (ParseValues(text, loaded, problem)) {
         values_ = std::move(loaded);
         return;
     }
-    const std::filesystem::path aside = DamagedName(file_);
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
+    // A link stays: what is kept aside is the file it points at.
+    std::filesystem::path target;
+    int error = 0;
+    if (!ResolveLinks(file_, target, error)) target = file_;
+    const std::filesystem::path aside = DamagedName(target);
+    if (std::rename(target.c_str(), aside.c_str()) != 0) {
         writeBlocked_ = true;
         LogWarning("settings: " + Quote(file_) + " is damaged (" + problem + ") and could not be moved aside (" +
                    std::strerror(errno) + "); starting from defaults and leaving the file untouched, new values are not saved");
@@ -275,41 +374,107 @@ int32_t Settings::GetInt(const std::string& key, int32_t fallback) const {
     return it == values_.end() ? fallback : it->second;
 }
 
+void Settings::Overlay(Changes& older, const Changes& newer) {
+    for (const auto& [key, change] : newer) {
+        auto [it, added] = older.try_emplace(key, change);
+        if (added) continue;
+        Change& was = it->second;
+        if (change.kind != Change::Kind::SetWhereUnset) was = change;
+        else if (was.kind == Change::Kind::Remove) was = {Change::Kind::Set, change.value}; // unset by then
+        // a value stored or meant for an unset key before stays
+    }
+}
+
+void Settings::Record(const std::string& key, Change change) {
+    Overlay(pending_, {{key, change}});
+    changedAt_[key] = changes_;
+}
+
 bool Settings::SetInt(const std::string& key, int32_t value) { return SetInts({{key, value}}); }
 
-bool Settings::SetInts(const std::vector<std::pair<std::string, int32_t>>& values) {
-    for (const auto& [key, value] : values)
-        if (key.empty() || !IsUtf8(key)) {
-            LogWarning("settings: refused key \"" + OneLine(key) + "\" for " + Quote(file_) +
-                       ": keys must be non-empty UTF-8 text");
-            return false;
-        }
+bool Settings::SetInts(const Pairs& values, const Pairs& whereUnset) {
+    for (const Pairs* list : {&values, &whereUnset})
+        for (const auto& [key, value] : *list)
+            if (key.empty() || !IsUtf8(key)) {
+                LogWarning("settings: refused key \"" + OneLine(key) + "\" for " + Quote(file_) +
+                           ": keys must be non-empty UTF-8 text");
+                return false;
+            }
+    AdoptWritten();
+    ++changes_;
+    // Every value asked for is written, even one this copy already had: another copy may have
+    // stored another since.
     for (const auto& [key, value] : values) {
-        auto [it, added] = values_.try_emplace(key, value);
-        if (added || it->second != value) {
-            it->second = value;
-            dirty_ = true;
-        }
+        values_[key] = value;
+        Record(key, {Change::Kind::Set, value});
     }
+    for (const auto& [key, value] : whereUnset)
+        if (values_.try_emplace(key, value).second) Record(key, {Change::Kind::SetWhereUnset, value});
     return WriteIfDirty();
 }
 
 bool Settings::DeleteKey(const std::string& key) {
-    if (values_.erase(key) != 0) dirty_ = true;
+    AdoptWritten();
+    ++changes_;
+    values_.erase(key);
+    Record(key, {Change::Kind::Remove, 0});
     return WriteIfDirty();
 }
 
 bool Settings::Save() {
+    AdoptWritten();
     const bool asked = WriteIfDirty();
     if (!writer_ || writeBlocked_) return asked;
-    if (writer_->Wait()) return true;
-    dirty_ = true; // tried again by the next change or Save
-    return false;
+    const bool written = writer_->Wait();
+    AdoptWritten();
+    return written; // a failed write's changes are kept for the next change or Save
 }
 
 bool Settings::WriteIfDirty() {
-    if (writer_ && writer_->Failed()) dirty_ = true;
-    return dirty_ ? WriteFile() : true;
+    const bool retry = writer_ && writer_->Failed();
+    return pending_.empty() && !retry ? true : WriteFile();
+}
+
+Settings::Identity Settings::IdentityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+void Settings::Refresh() {
+    AdoptWritten();
+    if (writeBlocked_) return;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return; // gone or unreadable for now: what this copy has stands
+    struct stat st {};
+    std::string text;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(IdentityOf(st) == seen_) &&
+                      ReadUpTo(fd, kMaxFileBytes, text);
+    ::close(fd);
+    IntMap values;
+    std::string problem;
+    if (!read || !ParseValues(text, values, problem)) return;
+    seen_ = IdentityOf(st);
+    Adopt(std::move(values), adoptedUpTo_); // every change since the last write taken in keeps its value
+}
+
+void Settings::Adopt(IntMap merged, uint64_t upTo) {
+    for (auto it = changedAt_.begin(); it != changedAt_.end();) {
+        if (it->second <= upTo) {
+            it = changedAt_.erase(it);
+            continue;
+        }
+        // Changed since that write: this copy's value (or its absence) stands.
+        if (auto own = values_.find(it->first); own != values_.end()) merged[it->first] = own->second;
+        else merged.erase(it->first);
+        ++it;
+    }
+    values_ = std::move(merged);
+    adoptedUpTo_ = upTo;
+}
+
+void Settings::AdoptWritten() {
+    IntMap merged;
+    uint64_t upTo = 0;
+    if (writer_ && writer_->TakeWritten(merged, upTo)) Adopt(std::move(merged), upTo);
 }
 
 bool Settings::WriteFile() {
@@ -321,16 +486,18 @@ bool Settings::WriteFile() {
         return false;
     }
     if (writer_) {
-        writer_->Post(values_);
-        dirty_ = false;
+        writer_->Post(pending_, values_, changes_);
+        pending_.clear();
         return true;
     }
-    if (!WriteValues(file_, values_)) return false;
-    dirty_ = false;
+    IntMap merged;
+    if (!Commit(file_, pending_, values_, merged)) return false; // the changes wait for the next write
+    pending_.clear();
+    Adopt(std::move(merged), changes_);
     return true;
 }
 
-bool Settings::WriteValues(const std::filesystem::path& file, const std::map<std::string, int32_t>& values) {
+bool Settings::Commit(const std::filesystem::path& file, const Changes& changes, const IntMap& known, IntMap& merged) {
     auto fail = [&](const std::string& step, int error) {
         LogWarning("settings: could not write " + Quote(file) + ": " + step + " failed (" + std::strerror(error) +
                    "); the last saved file is kept");
@@ -343,16 +510,63 @@ bool Settings::WriteValues(const std::filesystem::path& file, const std::map<std
         std::filesystem::create_directories(dir, ec);
         if (ec) return fail("creating the folder " + Quote(dir), ec.value());
     }
+    std::filesystem::path target;
+    int error = 0;
+    if (!ResolveLinks(file, target, error)) return fail("following the link", error);
+    const std::filesystem::path folder = FolderOf(target);
+    const int folderFd = LockFolder(folder, error);
+    if (folderFd < 0)
+        return fail(error == EWOULDBLOCK ? "waiting for another copy of the game to finish its write"
+                                         : "opening the folder " + Quote(folder),
+                    error);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{folderFd};
 
-    std::filesystem::path temp = file;
+    // The file as it is now: another copy of the game may have written it since this one read it.
+    bool onDisk = false;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return fail("reading " + Quote(target), errno);
+    if (fd >= 0) {
+        std::string text;
+        struct stat st {};
+        const bool stated = ::fstat(fd, &st) == 0;
+        error = !stated ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : 0;
+        if (error == 0 && !ReadUpTo(fd, kMaxFileBytes, text)) error = errno ? errno : EIO;
+        ::close(fd);
+        if (error != 0) return fail("reading " + Quote(target), error);
+        std::string problem;
+        onDisk = ParseValues(text, merged, problem);
+        if (!onDisk) {
+            merged.clear();
+            const std::filesystem::path aside = DamagedName(target);
+            if (std::rename(target.c_str(), aside.c_str()) != 0) return fail("moving the damaged file aside", errno);
+            LogWarning("settings: " + Quote(file) + " was damaged (" + problem + "); kept it as " + Quote(aside) +
+                       " and writing the values this game has");
+        }
+    }
+    if (!onDisk) merged = known; // missing or damaged: what this copy knows is the best there is
+
+    const IntMap before = merged;
+    for (const auto& [key, change] : changes) {
+        switch (change.kind) {
+        case Change::Kind::Set: merged[key] = change.value; break;
+        case Change::Kind::Remove: merged.erase(key); break;
+        case Change::Kind::SetWhereUnset: merged.try_emplace(key, change.value); break;
+        }
+    }
+    if (onDisk && merged == before) return true; // the file says it all already
+
+    std::filesystem::path temp = target;
     temp += kTempMark + std::to_string(::getpid());
-    const std::string text = Json(values).dump(2) + "\n";
+    const std::string text = Json(merged).dump(2) + "\n";
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating " + Quote(temp), errno);
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return fail("creating " + Quote(temp), errno);
+    const bool written = WriteAll(out, text) && ::fsync(out) == 0;
+    error = errno;
+    if (::close(out) != 0 && written) {
         error = errno;
         ::unlink(temp.c_str());
         return fail("closing " + Quote(temp), error);
@@ -361,17 +575,13 @@ bool Settings::WriteValues(const std::filesystem::path& file, const std::map<std
         ::unlink(temp.c_str());
         return fail("writing " + Quote(temp), error);
     }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         error = errno;
         ::unlink(temp.c_str());
         return fail("replacing the file", error);
     }
     // Makes the rename itself durable; some file systems refuse fsync on a folder, which is harmless.
-    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(folderFd);
     return true;
 }
 

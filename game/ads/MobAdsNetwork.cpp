@@ -65,6 +65,7 @@ void MobAdsNetwork::Start() {
 void MobAdsNetwork::InitializeAds() {
     if (initialized) return;
     Runtime& rt = object().runtime();
+    rt.settings().Refresh(); // an answer given in another copy of the game since counts here too
     const bool consent = rt.settings().HasKey(keys::ConsentSet) && rt.settings().GetInt(keys::ConsentSet) == 1;
     rt.ads().SetSecondNetworkConsent(consent);
     rt.ads().SetHouseAds(ChillyPopsHouseAds());
@@ -87,7 +88,9 @@ void MobAdsNetwork::OnInitialized() {
 // ---- loading ----
 
 AdRequest MobAdsNetwork::CreateAdRequest() {
-    const int consent = object().runtime().settings().GetInt(keys::ConsentSet); // 0 when absent
+    Settings& settings = object().runtime().settings();
+    settings.Refresh(); // a decline given in another copy of the game since counts from this request on
+    const int consent = settings.GetInt(keys::ConsentSet); // 0 when absent
     AdRequestBuilder builder;
     builder.AddKeyword("game");
     if (consent != 1) builder.AddExtra("npa", "1"); // adverts that are not personalised

@@ -152,6 +152,12 @@ const BadInput kCases[] = {
          ASSERT_EQ(::mkfifo(SettingsFile(f).c_str(), 0600), 0);
      },
      {"settings.json", "is a named pipe", "leaving it alone"}},
+    {"SettingsLinkToItself",
+     [](const Folders& f) {
+         fs::create_directories(f.data);
+         fs::create_symlink("settings.json", SettingsFile(f));
+     },
+     {"settings.json", "symbolic links", "new values are not saved"}},
 
     // Scene files: the menu is running when the broken selection scene is asked for.
     {"SceneNumberTooLargeForADouble",
@@ -348,12 +354,16 @@ TEST_P(BadInputTest, IsReportedInOneShortLineAndTheGamePlaysOn) {
         return all;
     }();
 
-    // Settings go on working, except over something that is not a settings file.
-    const bool pipe = fs::is_fifo(folders.data / "settings.json");
-    EXPECT_EQ(runtime->settings().SetInt("lock", 1), !pipe);
+    // Settings go on working, except over something that is not a settings file (a pipe, a link
+    // that leads nowhere).
+    const fs::path settingsFile = folders.data / "settings.json";
+    const fs::file_type was = fs::symlink_status(settingsFile).type();
+    struct stat st {};
+    const bool notAFile = ::stat(settingsFile.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno == ELOOP;
+    EXPECT_EQ(runtime->settings().SetInt("lock", 1), !notAFile);
     EXPECT_EQ(runtime->settings().GetInt("lock"), 1);
-    if (pipe) EXPECT_TRUE(fs::is_fifo(folders.data / "settings.json")) << "left alone";
-    else EXPECT_EQ(Settings(folders.data / "settings.json").GetInt("lock"), 1);
+    if (notAFile) EXPECT_EQ(fs::symlink_status(settingsFile).type(), was) << "left alone";
+    else EXPECT_EQ(Settings(settingsFile).GetInt("lock"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInputTest, ::testing::ValuesIn(kCases), [](const auto& test) { return std::string(test.param.name); });

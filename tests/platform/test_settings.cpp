@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -322,6 +324,166 @@ TEST_F(SettingsTest, AFailedBackgroundWriteKeepsTheLastGoodFileAndIsTriedAgain) 
     for (const std::string& w : Warnings()) EXPECT_NE(w.find(file.string()), std::string::npos) << w;
     fs::remove_all(TempPath());
     EXPECT_TRUE(settings.Save()) << "what the file missed is written now";
+    EXPECT_EQ(cp::Settings(file).GetInt("lock"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// ---- a settings file that is a symbolic link ----
+
+struct LinkCase {
+    const char* name;
+    // Makes `file` a link (the data folder is `dir`, another folder is `other`); returns where the values really live.
+    std::function<fs::path(const fs::path& file, const fs::path& dir, const fs::path& other)> link;
+    bool existing;   // the target holds {"lock": 1} before the start
+    bool background; // written on the writer thread, as in a window
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkedSettingsTest : public SettingsTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedSettingsTest, IsWrittenThroughToItsTargetAndStaysALink) {
+    const fs::path other = dir / "elsewhere";
+    fs::create_directories(other);
+    const fs::path target = GetParam().link(file, dir, other);
+    const fs::path linkText = fs::read_symlink(file);
+    if (GetParam().existing) WriteBytes(target, "{\"lock\": 1}");
+    {
+        cp::Settings settings(file);
+        if (GetParam().background) settings.WriteInBackground();
+        EXPECT_EQ(settings.GetInt("lock"), GetParam().existing ? 1 : 0);
+        EXPECT_TRUE(settings.SetInt("sound", 1));
+        EXPECT_TRUE(settings.Save());
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), linkText) << "the link is left as it was";
+    const std::map<std::string, int32_t> expected =
+        GetParam().existing ? std::map<std::string, int32_t>{{"lock", 1}, {"sound", 1}} : std::map<std::string, int32_t>{{"sound", 1}};
+    EXPECT_EQ(cp::Settings(target).Values(), expected) << "the target has the new values";
+    EXPECT_EQ(cp::Settings(file).Values(), expected);
+    for (const fs::path& folder : {dir, other})
+        for (const auto& name : Names(folder)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    EXPECT_TRUE(Warnings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedSettingsTest,
+    ::testing::Values(
+        LinkCase{"BesideIt",
+                 [](const fs::path& file, const fs::path& dir, const fs::path&) {
+                     fs::create_symlink("real.json", file);
+                     return dir / "real.json";
+                 },
+                 true, false},
+        LinkCase{"IntoAnotherFolderInTheBackground",
+                 [](const fs::path& file, const fs::path&, const fs::path& other) {
+                     fs::create_symlink(other / "settings.json", file);
+                     return other / "settings.json";
+                 },
+                 true, true},
+        LinkCase{"AChainOfTwoLinks",
+                 [](const fs::path& file, const fs::path& dir, const fs::path& other) {
+                     fs::create_symlink("../elsewhere/real.json", dir / "elsewhere" / "hop.json");
+                     fs::create_symlink("elsewhere/hop.json", file);
+                     return other / "real.json";
+                 },
+                 true, false},
+        LinkCase{"ToAFileNotMadeYet",
+                 [](const fs::path& file, const fs::path&, const fs::path& other) {
+                     fs::create_symlink(other / "first.json", file);
+                     return other / "first.json";
+                 },
+                 false, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsTest, ALinkThatLeadsNowhereIsReportedAndLeftAlone) {
+    fs::create_symlink("settings.json", file); // a loop
+    cp::Settings settings(file);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(file.string()), std::string::npos) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find("symbolic links"), std::string::npos) << Warnings()[0];
+    EXPECT_FALSE(settings.SetInt("lock", 1));
+    EXPECT_EQ(settings.GetInt("lock"), 1) << "kept in memory";
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, ADamagedLinkedFileIsKeptAsideBesideItsTargetAndTheLinkStays) {
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "real.json";
+    WriteBytes(target, "{\"lock\": ");
+    fs::create_symlink(target, file);
+    cp::Settings settings(file);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("damaged"), std::string::npos) << Warnings()[0];
+    const auto aside = Names(dir / "elsewhere");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].rfind("real.json.damaged-", 0), 0u) << aside[0];
+    EXPECT_EQ(ReadBytes(dir / "elsewhere" / aside[0]), "{\"lock\": ");
+    EXPECT_TRUE(settings.SetInt("lock", 2));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(cp::Settings(target).GetInt("lock"), 2);
+}
+
+// ---- two copies of the game on one file (the two-process test is tests/kill/settings_copies) ----
+
+TEST_F(SettingsTest, EachCopyWritesOnlyWhatItChangedAndThenSeesTheOthers) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        fs::remove(file);
+        {
+            cp::Settings seed(file);
+            seed.SetInts({{"ConsentSet", 1}, {"Concent", 1}, {"rated", 1}});
+        }
+        cp::Settings first(file), second(file);
+        if (background) second.WriteInBackground();
+        ASSERT_TRUE(first.SetInt("ConsentSet", 0)); // a grown-up declines in one copy
+        ASSERT_TRUE(first.DeleteKey("rated"));
+        ASSERT_TRUE(second.SetInt("Muted", 1)); // the other, which read the file before, mutes
+        ASSERT_TRUE(second.SetInts({{"Concent", 1}}, {{"ConsentSet", 1}})); // and its menu's box says yes unless answered
+        ASSERT_TRUE(second.Save());
+        const std::map<std::string, int32_t> expected{{"Concent", 1}, {"ConsentSet", 0}, {"Muted", 1}};
+        EXPECT_EQ(cp::Settings(file).Values(), expected);
+        EXPECT_EQ(second.Values(), expected) << "the write brought in what the other copy stored";
+        // A change made while a write is on its way keeps this copy's value.
+        ASSERT_TRUE(second.SetInt("Muted", 0));
+        ASSERT_TRUE(first.SetInt("lock", 1));
+        ASSERT_TRUE(second.SetInt("Muted", 1));
+        ASSERT_TRUE(second.Save());
+        EXPECT_EQ(second.GetInt("Muted"), 1);
+        EXPECT_EQ(second.GetInt("lock"), 1);
+        EXPECT_EQ(cp::Settings(file).GetInt("Muted"), 1);
+        // An answer given again in a copy that still had it in memory is written all the same.
+        ASSERT_TRUE(first.SetInt("ConsentSet", 1));
+        ASSERT_TRUE(second.SetInt("ConsentSet", 0));
+        ASSERT_TRUE(second.Save());
+        EXPECT_EQ(cp::Settings(file).GetInt("ConsentSet"), 0);
+        // A look at the file brings in the other copy's answer; a change not written yet stays.
+        ASSERT_TRUE(second.Save());
+        ASSERT_TRUE(first.SetInts({{"ConsentSet", 1}, {"lock", 2}}));
+        second.Refresh();
+        EXPECT_EQ(second.GetInt("ConsentSet"), 1);
+        EXPECT_EQ(second.GetInt("lock"), 2);
+        EXPECT_TRUE(Warnings().empty());
+    }
+}
+
+TEST_F(SettingsTest, AWriteThatCannotGetTheFolderFromAnotherCopyFailsWithALineAndIsTriedAgain) {
+    cp::Settings settings(file);
+    ASSERT_TRUE(settings.SetInt("lock", 1));
+    const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0); // another copy hangs in the middle of its write
+    EXPECT_FALSE(settings.SetInt("lock", 2)) << "after a wait, not for ever";
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(file.string()), std::string::npos) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find("another copy of the game"), std::string::npos) << Warnings()[0];
+    EXPECT_EQ(cp::Settings(file).GetInt("lock"), 1);
+    ::close(held);
+    EXPECT_TRUE(settings.Save());
     EXPECT_EQ(cp::Settings(file).GetInt("lock"), 2);
 }
 

@@ -21,6 +21,7 @@ public:
     void OnPointerUp(const PointerEvent& e) final;
     // Its own object takes presses while the drag is on it.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
+    bool SpeaksOnlyOfItsObject() const override { return true; }
 
     // The move this gesture waits for, as the idle hint's hand shows it: nothing unless this
     // object is the one the stage waits for now.

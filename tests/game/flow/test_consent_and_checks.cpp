@@ -265,6 +265,22 @@ TEST_F(ConsentTest, AnAnswerNeedsAGrownUpAndStartsTheAdverts) {
     EXPECT_FALSE(Shown("Privacy"));
 }
 
+TEST_F(ConsentTest, ADeclineInAnotherCopyOfTheGameCountsFromTheNextRequest) {
+    t->settings().SetInt("ConsentSet", 1);
+    Open();
+    t.Run(1.5);
+    ASSERT_FALSE(Sdk().loads().empty());
+    EXPECT_EQ(Sdk().loads().back().request.Extra("npa"), nullptr);
+    // A second window on the same data folder, where a grown-up says no.
+    ASSERT_TRUE(Settings(t->settings().File()).SetInt("ConsentSet", 0));
+    MobAdsNetwork::instance->loadBanner();
+    ASSERT_NE(Sdk().loads().back().request.Extra("npa"), nullptr);
+    EXPECT_EQ(*Sdk().loads().back().request.Extra("npa"), "1");
+    // This copy's own later writes keep the decline too.
+    ASSERT_TRUE(t->settings().SetInt("Muted", 1));
+    EXPECT_EQ(Settings(t->settings().File()).GetInt("ConsentSet"), 0);
+}
+
 constexpr const char* kPanelScene = R"({ "objects": [
   { "name": "AdsService", "components": [ { "type": "MobAdsNetwork", "PackageName": "io.chillypops.game", "InterstitialIds": ["i/0"] } ] },
   { "name": "AdsPanel", "components": [ { "type": "AdsCallingScript", "successCount": "Wins", "failCOunt": "Losses" } ] },
