@@ -107,24 +107,11 @@ bool WaitedGesture(const View& view, DragGesture& gesture, IdleHint::Move& m) {
     return true;
 }
 
-// Where a shown hint arrow points: a little past its tip, along the way it points.
 bool ArrowTarget(const View& view, SceneObject& o, IdleHint::Move& m) {
     if (o.name() != "Arrow" && !o.GetComponent<DownArrowEffect>() && !o.GetComponent<LeftArrowEffect>()) return false;
-    auto* r = o.GetComponent<SpriteRenderer>();
-    if (!r || !Visible(*r)) return false;
-    Vec3 local = PointingOf(r->sprite());
-    if (r->flipX) local.x = -local.x;
-    if (r->flipY) local.y = -local.y;
-    Vec3 dir = o.transform().rotation().rotate(local);
-    dir.z = 0;
-    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-    if (len < 1e-4f) return false;
-    dir = dir * (1 / len);
-    const Bounds b = r->bounds();
-    const Vec3 half = b.size() * 0.5f;
-    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + IdleHint::kArrowReach;
-    const Vec3 c = b.center();
-    const Vec2 p = view.Pixel({c.x + dir.x * reach, c.y + dir.y * reach, 0});
+    Vec3 at;
+    if (!IdleHint::ArrowTapPoint(o, at)) return false;
+    const Vec2 p = view.Pixel(at);
     if (!view.Inside(p)) return false;
     m = {Kind::Tap, &o, p, p};
     return true;
@@ -184,6 +171,26 @@ bool FirstWobblingButton(Runtime& rt, const View& view, IdleHint::Move& m) {
 }
 
 } // namespace
+
+// Where a shown hint arrow points: a little past its tip, along the way it points.
+bool IdleHint::ArrowTapPoint(const SceneObject& o, Vec3& at) {
+    auto* r = o.GetComponent<SpriteRenderer>();
+    if (!r || !Visible(*r)) return false;
+    Vec3 local = PointingOf(r->sprite());
+    if (r->flipX) local.x = -local.x;
+    if (r->flipY) local.y = -local.y;
+    Vec3 dir = o.transform().rotation().rotate(local);
+    dir.z = 0;
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (len < 1e-4f) return false;
+    dir = dir * (1 / len);
+    const Bounds b = r->bounds();
+    const Vec3 half = b.size() * 0.5f;
+    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + kArrowReach;
+    const Vec3 c = b.center();
+    at = {c.x + dir.x * reach, c.y + dir.y * reach, 0};
+    return true;
+}
 
 const ClassInfo& IdleHint::Info() {
     static const ClassInfo info = ClassBuilder<IdleHint>("IdleHint")

@@ -37,6 +37,10 @@ public:
     static constexpr int kSortingOrder = 900;        // above the scenes' canvases, below the go-home box
     static constexpr float kArrowReach = 0.3f;       // world units past an arrow's tip
 
+    // The world point (z = 0) the hand taps for a shown hint arrow: a little past its tip, along
+    // the way it points; false when the arrow is hidden.
+    static bool ArrowTapPoint(const SceneObject& arrow, Vec3& at);
+
     void Start() override;
     // Every press, drag frame and release reaches here; the next Update hides the hand.
     bool OnPointer(const PointerEvent& e) override;
