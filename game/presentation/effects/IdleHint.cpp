@@ -34,7 +34,13 @@ constexpr float kSameMove = 0.5f;   // world units a move may shift and still be
 constexpr float kTurnReach = 0.45f; // a turn's radius as a share of the wheel's larger half size
 
 // One cycle of each move, in seconds.
-constexpr double kTapCycle = 1.5, kHoldCycle = 2.6, kDragCycle = 2.8, kTurnCycle = 2.6;
+constexpr double kTapCycle = 1.5, kHoldCycle = 3.4, kDragCycle = 2.8, kTurnCycle = 2.6;
+// A hold: the hand goes down at kHoldDown and stays down until kHoldUp while the little tube
+// beside it fills, as the stage's bar fills while a finger stays on it.
+constexpr double kHoldDown = 0.35, kHoldUp = 2.75;
+constexpr Vec2 kTubeSize{0.46f, 1.4f};   // world units
+constexpr Vec2 kTubeFromTip{-0.9f, -0.2f}; // the tube's centre from the fingertip, world units (upright)
+constexpr Vec2 kTubeFillSize{0.3f, 1.22f};
 
 float Smooth(double t) { // 0..1 eased in and out
     const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
@@ -198,6 +204,8 @@ const ClassInfo& IdleHint::Info() {
                                       .field("holdOn", &IdleHint::holdOn)
                                       .field("handSprite", &IdleHint::handSprite)
                                       .field("ringSprite", &IdleHint::ringSprite)
+                                      .field("tubeSprite", &IdleHint::tubeSprite)
+                                      .field("tubeFillSprite", &IdleHint::tubeFillSprite)
                                       .build();
     return info;
 }
@@ -221,10 +229,22 @@ void IdleHint::Build() {
     image->sprite = handSprite;
     image->size = kHandSize;
     image->raycastTarget = false;
+    SceneObject* tube = rt.CreateObject("IdleHandTube", hand);
+    SceneObject* fill = rt.CreateObject("IdleHandTubeFill", tube);
+    auto* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = tubeFillSprite;
+    fillImage->raycastTarget = false;
+    auto* tubeImage = tube->AddComponent<Image>();
+    tubeImage->sprite = tubeSprite;
+    tubeImage->size = kTubeSize;
+    tubeImage->raycastTarget = false;
+    tube->SetActive(false);
     hand->SetActive(false);
     hand_ = hand;
     picture_ = picture;
     ring_ = ring;
+    tube_ = tube;
+    tubeFill_ = fill;
 }
 
 bool IdleHint::showing() const {
@@ -298,7 +318,7 @@ void IdleHint::Draw(double t) {
     // Where the fingertip is (pixels), how far the hand is pressed (0..1), how opaque it is,
     // and the ring's growth (0..1, < 0 for none).
     Vec2 tip = move_.from;
-    float press = 0, alpha = 1, ringAge = -1;
+    float press = 0, alpha = 1, ringAge = -1, tubeFull = -1;
     const Vec2 approach{0.35f * view.pixelsPerUnit, -0.35f * view.pixelsPerUnit};
     auto pressAt = [&](double c, double down, double up) {
         press = static_cast<float>(Span(c, down, down + 0.15) - Span(c, up, up + 0.15));
@@ -318,7 +338,10 @@ void IdleHint::Draw(double t) {
         const double c = std::fmod(t, kHoldCycle);
         const float in = Smooth(Span(c, 0, 0.35));
         tip = move_.from + approach * (1 - in);
-        pressAt(c, 0.35, 1.9);
+        // Down and held: one slow ring for the whole hold instead of the taps' quick ones.
+        press = static_cast<float>(Span(c, kHoldDown, kHoldDown + 0.15) - Span(c, kHoldUp, kHoldUp + 0.15));
+        if (c >= kHoldDown && c <= kHoldUp) ringAge = 0.35f * static_cast<float>(Span(c, kHoldDown, kHoldUp));
+        if (c >= kHoldDown && c <= kHoldUp) tubeFull = static_cast<float>(Span(c, kHoldDown + 0.15, kHoldUp));
         alpha = t < kHoldCycle ? in : 1;
         break;
     }
@@ -354,6 +377,32 @@ void IdleHint::Draw(double t) {
     const float grow = ringShown ? 0.4f + 0.8f * ringAge : 1;
     ring->transform().SetLocalScale({unit * grow, unit * grow, 1});
     if (auto* image = ring->GetComponent<Image>()) image->color = {1, 1, 1, ringShown ? alpha * (1 - ringAge * ringAge) : 0}; // strong while it grows, gone at its widest
+    DrawTube(tubeFull, unit, alpha);
+}
+
+// The hold's tube beside the finger, filled to `full` (0..1; < 0: no tube), drawn bottom up.
+void IdleHint::DrawTube(float full, float unit, float alpha) {
+    SceneObject* tube = tube_.get();
+    SceneObject* fill = tubeFill_.get();
+    if (!tube || !fill) return;
+    if (full < 0) {
+        if (tube->activeSelf()) tube->SetActive(false);
+        return;
+    }
+    if (!tube->activeSelf()) tube->SetActive(true);
+    // The hand leans; the tube stands upright beside the fingertip.
+    const float a = -kHandTilt * 3.14159265f / 180;
+    const Vec2 off{kTubeFromTip.x * std::cos(a) - kTubeFromTip.y * std::sin(a), kTubeFromTip.x * std::sin(a) + kTubeFromTip.y * std::cos(a)};
+    tube->transform().SetLocalPosition({off.x * unit, off.y * unit, 0});
+    tube->transform().SetLocalEulerAngles({0, 0, -kHandTilt});
+    tube->transform().SetLocalScale({unit, unit, 1});
+    if (auto* image = tube->GetComponent<Image>()) image->color = {1, 1, 1, alpha};
+    const float h = kTubeFillSize.y * std::max(0.02f, full);
+    fill->transform().SetLocalPosition({0, (h - kTubeFillSize.y) / 2, 0});
+    if (auto* image = fill->GetComponent<Image>()) {
+        image->size = {kTubeFillSize.x, h};
+        image->color = {1, 1, 1, alpha};
+    }
 }
 
 } // namespace cp

@@ -23,6 +23,8 @@ public:
     std::string holdOn;     // what to press and hold when nothing else is waited for (the teat)
     std::string handSprite = "Shared/hand";
     std::string ringSprite = "Shared/hand-ring";
+    std::string tubeSprite = "Shared/hold-tube";          // beside a hold: the tube that fills
+    std::string tubeFillSprite = "Shared/hold-tube-fill"; // while the finger stays down
 
     // The move shown, in window pixels (origin bottom-left).
     struct Move {
@@ -55,9 +57,10 @@ private:
     void Build();
     void Hide();
     void Draw(double t);
+    void DrawTube(float full, float unit, float alpha);
     bool SameMove(const Move& a, const Move& b) const;
 
-    ObjectRef hand_, picture_, ring_;
+    ObjectRef hand_, picture_, ring_, tube_, tubeFill_;
     Move move_;
     double idleSince_ = 0;
     bool touched_ = false;
