@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -12,6 +13,7 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Physics2D.h"
 #include "platform/PointerRouter.h"
+#include "platform/PressFeedback.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteButton.h"
@@ -276,9 +278,77 @@ bool IdleHint::SameMove(const Move& a, const Move& b) const {
     return near(a.from, b.from) && near(a.to, b.to);
 }
 
-bool IdleHint::OnPointer(const PointerEvent&) {
+bool IdleHint::OnPointer(const PointerEvent& e) {
     touched_ = true;
+    if (e.pressed() && !e.ui && e.hasWorld) PointOutTurn(e);
     return false; // seen, never used: the press goes on to what it was for
+}
+
+namespace {
+
+// What the stage says of a press on `o`: ready if anyone says so, else not yet if anyone does.
+PressReadiness SaidOf(const std::vector<Component*>& all, const SceneObject& o) {
+    bool notYet = false;
+    for (Component* c : all) {
+        const PressReadiness said = c->ReadinessOf(o);
+        if (said == PressReadiness::Ready) return said;
+        notYet = notYet || said == PressReadiness::NotYet;
+    }
+    return notYet ? PressReadiness::NotYet : PressReadiness::NoSay;
+}
+
+} // namespace
+
+// A press on something the stage says is not ready yet: besides its own wiggle, the piece whose
+// turn it is gives one short pulse, so the child sees where to go instead.
+void IdleHint::PointOutTurn(const PointerEvent& e) {
+    Runtime& rt = Rt();
+    std::vector<Component*> all;
+    rt.CollectActiveComponents(all);
+    SceneObject* pressed = e.collider ? &e.collider->object() : nullptr;
+    PressReadiness said = pressed ? SaidOf(all, *pressed) : PressReadiness::NoSay;
+    if (said == PressReadiness::NoSay) {
+        // No collider spoke: the sprites under the point that someone speaks for.
+        rt.ForEachObject([&](SceneObject& o) {
+            auto* r = o.GetComponent<SpriteRenderer>();
+            if (said == PressReadiness::Ready || !r || !r->enabled() || r->drawColor().a <= 0 || !r->bounds().contains(e.world)) return;
+            const PressReadiness s = SaidOf(all, o);
+            if (s != PressReadiness::NoSay) {
+                said = s;
+                pressed = &o;
+            }
+        }, true);
+    }
+    if (said != PressReadiness::NotYet) return;
+    SceneObject* turn = TurnPiece();
+    if (turn && turn != pressed) rt.pointer().feedback().Answer(*turn, PressFeedback::Kind::Pulse, rt.time(), nullptr);
+}
+
+// The piece the stage waits for now: the one to drag, turn or hold, or what the hint arrow
+// points at (the arrow itself when nothing with a collider lies there); nullptr when none.
+SceneObject* IdleHint::TurnPiece() const {
+    const Move m = FindMove();
+    if (m.kind == Move::Kind::None || !m.source) return nullptr;
+    Runtime& rt = Rt();
+    SceneObject* source = nullptr; // the same object, as the scene holds it
+    rt.ForEachObject([&](SceneObject& o) { if (&o == m.source) source = &o; }, true);
+    if (!source || m.kind != Move::Kind::Tap || source->name() != "Arrow") return source;
+    Vec3 at;
+    if (!ArrowTapPoint(*source, at)) return source;
+    if (BoxCollider2D* c = Physics2D::OverlapPoint(rt, {at.x, at.y})) return &c->object();
+    // The top sprite there that a controller taps on, else the arrow.
+    SceneObject* best = nullptr;
+    int order = 0;
+    std::vector<Component*> all;
+    rt.CollectActiveComponents(all);
+    rt.ForEachObject([&](SceneObject& o) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        if (!r || !r->enabled() || r->drawColor().a <= 0 || !r->bounds().contains(at)) return;
+        if (SaidOf(all, o) != PressReadiness::Ready || (best && r->sortingOrder < order)) return;
+        best = &o;
+        order = r->sortingOrder;
+    }, true);
+    return best ? best : source;
 }
 
 void IdleHint::Update() {

@@ -58,6 +58,8 @@ private:
     void Hide();
     void Draw(double t);
     void DrawTube(float full, float unit, float alpha);
+    void PointOutTurn(const PointerEvent& e);
+    SceneObject* TurnPiece() const;
     bool SameMove(const Move& a, const Move& b) const;
 
     ObjectRef hand_, picture_, ring_, tube_, tubeFill_;

@@ -72,6 +72,8 @@ PressReadiness Milking::ReadinessOf(const SceneObject& o) const {
     for (const char* teat : kTeats)
         if (o.name() == teat) return ReadyWhen(CowAlert);
     if (o.name() == "NextBtn") return ReadyWhen(Next);
+    // The cow herself is never what to press: she wobbles, and the teat to hold is shown.
+    if (o.name() == "CowBody" || o.name() == "CowHead") return PressReadiness::NotYet;
     return PressReadiness::NoSay;
 }
 
