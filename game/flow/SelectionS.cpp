@@ -84,7 +84,7 @@ void SelectionS::Update() {
 
 // The newly opened card springs up and back with a burst of stars and a cheer.
 void SelectionS::CelebrateUnlock() {
-    Tween.Scales("Flavour2Btn", 1.18f, 1.18f, 0.4f, 0.4f, Ease::EaseOutBack, &SelectionS::UnlockSettle, &object());
+    Tween.Scales("Flavour2Btn", 1.18f, 1.18f, 0.4f, 0.1f, Ease::EaseOutBack, &SelectionS::UnlockSettle, &object());
     if (auto* sparkle = FindComponentOrReport<ParticleSystem>("UnlockSparkle", kWho, "particle effect")) sparkle->Play();
     if (auto* cheer = FindComponentOrReport<AudioSource>("UnlockPraise", kWho, "audio source")) cheer->Play();
 }
