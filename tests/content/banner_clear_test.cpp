@@ -3,14 +3,14 @@
 // filling machines, the final ribbon and the bars just made), wherever the camera stands.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "content/SpritePixels.h"
 #include "platform/Ads.h"
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
@@ -33,40 +33,17 @@ struct BannerScene {
 class BannerClear : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
-    ~BannerClear() override {
-        for (auto& [path, s] : surfaces_) SDL_FreeSurface(s);
-    }
 
     // Whether a visible pixel of the sprite lies in the strip (canvas units, the camera at camX).
     bool UnderBanner(const SpriteRenderer& r, float camX) {
-        if (r.drawColor().a <= 0 || r.sprite().empty()) return false;
-        SDL_Surface* s = Surface(r.sprite());
-        if (!s) return false;
-        const Vec2 size = r.size(), pivot = r.pivotOffset();
-        const Transform& t = r.object().transform();
+        if (r.drawColor().a <= 0) return false;
         const Vec2 c = LocalAdsSdk::kBannerCenter, h = LocalAdsSdk::kBannerSize * 0.5f;
-        const auto* px = static_cast<const Uint8*>(s->pixels);
-        for (int y = 0; y < s->h; y += 2)
-            for (int x = 0; x < s->w; x += 2) {
-                if (px[y * s->pitch + x * 4 + 3] < 64) continue;
-                const Vec3 w = t.TransformPoint({pivot.x + ((x + 0.5f) / s->w - 0.5f) * size.x, pivot.y + (0.5f - (y + 0.5f) / s->h) * size.y, 0});
-                const float u = w.x - camX, v = w.y;
-                if (std::abs(u - c.x) < h.x && std::abs(v - c.y) < h.y) return true;
-            }
+        for (Vec3 w : pixels_.Of(r))
+            if (std::abs(w.x - camX - c.x) < h.x && std::abs(w.y - c.y) < h.y) return true;
         return false;
     }
 
-private:
-    SDL_Surface* Surface(const std::string& sprite) {
-        auto found = surfaces_.find(sprite);
-        if (found != surfaces_.end()) return found->second;
-        const fs::path file = fs::path(CHILLY_SOURCE_CONTENT) / "sprites" / (sprite + ".svg");
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (loaded) SDL_FreeSurface(loaded);
-        return surfaces_[sprite] = rgba;
-    }
-    std::map<std::string, SDL_Surface*> surfaces_;
+    test::SpritePixels pixels_;
 };
 
 TEST_F(BannerClear, NothingAChildNeedsLiesUnderTheBanner) {

@@ -4,17 +4,15 @@
 // Visible pixels are the sprites' own alpha, rasterised by SDL_image as the game draws them.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "content/SpritePixels.h"
 #include "game/flow/GameManager.h"
 #include "game/presentation/effects/IdleHint.h"
 #include "game/presentation/interaction/DragHandler.h"
@@ -39,47 +37,6 @@ namespace {
 constexpr float kHalfViewHeight = 5;
 constexpr float kHalfViewWidth = 5 * 1.7708334f;
 constexpr double kEnough = 0.9; // share of a picture's visible pixels that must take the drop or tap
-constexpr int kStride = 2;      // every second pixel of the sprite, each way
-
-// The world points of a sprite renderer's visible pixels (alpha over a quarter).
-class Pixels {
-public:
-    const std::vector<Vec3>& Of(const SpriteRenderer& r) {
-        points_.clear();
-        SDL_Surface* s = Surface(r.sprite());
-        if (!s) return points_;
-        const Vec2 size = r.size(), pivot = r.pivotOffset();
-        const Transform& t = r.object().transform();
-        const auto* px = static_cast<const Uint8*>(s->pixels);
-        for (int y = 0; y < s->h; y += kStride)
-            for (int x = 0; x < s->w; x += kStride) {
-                if (px[y * s->pitch + x * 4 + 3] < 64) continue;
-                float u = ((x + 0.5f) / s->w - 0.5f) * size.x, v = (0.5f - (y + 0.5f) / s->h) * size.y;
-                if (r.flipX) u = -u;
-                if (r.flipY) v = -v;
-                Vec3 w = t.TransformPoint({pivot.x + u, pivot.y + v, 0});
-                points_.push_back({w.x, w.y, 0});
-            }
-        return points_;
-    }
-    ~Pixels() {
-        for (auto& [path, s] : surfaces_) SDL_FreeSurface(s);
-    }
-
-private:
-    SDL_Surface* Surface(const std::string& sprite) {
-        auto found = surfaces_.find(sprite);
-        if (found != surfaces_.end()) return found->second;
-        const fs::path file = fs::path(CHILLY_SOURCE_CONTENT) / "sprites" / (sprite + ".svg");
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (loaded) SDL_FreeSurface(loaded);
-        EXPECT_NE(rgba, nullptr) << "cannot rasterise " << file;
-        return surfaces_[sprite] = rgba;
-    }
-    std::map<std::string, SDL_Surface*> surfaces_;
-    std::vector<Vec3> points_;
-};
 
 struct Moment {
     int scene;
@@ -121,7 +78,7 @@ protected:
         return all ? static_cast<double>(taken) / all : 0;
     }
 
-    Pixels pixels_;
+    test::SpritePixels pixels_;
     std::unique_ptr<test::TestRuntime> t_;
 };
 
