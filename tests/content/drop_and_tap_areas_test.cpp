@@ -140,6 +140,18 @@ const std::vector<DropCase>& DropCases() {
         {"stick piece onto the mold",
          {5, [](Runtime& rt) { Place(rt, "ConvairBelt", -15.85f, 0); rt.Find("FreezerScene")->GetComponent<FreezerScene>()->Mold1CapD(); }},
          "MoldStick1", {"Mold1"}},
+        {"first stick into the mold",
+         {5, [](Runtime& rt) {
+              Place(rt, "ConvairBelt", -15.85f, 0);
+              auto* freezer = rt.Find("FreezerScene")->GetComponent<FreezerScene>();
+              freezer->Mold1CapD();
+              rt.Find("MoldStick1")->RemoveComponent<BoxCollider2D>(); // the holder is on the mold
+              Place(rt, "M1stick-1", -0.04f, -2.59f); // where the sticks fly in to
+              Place(rt, "M1stick-2", 0.59f, -2.59f);
+              Place(rt, "M1stick-3", 1.22f, -2.59f);
+              freezer->MoldDrag();
+          }},
+         "M1stick-1", {"Mold1"}},
         {"mold into the freezer",
          {5, [](Runtime& rt) { Place(rt, "ConvairBelt", -15.85f, 0); rt.Find("FreezerScene")->GetComponent<FreezerScene>()->Mold1CapD(); FreezerScene::SticksCount = 4; Give<DragFreezer>(rt, "Mold1"); }},
          "Mold1", {"FreezerBody"}},
