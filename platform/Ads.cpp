@@ -323,7 +323,7 @@ void LocalAdsSdk::AppendOverlay(std::vector<AdOverlayItem>& out) const {
     const float w = kViewHeight * kDefaultAspect;
     if (bannerShown() && !CoversScreen()) {
         // A strip along the top, over the game, marked as an advert at its right end.
-        Add(out, K::Rect, {0, 4.55f}, {w * 0.6f, 0.9f}, {1, 1, 1, 0.92f});
+        Add(out, K::Rect, kBannerCenter, kBannerSize, {1, 1, 1, 0.92f});
         if (!house_.bannerSprite.empty())
             Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, house_.bannerSprite);
         Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, house_.bannerLine, 0.42f);

@@ -158,6 +158,9 @@ public:
     // Where the close button of a full-screen advert lies (canvas units) and how large it is.
     static constexpr Vec2 kCloseCenter{7.2f, 3.7f};
     static constexpr float kCloseSize = 1.8f;
+    // The banner's strip along the top of the view (canvas units: 10 high, from the view's centre).
+    static constexpr Vec2 kBannerCenter{0, 4.55f};
+    static constexpr Vec2 kBannerSize{10.0f * 85.0f / 48.0f * 0.6f, 0.9f}; // three fifths of the view wide
 
     // `clock` gives the game time of the runtime that delivers the events.
     explicit LocalAdsSdk(std::function<double()> clock, double initDelay = kDefaultInitDelay);

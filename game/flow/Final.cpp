@@ -1,8 +1,10 @@
 #include "game/flow/Final.h"
 
+
 #include <string>
 
 #include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/PersistentKeys.h"
 #include "game/flow/Scenes.h"
 #include "game/presentation/effects/Celebration.h"
@@ -11,6 +13,7 @@
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
+#include "platform/Rendering.h"
 #include "platform/Settings.h"
 #include "platform/Tween.h"
 
@@ -45,7 +48,22 @@ void Final::Start() {
     if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Play();
     Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, &Final::TruckNM, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
+    DressMadeBars();
 }
+
+// The three bars the child made (strawberry, mango, chocolate), of the product just made; they
+// wait at no size until the truck has stopped.
+void Final::DressMadeBars() {
+    static constexpr const char* kSprites[2][3] = {{"Filling/Layer 1", "Filling/Layer 3", "Filling/Layer 2"},
+                                                   {"Filling/ice-cream-1", "Filling/ice-cream-3", "Filling/ice-cream-2"}};
+    const int product = GameManager::Instance().IceCreams;
+    if (product != 1 && product != 2) return;
+    for (int k = 1; k <= 3; ++k)
+        if (SceneObject* bar = Rt().Find(MadeBar(k)))
+            if (auto* r = bar->GetComponent<SpriteRenderer>()) r->SetSprite(kSprites[product - 1][k - 1]);
+}
+
+std::string Final::MadeBar(int k) { return "MadeBar" + std::to_string(k); }
 
 void Final::Update() { KeepLandscape(); }
 
@@ -62,6 +80,9 @@ void Final::FinalBtn() {
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
     PlayTaskDoneInPlace();
     SetCanvasAnimating(true);
+    // The bars the child made pop up one after another beside the truck.
+    for (int k = 1; k <= 3; ++k)
+        if (Rt().Find(MadeBar(k))) Tween.Scales(MadeBar(k), 1, 1, 0.5f, 0.3f + 0.2f * k, Ease::EaseOutBack);
 }
 
 void Final::Home() {

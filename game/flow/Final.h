@@ -23,6 +23,8 @@ public:
 
 private:
     void SetCanvasAnimating(bool on);
+    void DressMadeBars();
+    static std::string MadeBar(int k);
     TweenHelper Tween;
 };
 

@@ -10,5 +10,6 @@ inline constexpr char rateUsCheck[] = "rateUsCheck"; // how often the rating che
 inline constexpr char ConsentSet[] = "ConsentSet"; // advertising consent (present: answered)
 inline constexpr char Concent[] = "Concent";       // 1: the menu's policy box was confirmed
 inline constexpr char Muted[] = "Muted";           // 1: the grown-ups turned the sound off
+inline constexpr char UnlockShown[] = "UnlockShown"; // 1: the selection screen has celebrated the second product's unlock
 
 } // namespace cp::keys

@@ -8,8 +8,12 @@
 #include "game/flow/Scenes.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/SceneLookup.h"
+#include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PointerEvent.h"
+#include "platform/PointerRouter.h"
+#include "platform/PressFeedback.h"
 #include "platform/Rendering.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
@@ -28,6 +32,7 @@ const ClassInfo& SelectionS::Info() {
                                       .field("isOk", &SelectionS::isOk)
                                       .field("Fill", &SelectionS::Fill)
                                       .method("NextScene", &SelectionS::NextScene)
+                                      .method("UnlockSettle", &SelectionS::UnlockSettle)
                                       .build();
     return info;
 }
@@ -44,6 +49,11 @@ void SelectionS::Start() {
     if (lock == 1) {
         SetProductButton("Flavour2Btn", true);
         HidePadlock();
+        // The first time the second product shows open, it is celebrated (once per device).
+        if (Rt().settings().GetInt(keys::UnlockShown) != 1) {
+            CelebrateUnlock();
+            Rt().settings().SetInt(keys::UnlockShown, 1);
+        }
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
@@ -70,6 +80,24 @@ void SelectionS::Update() {
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
     LoadSceneAsync(Scene::Milking);
     isOk = false;
+}
+
+// The newly opened card springs up and back with a burst of stars and a cheer.
+void SelectionS::CelebrateUnlock() {
+    Tween.Scales("Flavour2Btn", 1.18f, 1.18f, 0.4f, 0.1f, Ease::EaseOutBack, &SelectionS::UnlockSettle, &object());
+    if (auto* sparkle = FindComponentOrReport<ParticleSystem>("UnlockSparkle", kWho, "particle effect")) sparkle->Play();
+    if (auto* cheer = FindComponentOrReport<AudioSource>("UnlockPraise", kWho, "audio source")) cheer->Play();
+}
+
+void SelectionS::UnlockSettle() { Tween.Scales("Flavour2Btn", 1, 1, 0.35f, 0.15f, Ease::EaseOutBack); }
+
+bool SelectionS::OnPointer(const PointerEvent& e) {
+    if (!e.pressed() || !e.ui || (e.ui->name() != "Flavour2Btn" && e.ui->name() != "Lock")) return false;
+    auto* button = FindComponentOrReport<Button>("Flavour2Btn", kWho, "button");
+    if (!button || button->interactable) return false;
+    // The card wiggles and says "not yet" (the router's answer); its padlock shakes on its own.
+    if (SceneObject* padlock = Rt().Find("Lock")) Rt().pointer().feedback().Answer(*padlock, PressFeedback::Kind::Wiggle, Rt().time(), nullptr);
+    return false;
 }
 
 // The padlock lies over a UI button, so it may be drawn as a UI image instead of a sprite.

@@ -2,6 +2,7 @@
 // Scene 1, the selection screen: the player picks one of the two products (the second only once
 // the game has been played to the end), a loading bar fills, and the milking stage is loaded in
 // the background when it is full.
+#include "game/presentation/TweenHelper.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -17,10 +18,16 @@ public:
     void Update() override;
     // The product buttons: 1 for the water-based bar, 2 for the milk-based bar.
     void NextScene(int Number);
+    // A press on the locked card also shakes its padlock.
+    bool OnPointer(const PointerEvent& e) override;
+    // The unlocked card's celebration, second half (a tween completion).
+    void UnlockSettle();
 
 private:
+    void CelebrateUnlock();
     void SetProductButton(const std::string& name, bool interactable);
     void HidePadlock();
+    TweenHelper Tween;
 };
 
 } // namespace cp

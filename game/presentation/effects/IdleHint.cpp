@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "game/presentation/effects/ButtonEffect.h"
 #include "game/presentation/effects/DownArrowEffect.h"
@@ -12,6 +13,7 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Physics2D.h"
 #include "platform/PointerRouter.h"
+#include "platform/PressFeedback.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteButton.h"
@@ -34,7 +36,13 @@ constexpr float kSameMove = 0.5f;   // world units a move may shift and still be
 constexpr float kTurnReach = 0.45f; // a turn's radius as a share of the wheel's larger half size
 
 // One cycle of each move, in seconds.
-constexpr double kTapCycle = 1.5, kHoldCycle = 2.6, kDragCycle = 2.8, kTurnCycle = 2.6;
+constexpr double kTapCycle = 1.5, kHoldCycle = 3.4, kDragCycle = 2.8, kTurnCycle = 2.6;
+// A hold: the hand goes down at kHoldDown and stays down until kHoldUp while the little tube
+// beside it fills, as the stage's bar fills while a finger stays on it.
+constexpr double kHoldDown = 0.35, kHoldUp = 2.75;
+constexpr Vec2 kTubeSize{0.46f, 1.4f};   // world units
+constexpr Vec2 kTubeFromTip{-0.9f, -0.2f}; // the tube's centre from the fingertip, world units (upright)
+constexpr Vec2 kTubeFillSize{0.3f, 1.22f};
 
 float Smooth(double t) { // 0..1 eased in and out
     const float x = static_cast<float>(std::clamp(t, 0.0, 1.0));
@@ -107,24 +115,11 @@ bool WaitedGesture(const View& view, DragGesture& gesture, IdleHint::Move& m) {
     return true;
 }
 
-// Where a shown hint arrow points: a little past its tip, along the way it points.
 bool ArrowTarget(const View& view, SceneObject& o, IdleHint::Move& m) {
     if (o.name() != "Arrow" && !o.GetComponent<DownArrowEffect>() && !o.GetComponent<LeftArrowEffect>()) return false;
-    auto* r = o.GetComponent<SpriteRenderer>();
-    if (!r || !Visible(*r)) return false;
-    Vec3 local = PointingOf(r->sprite());
-    if (r->flipX) local.x = -local.x;
-    if (r->flipY) local.y = -local.y;
-    Vec3 dir = o.transform().rotation().rotate(local);
-    dir.z = 0;
-    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-    if (len < 1e-4f) return false;
-    dir = dir * (1 / len);
-    const Bounds b = r->bounds();
-    const Vec3 half = b.size() * 0.5f;
-    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + IdleHint::kArrowReach;
-    const Vec3 c = b.center();
-    const Vec2 p = view.Pixel({c.x + dir.x * reach, c.y + dir.y * reach, 0});
+    Vec3 at;
+    if (!IdleHint::ArrowTapPoint(o, at)) return false;
+    const Vec2 p = view.Pixel(at);
     if (!view.Inside(p)) return false;
     m = {Kind::Tap, &o, p, p};
     return true;
@@ -185,12 +180,34 @@ bool FirstWobblingButton(Runtime& rt, const View& view, IdleHint::Move& m) {
 
 } // namespace
 
+// Where a shown hint arrow points: a little past its tip, along the way it points.
+bool IdleHint::ArrowTapPoint(const SceneObject& o, Vec3& at) {
+    auto* r = o.GetComponent<SpriteRenderer>();
+    if (!r || !Visible(*r)) return false;
+    Vec3 local = PointingOf(r->sprite());
+    if (r->flipX) local.x = -local.x;
+    if (r->flipY) local.y = -local.y;
+    Vec3 dir = o.transform().rotation().rotate(local);
+    dir.z = 0;
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (len < 1e-4f) return false;
+    dir = dir * (1 / len);
+    const Bounds b = r->bounds();
+    const Vec3 half = b.size() * 0.5f;
+    const float reach = std::abs(dir.x) * half.x + std::abs(dir.y) * half.y + kArrowReach;
+    const Vec3 c = b.center();
+    at = {c.x + dir.x * reach, c.y + dir.y * reach, 0};
+    return true;
+}
+
 const ClassInfo& IdleHint::Info() {
     static const ClassInfo info = ClassBuilder<IdleHint>("IdleHint")
                                       .field("idleSeconds", &IdleHint::idleSeconds)
                                       .field("holdOn", &IdleHint::holdOn)
                                       .field("handSprite", &IdleHint::handSprite)
                                       .field("ringSprite", &IdleHint::ringSprite)
+                                      .field("tubeSprite", &IdleHint::tubeSprite)
+                                      .field("tubeFillSprite", &IdleHint::tubeFillSprite)
                                       .build();
     return info;
 }
@@ -214,10 +231,22 @@ void IdleHint::Build() {
     image->sprite = handSprite;
     image->size = kHandSize;
     image->raycastTarget = false;
+    SceneObject* tube = rt.CreateObject("IdleHandTube", hand);
+    SceneObject* fill = rt.CreateObject("IdleHandTubeFill", tube);
+    auto* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = tubeFillSprite;
+    fillImage->raycastTarget = false;
+    auto* tubeImage = tube->AddComponent<Image>();
+    tubeImage->sprite = tubeSprite;
+    tubeImage->size = kTubeSize;
+    tubeImage->raycastTarget = false;
+    tube->SetActive(false);
     hand->SetActive(false);
     hand_ = hand;
     picture_ = picture;
     ring_ = ring;
+    tube_ = tube;
+    tubeFill_ = fill;
 }
 
 bool IdleHint::showing() const {
@@ -249,9 +278,77 @@ bool IdleHint::SameMove(const Move& a, const Move& b) const {
     return near(a.from, b.from) && near(a.to, b.to);
 }
 
-bool IdleHint::OnPointer(const PointerEvent&) {
+bool IdleHint::OnPointer(const PointerEvent& e) {
     touched_ = true;
+    if (e.pressed() && !e.ui && e.hasWorld) PointOutTurn(e);
     return false; // seen, never used: the press goes on to what it was for
+}
+
+namespace {
+
+// What the stage says of a press on `o`: ready if anyone says so, else not yet if anyone does.
+PressReadiness SaidOf(const std::vector<Component*>& all, const SceneObject& o) {
+    bool notYet = false;
+    for (Component* c : all) {
+        const PressReadiness said = c->ReadinessOf(o);
+        if (said == PressReadiness::Ready) return said;
+        notYet = notYet || said == PressReadiness::NotYet;
+    }
+    return notYet ? PressReadiness::NotYet : PressReadiness::NoSay;
+}
+
+} // namespace
+
+// A press on something the stage says is not ready yet: besides its own wiggle, the piece whose
+// turn it is gives one short pulse, so the child sees where to go instead.
+void IdleHint::PointOutTurn(const PointerEvent& e) {
+    Runtime& rt = Rt();
+    std::vector<Component*> all;
+    rt.CollectActiveComponents(all);
+    SceneObject* pressed = e.collider ? &e.collider->object() : nullptr;
+    PressReadiness said = pressed ? SaidOf(all, *pressed) : PressReadiness::NoSay;
+    if (said == PressReadiness::NoSay) {
+        // No collider spoke: the sprites under the point that someone speaks for.
+        rt.ForEachObject([&](SceneObject& o) {
+            auto* r = o.GetComponent<SpriteRenderer>();
+            if (said == PressReadiness::Ready || !r || !r->enabled() || r->drawColor().a <= 0 || !r->bounds().contains(e.world)) return;
+            const PressReadiness s = SaidOf(all, o);
+            if (s != PressReadiness::NoSay) {
+                said = s;
+                pressed = &o;
+            }
+        }, true);
+    }
+    if (said != PressReadiness::NotYet) return;
+    SceneObject* turn = TurnPiece();
+    if (turn && turn != pressed) rt.pointer().feedback().Answer(*turn, PressFeedback::Kind::Pulse, rt.time(), nullptr);
+}
+
+// The piece the stage waits for now: the one to drag, turn or hold, or what the hint arrow
+// points at (the arrow itself when nothing with a collider lies there); nullptr when none.
+SceneObject* IdleHint::TurnPiece() const {
+    const Move m = FindMove();
+    if (m.kind == Move::Kind::None || !m.source) return nullptr;
+    Runtime& rt = Rt();
+    SceneObject* source = nullptr; // the same object, as the scene holds it
+    rt.ForEachObject([&](SceneObject& o) { if (&o == m.source) source = &o; }, true);
+    if (!source || m.kind != Move::Kind::Tap || source->name() != "Arrow") return source;
+    Vec3 at;
+    if (!ArrowTapPoint(*source, at)) return source;
+    if (BoxCollider2D* c = Physics2D::OverlapPoint(rt, {at.x, at.y})) return &c->object();
+    // The top sprite there that a controller taps on, else the arrow.
+    SceneObject* best = nullptr;
+    int order = 0;
+    std::vector<Component*> all;
+    rt.CollectActiveComponents(all);
+    rt.ForEachObject([&](SceneObject& o) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        if (!r || !r->enabled() || r->drawColor().a <= 0 || !r->bounds().contains(at)) return;
+        if (SaidOf(all, o) != PressReadiness::Ready || (best && r->sortingOrder < order)) return;
+        best = &o;
+        order = r->sortingOrder;
+    }, true);
+    return best ? best : source;
 }
 
 void IdleHint::Update() {
@@ -291,7 +388,7 @@ void IdleHint::Draw(double t) {
     // Where the fingertip is (pixels), how far the hand is pressed (0..1), how opaque it is,
     // and the ring's growth (0..1, < 0 for none).
     Vec2 tip = move_.from;
-    float press = 0, alpha = 1, ringAge = -1;
+    float press = 0, alpha = 1, ringAge = -1, tubeFull = -1;
     const Vec2 approach{0.35f * view.pixelsPerUnit, -0.35f * view.pixelsPerUnit};
     auto pressAt = [&](double c, double down, double up) {
         press = static_cast<float>(Span(c, down, down + 0.15) - Span(c, up, up + 0.15));
@@ -311,7 +408,10 @@ void IdleHint::Draw(double t) {
         const double c = std::fmod(t, kHoldCycle);
         const float in = Smooth(Span(c, 0, 0.35));
         tip = move_.from + approach * (1 - in);
-        pressAt(c, 0.35, 1.9);
+        // Down and held: one slow ring for the whole hold instead of the taps' quick ones.
+        press = static_cast<float>(Span(c, kHoldDown, kHoldDown + 0.15) - Span(c, kHoldUp, kHoldUp + 0.15));
+        if (c >= kHoldDown && c <= kHoldUp) ringAge = 0.35f * static_cast<float>(Span(c, kHoldDown, kHoldUp));
+        if (c >= kHoldDown && c <= kHoldUp) tubeFull = static_cast<float>(Span(c, kHoldDown + 0.15, kHoldUp));
         alpha = t < kHoldCycle ? in : 1;
         break;
     }
@@ -347,6 +447,32 @@ void IdleHint::Draw(double t) {
     const float grow = ringShown ? 0.4f + 0.8f * ringAge : 1;
     ring->transform().SetLocalScale({unit * grow, unit * grow, 1});
     if (auto* image = ring->GetComponent<Image>()) image->color = {1, 1, 1, ringShown ? alpha * (1 - ringAge * ringAge) : 0}; // strong while it grows, gone at its widest
+    DrawTube(tubeFull, unit, alpha);
+}
+
+// The hold's tube beside the finger, filled to `full` (0..1; < 0: no tube), drawn bottom up.
+void IdleHint::DrawTube(float full, float unit, float alpha) {
+    SceneObject* tube = tube_.get();
+    SceneObject* fill = tubeFill_.get();
+    if (!tube || !fill) return;
+    if (full < 0) {
+        if (tube->activeSelf()) tube->SetActive(false);
+        return;
+    }
+    if (!tube->activeSelf()) tube->SetActive(true);
+    // The hand leans; the tube stands upright beside the fingertip.
+    const float a = -kHandTilt * 3.14159265f / 180;
+    const Vec2 off{kTubeFromTip.x * std::cos(a) - kTubeFromTip.y * std::sin(a), kTubeFromTip.x * std::sin(a) + kTubeFromTip.y * std::cos(a)};
+    tube->transform().SetLocalPosition({off.x * unit, off.y * unit, 0});
+    tube->transform().SetLocalEulerAngles({0, 0, -kHandTilt});
+    tube->transform().SetLocalScale({unit, unit, 1});
+    if (auto* image = tube->GetComponent<Image>()) image->color = {1, 1, 1, alpha};
+    const float h = kTubeFillSize.y * std::max(0.02f, full);
+    fill->transform().SetLocalPosition({0, (h - kTubeFillSize.y) / 2, 0});
+    if (auto* image = fill->GetComponent<Image>()) {
+        image->size = {kTubeFillSize.x, h};
+        image->color = {1, 1, 1, alpha};
+    }
 }
 
 } // namespace cp

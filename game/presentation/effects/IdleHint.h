@@ -23,6 +23,8 @@ public:
     std::string holdOn;     // what to press and hold when nothing else is waited for (the teat)
     std::string handSprite = "Shared/hand";
     std::string ringSprite = "Shared/hand-ring";
+    std::string tubeSprite = "Shared/hold-tube";          // beside a hold: the tube that fills
+    std::string tubeFillSprite = "Shared/hold-tube-fill"; // while the finger stays down
 
     // The move shown, in window pixels (origin bottom-left).
     struct Move {
@@ -36,6 +38,10 @@ public:
     static constexpr const char* kHand = "IdleHand"; // the object shown and hidden
     static constexpr int kSortingOrder = 900;        // above the scenes' canvases, below the go-home box
     static constexpr float kArrowReach = 0.3f;       // world units past an arrow's tip
+
+    // The world point (z = 0) the hand taps for a shown hint arrow: a little past its tip, along
+    // the way it points; false when the arrow is hidden.
+    static bool ArrowTapPoint(const SceneObject& arrow, Vec3& at);
 
     void Start() override;
     // Every press, drag frame and release reaches here; the next Update hides the hand.
@@ -51,9 +57,12 @@ private:
     void Build();
     void Hide();
     void Draw(double t);
+    void DrawTube(float full, float unit, float alpha);
+    void PointOutTurn(const PointerEvent& e);
+    SceneObject* TurnPiece() const;
     bool SameMove(const Move& a, const Move& b) const;
 
-    ObjectRef hand_, picture_, ring_;
+    ObjectRef hand_, picture_, ring_, tube_, tubeFill_;
     Move move_;
     double idleSince_ = 0;
     bool touched_ = false;

@@ -56,18 +56,38 @@ bool DragHandler::InsideBoundsOf(const std::string& target) const {
     return r->bounds().contains(transform().position());
 }
 
+// The drag shown goes to the middle of the drop area (quietly nothing when its target is gone).
 DragGesture::WaitedMove DragHandler::Waited() const {
     WaitedMove m;
-    if (DropPoint(m.to)) m.kind = WaitedMove::Kind::Drag;
+    DropArea a;
+    if (!DropAreaNow(a)) return m;
+    if (a.target.empty()) {
+        m.to = {(a.minX + a.maxX) / 2, (a.minY + a.maxY) / 2, 0};
+    } else {
+        SceneObject* o = Find(a.target);
+        auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+        if (!r) return m;
+        const Vec3 c = r->bounds().center();
+        m.to = {c.x, c.y, 0};
+    }
+    m.kind = WaitedMove::Kind::Drag;
     return m;
 }
 
-bool DragHandler::CentreOf(const std::string& target, Vec3& to) {
+bool DragHandler::DropArea::Contains(Vec3 world) const {
+    if (target.empty()) return InsideRect(world, minX, minY, maxX, maxY);
     SceneObject* o = Find(target);
     auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
-    if (!r) return false;
-    Vec3 c = r->bounds().center();
-    to = {c.x, c.y, 0};
+    return r && r->bounds().contains(world);
+}
+
+bool DragHandler::Rect(DropArea& a, float minX, float minY, float maxX, float maxY) {
+    a = {{}, minX, minY, maxX, maxY};
+    return true;
+}
+
+bool DragHandler::BoundsOf(DropArea& a, const std::string& target) {
+    a = {target};
     return true;
 }
 

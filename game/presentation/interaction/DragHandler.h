@@ -31,6 +31,17 @@ public:
     // A drag to the stage's drop point, when the stage names one for this object now.
     WaitedMove Waited() const final;
 
+    // Where a drop of this object is taken: strictly inside a world rectangle, or inside the
+    // renderer bounds of the active object `target`, as the stage's drop step tests it.
+    struct DropArea {
+        std::string target; // empty: the rectangle
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool Contains(Vec3 world) const;
+    };
+    // The drop area of this object's turn now; false when the stage does not wait for it. Read
+    // by the idle hint and the tests only: it changes nothing.
+    virtual bool DropAreaNow(DropArea& area) const { (void)area; return false; }
+
 protected:
     // Components built with this guard ignore drag frames until a press of their own, so one
     // added while the pointer is already down does not move.
@@ -39,9 +50,6 @@ protected:
     virtual void PressStep() {}
     virtual void DropStep() {}
     virtual void ReleaseStep() {}
-    // Where a drop of this object is taken now (world, z = 0); false when the stage does not
-    // wait for this object. Read by the idle hint only: it changes nothing.
-    virtual bool DropPoint(Vec3& to) const { (void)to; return false; }
 
     // The object's world position, strictly inside the rectangle (an edge does not count).
     bool InsideRect(float minX, float minY, float maxX, float maxY) const;
@@ -49,10 +57,9 @@ protected:
     // The object's world position inside the renderer bounds of the active object `target`;
     // false, with a log line, when there is no such object or it has no sprite renderer.
     bool InsideBoundsOf(const std::string& target) const;
-    // Drop points: the middle of a rectangle, or of the renderer bounds of the active object
-    // `target` (false, quietly, when there is none).
-    static Vec3 RectCentre(float minX, float minY, float maxX, float maxY) { return {(minX + maxX) / 2, (minY + maxY) / 2, 0}; }
-    static bool CentreOf(const std::string& target, Vec3& to);
+    // Drop areas: a rectangle, or the renderer bounds of the active object `target`.
+    static bool Rect(DropArea& a, float minX, float minY, float maxX, float maxY);
+    static bool BoundsOf(DropArea& a, const std::string& target);
 
     // The usual core of an accepted drop: the hint arrow ("Arrow") made transparent, then this
     // component and the object's box collider removed, so nothing more reaches it from the

@@ -63,11 +63,9 @@ void DragFilling::DropStep() {
     if (Filling* c = Controller()) (c->*b->pour)();
 }
 
-bool DragFilling::DropPoint(Vec3& to) const {
+bool DragFilling::DropAreaNow(DropArea& area) const {
     const Bottle* b = BottleNamed(name());
-    if (!b) return false;
-    to = RectCentre(b->minX, b->minY, b->maxX, b->maxY);
-    return true;
+    return b && Rect(area, b->minX, b->minY, b->maxX, b->maxY);
 }
 
 void DragFilling::ReleaseStep() {

@@ -20,7 +20,7 @@ protected:
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
-    bool DropPoint(Vec3& to) const override;
+    bool DropAreaNow(DropArea& area) const override;
 
 private:
     // The controller on "Filling", or nullptr with one log line.

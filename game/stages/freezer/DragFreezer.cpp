@@ -93,11 +93,11 @@ void DragFreezer::ReleaseStep() {
     }
 }
 
-bool DragFreezer::DropPoint(Vec3& to) const {
+bool DragFreezer::DropAreaNow(DropArea& area) const {
     switch (Which()) {
     case Piece::StickPiece:
-    case Piece::Stick: return CentreOf(FreezerScene::MoldName(GameManager::Instance().MoldCounter), to);
-    case Piece::Mold: to = RectCentre(kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY); return true;
+    case Piece::Stick: return BoundsOf(area, FreezerScene::MoldName(GameManager::Instance().MoldCounter));
+    case Piece::Mold: return Rect(area, kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY);
     case Piece::None: break;
     }
     return false;

@@ -15,7 +15,7 @@ protected:
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
-    bool DropPoint(Vec3& to) const override;
+    bool DropAreaNow(DropArea& area) const override;
 
 private:
     enum class Piece { None, StickPiece, Stick, Mold };

@@ -195,8 +195,24 @@ void FreezerScene::NextStickD() {
 
 void FreezerScene::MoldSet() {
     const int c = GameManager::Instance().MoldCounter;
+    if (c > 1) ShelveMold(c - 1);
     Tween.Scales(MoldName(c), 0.5f, 0.5f, 1, 0, Ease::Linear);
     Tween.Moves(MoldName(c), -0.83f, -0.42f, 1, 0, Ease::Linear, &FreezerScene::NextMoldM, &object());
+}
+
+// Every mold goes in to the same place: the one before it moves up onto its shelf (its copy there
+// shows the same ice), so the child keeps seeing every mold put in.
+void FreezerScene::ShelveMold(int n) {
+    const std::string shelf = "ShelfMold" + std::to_string(n);
+    SceneObject* copy = Rt().FindAny(shelf);
+    if (!copy) return; // a scene without shelves keeps the molds where they are
+    copy->SetActive(true);
+    for (int k = 1; k <= 3; ++k) {
+        SpriteRenderer* from = lookup_.RendererOf(MoldName(n) + "Ice" + std::to_string(k));
+        SceneObject* to = Rt().FindAny(shelf + "Ice" + std::to_string(k));
+        if (auto* r = to ? to->GetComponent<SpriteRenderer>() : nullptr; r && from) r->SetSprite(from->sprite());
+    }
+    if (SceneObject* mold = lookup_.Need(MoldName(n))) mold->SetActive(false);
 }
 
 void FreezerScene::NextMoldM() {

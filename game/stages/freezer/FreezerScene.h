@@ -67,6 +67,7 @@ public:
     static constexpr int kSticks = 3;
 
 private:
+    void ShelveMold(int n);
     Sequence DoorClose();
     void showRateUs();
     void SetMoldSprites();

@@ -11,6 +11,8 @@
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
+#include "platform/PointerRouter.h"
+#include "platform/PressFeedback.h"
 #include "platform/Rendering.h"
 #include "platform/Runtime.h"
 
@@ -58,6 +60,7 @@ bool Milking::OnPointer(const PointerEvent& e) {
     }
     if (e.pressed()) {
         const bool milked = CowAlert && PressTeats(e);
+        if (!milked) WobbleCow(e);
         return PressNext(e) || milked;
     }
     if (e.released() && CowAlert) {
@@ -72,6 +75,8 @@ PressReadiness Milking::ReadinessOf(const SceneObject& o) const {
     for (const char* teat : kTeats)
         if (o.name() == teat) return ReadyWhen(CowAlert);
     if (o.name() == "NextBtn") return ReadyWhen(Next);
+    // The cow herself is never what to press: she wobbles, and the teat to hold is shown.
+    if (o.name() == "CowBody" || o.name() == "CowHead") return PressReadiness::NotYet;
     return PressReadiness::NoSay;
 }
 
@@ -82,6 +87,19 @@ void Milking::Update() {
             NextBtn();
             FinalBtn = false;
         }
+    }
+}
+
+// A press on the cow but not on a teat: the whole cow wobbles (the router's wiggle and "not yet"
+// go to the body or head pressed; the rest of her follows here).
+void Milking::WobbleCow(const PointerEvent& e) {
+    if (e.collider) return; // on a teat
+    for (const char* part : {"CowBody", "CowHead"}) {
+        SceneObject* o = Find(part);
+        auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
+        if (!r || !e.Over(*r)) continue;
+        if (Transform* cow = o->transform().parent()) Rt().pointer().feedback().Answer(cow->object(), PressFeedback::Kind::Wiggle, Rt().time(), nullptr);
+        return;
     }
 }
 

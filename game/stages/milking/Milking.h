@@ -42,6 +42,7 @@ public:
 
 
 private:
+    void WobbleCow(const PointerEvent& e);
     bool PressTeats(const PointerEvent& e);
     bool PressNext(const PointerEvent& e);
     void Play(SceneObject& o, const std::string& state);

@@ -147,13 +147,10 @@ void Drag::ReleaseStep() {
     SetChildSortingOrder(0, Sort + 1);
 }
 
-bool Drag::DropPoint(Vec3& to) const {
+bool Drag::DropAreaNow(DropArea& area) const {
     const GameManager& game = GameManager::Instance();
     const std::string& n = name();
-    auto centre = [&to](const Zone& z) {
-        to = RectCentre(z.minX, z.minY, z.maxX, z.maxY);
-        return true;
-    };
+    auto centre = [&area](const Zone& z) { return Rect(area, z.minX, z.minY, z.maxX, z.maxY); };
     if (IsCurrentBottle() || n == "OilBottle") return centre(kBottleZone);
     const Zone* first = n == "PowderSpoon" ? &kPowderTub : n == "SugarSpoon" ? &kSugarBowl : n == "CreamSpoon" ? &kCreamBowl : nullptr;
     if (!first) return false;

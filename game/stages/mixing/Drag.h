@@ -18,7 +18,7 @@ protected:
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
-    bool DropPoint(Vec3& to) const override;
+    bool DropAreaNow(DropArea& area) const override;
 
 private:
     // The controller on "Mixing" (nullptr, reported once, when it is missing).

@@ -81,12 +81,12 @@ void DragPacking::DropStep() {
     if ((kinds & kPack) && InsideBoundsOf(Packing::Box(m))) DropPack();
 }
 
-bool DragPacking::DropPoint(Vec3& to) const {
+bool DragPacking::DropAreaNow(DropArea& area) const {
     const int m = Packing::MoldCount, k = Packing::Ice;
     const int kinds = KindsOfThis();
-    if (kinds & kMold) return CentreOf(Packing::TableMold(m), to);
-    if (kinds & kBar) return CentreOf(Packing::Wrapper(m, k), to);
-    if (kinds & kPack) return CentreOf(Packing::Box(m), to);
+    if (kinds & kMold) return BoundsOf(area, Packing::TableMold(m));
+    if (kinds & kBar) return BoundsOf(area, Packing::Wrapper(m, k));
+    if (kinds & kPack) return BoundsOf(area, Packing::Box(m));
     return false;
 }
 

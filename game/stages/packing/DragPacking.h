@@ -15,7 +15,7 @@ protected:
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
-    bool DropPoint(Vec3& to) const override;
+    bool DropAreaNow(DropArea& area) const override;
 
 private:
     enum Kind { kMold = 1, kBar = 2, kPack = 4 };

@@ -48,7 +48,7 @@ void DragBox::DropStep() {
     if (LoadingBox* c = Controller()) c->BoxM();
 }
 
-bool DragBox::DropPoint(Vec3& to) const { return IsCurrentBox() && CentreOf("BoxD", to); }
+bool DragBox::DropAreaNow(DropArea& area) const { return IsCurrentBox() && BoundsOf(area, "BoxD"); }
 
 void DragBox::ReleaseStep() {
     if (!IsCurrentBox()) return;
