@@ -6,10 +6,32 @@
 
 namespace cp::sdl {
 
-SceneAhead::SceneAhead(Renderer& renderer, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(&renderer), rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
+SceneAhead::SceneAhead(std::shared_ptr<RasterDiskCache> disk)
+    : rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
 
 SceneAhead::~SceneAhead() { Detach(); }
+
+void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied) {
+    HandOver();
+    rest_ = everything;
+    sprites_.clear();
+    texts_.clear();
+    if (height <= 0) return;
+    DrawList shown = everything;
+    for (auto* items : {&shown.world, &shown.ui}) std::erase_if(*items, [](const DrawItem& d) { return !d.shown; });
+    Renderer::Needs(shown, height, sprites_, texts_);
+    rasterCache_->SetPremultipliedFirst(premultiplied);
+    firstFrame_ = true;
+    Start(2);
+}
+
+bool SceneAhead::BeginRest() {
+    if (!rest_) return false;
+    const DrawList everything = std::move(*rest_);
+    rest_.reset();
+    Begin(everything);
+    return true;
+}
 
 void SceneAhead::Begin(const DrawList& everything) {
     HandOver(); // an earlier scene's, asked for and then given up for this one
@@ -23,10 +45,15 @@ void SceneAhead::Begin(const DrawList& everything) {
     std::erase_if(texts_, [&](const TextRequest& r) { return renderer_->texts().Has(r); });
     if (sprites_.empty() && texts_.empty()) return;
     rasterCache_->SetPremultipliedFirst(renderer_->composesPictures());
+    firstFrame_ = false;
+    Start(1);
+}
+
+void SceneAhead::Start(std::size_t fewest) {
     done_ = false;
-    work_ = WorkerPool::Shared().Start([this] {
+    work_ = WorkerPool::Shared().Start([this, fewest] {
         WorkerPool::Task textTask = WorkerPool::Shared().Start([this] { textCache_->Prepare(texts_); });
-        rasterCache_->Prefetch(sprites_, 1);
+        rasterCache_->Prefetch(sprites_, fewest);
         textTask.Wait();
         done_ = true;
     });
@@ -35,9 +62,10 @@ void SceneAhead::Begin(const DrawList& everything) {
 bool SceneAhead::Ready() { return done_.load(); }
 
 void SceneAhead::HandOver() {
-    if (!work_.pending()) return;
+    if (!work_.pending() || !renderer_) return; // kept until a renderer takes it
     work_.Wait();
-    if (renderer_) renderer_->AdoptScene(*rasterCache_, *textCache_);
+    if (firstFrame_) renderer_->Adopt(*rasterCache_, *textCache_);
+    else renderer_->AdoptScene(*rasterCache_, *textCache_);
 }
 
 void SceneAhead::Detach() {

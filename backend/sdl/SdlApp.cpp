@@ -91,33 +91,6 @@ std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem:
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
-// The first frame's rasters and texts, made on other threads while the video system and the
-// renderer start (tens of milliseconds, more when OpenGL has to be loaded), then handed to the
-// renderer. Made for the size and form the start expects; any it guessed wrong are made again
-// by the first frame.
-struct SdlApp::FirstFrameAhead {
-    std::unique_ptr<TextureCache> rasters;
-    std::unique_ptr<TextCache> texts;
-    std::vector<RasterNeed> sprites;
-    std::vector<TextRequest> textNeeds;
-    WorkerPool::Task work;
-
-    void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
-        if (height <= 0) return;
-        Renderer::Needs(BuildDrawList(rt), height, sprites, textNeeds);
-        rasters = std::make_unique<TextureCache>(nullptr, disk);
-        rasters->SetPremultipliedFirst(premultiplied);
-        texts = std::make_unique<TextCache>(nullptr, disk);
-        work = WorkerPool::Shared().Start([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
-    }
-    void HandTo(Renderer& renderer) {
-        if (!work.pending()) return;
-        work.Wait();
-        renderer.Adopt(*rasters, *texts);
-    }
-    ~FirstFrameAhead() { work.Wait(); }
-};
-
 std::filesystem::path SdlApp::CacheDir() const {
     return options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
 }
@@ -143,8 +116,8 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
 #endif
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
-    ahead_ = std::make_unique<FirstFrameAhead>();
-    ahead_->Start(firstScene, options_.height, disk_, !accelerated);
+    ahead_ = std::make_shared<SceneAhead>(disk_);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated);
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -213,8 +186,8 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             int w = 0, h = 0;
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
-            ahead_ = std::make_unique<FirstFrameAhead>();
-            ahead_->Start(*firstScene, h, disk, !accelerated);
+            ahead_ = std::make_shared<SceneAhead>(disk);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated);
         }
     }
     if (accelerated) {
@@ -243,10 +216,10 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk, ahead_);
     if (ahead_) {
-        ahead_->HandTo(*renderer_);
-        ahead_.reset();
+        ahead_->HandOver(); // the first frame's pictures
+        ahead_.reset();     // the renderer's from now on
     }
     return true;
 }

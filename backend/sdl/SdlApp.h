@@ -20,6 +20,7 @@ namespace cp::sdl {
 class GraphicsProbe;
 class RasterDiskCache;
 class Renderer;
+class SceneAhead;
 class SdlAudioDevice;
 class SdlAppServices;
 class SdlInput;
@@ -92,7 +93,6 @@ public:
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
 
 private:
-    struct FirstFrameAhead;
     std::filesystem::path CacheDir() const;
     void UpdateSizes(Runtime& rt);
     void SetIcon();
@@ -106,7 +106,7 @@ private:
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
-    std::unique_ptr<FirstFrameAhead> ahead_; // the first frame's pictures, until the renderer takes them
+    std::shared_ptr<SceneAhead> ahead_; // the first scene's pictures, until the renderer takes them
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too
     std::unique_ptr<SdlInput> input_;

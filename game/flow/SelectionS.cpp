@@ -68,7 +68,7 @@ void SelectionS::Update() {
         return;
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
-    LoadSceneAsync(Scene::Milking);
+    LoadScene(Scene::Milking);
     isOk = false;
 }
 
