@@ -89,7 +89,7 @@ void Runtime::Frame(double dt, const InputState& input) {
     if (ads_->CoversScreen()) {
         if (input_.state().held && !input_.wasHeld()) ads_->PressAt(pointer_->PixelToCanvas(input_.state().pointer));
     } else {
-        pointer_->Route();
+        pointer_->Route(input_);
     }
     RunUpdates();
     RunSequencesAndInvokes();

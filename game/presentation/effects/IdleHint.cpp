@@ -249,9 +249,8 @@ bool IdleHint::SameMove(const Move& a, const Move& b) const {
     return near(a.from, b.from) && near(a.to, b.to);
 }
 
-bool IdleHint::OnPointer(const PointerEvent&) {
-    touched_ = true;
-    return false; // seen, never used: the press goes on to what it was for
+void IdleHint::OnTouch(const PointerEvent&) {
+    touched_ = true; // seen, never used: the press goes on to what it was for
 }
 
 void IdleHint::Update() {
