@@ -1,6 +1,7 @@
 #include "backend/sdl/SceneAhead.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "backend/sdl/Renderer.h"
 
@@ -51,6 +52,11 @@ void SceneAhead::Begin(const DrawList& everything) {
 
 void SceneAhead::Start(std::size_t fewest) {
     done_ = false;
+    if (sliced_) {
+        nextSlice_ = 0;
+        slicesPending_ = true;
+        return;
+    }
     work_ = WorkerPool::Shared().Start([this, fewest] {
         WorkerPool::Task textTask = WorkerPool::Shared().Start([this] { textCache_->Prepare(texts_); });
         rasterCache_->Prefetch(sprites_, fewest);
@@ -59,10 +65,40 @@ void SceneAhead::Start(std::size_t fewest) {
     });
 }
 
+bool SceneAhead::MakeSlice(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t all = sprites_.size() + texts_.size();
+    std::vector<RasterNeed> sprite(1);
+    std::vector<TextRequest> text(1);
+    while (nextSlice_ < all) {
+        if (nextSlice_ < sprites_.size()) {
+            sprite[0] = sprites_[nextSlice_];
+            rasterCache_->Prefetch(sprite, 1);
+        } else {
+            text[0] = texts_[nextSlice_ - sprites_.size()];
+            textCache_->Prepare(text);
+        }
+        ++nextSlice_;
+        if (seconds >= 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    }
+    return nextSlice_ >= all;
+}
+
+void SceneAhead::Step() {
+    if (slicesPending_ && !done_ && MakeSlice(sliceSeconds_)) done_ = true;
+}
+
 bool SceneAhead::Ready() { return done_.load(); }
 
 void SceneAhead::HandOver() {
-    if (!work_.pending() || !renderer_) return; // kept until a renderer takes it
+    if (!renderer_) return; // kept until a renderer takes it
+    if (slicesPending_) {
+        MakeSlice(-1); // the swap came first: the rest now
+        slicesPending_ = false;
+        done_ = true;
+    } else if (!work_.pending()) {
+        return;
+    }
     work_.Wait();
     if (firstFrame_) renderer_->Adopt(*rasterCache_, *textCache_);
     else renderer_->AdoptScene(*rasterCache_, *textCache_);
@@ -70,6 +106,7 @@ void SceneAhead::HandOver() {
 
 void SceneAhead::Detach() {
     work_.Wait();
+    slicesPending_ = false;
     renderer_ = nullptr;
     rasterCache_->Clear();
 }

@@ -9,6 +9,8 @@
 // - The first scene of a start (BeginFirst), perhaps before the window and the renderer exist:
 //   what its first frame shows is made at once for the size and form the start expects (any
 //   guessed wrong are made again by that frame), the rest of what it may show after that frame.
+// The work runs on the worker pool, or, where there are no worker threads (SetSliced), a few
+// milliseconds at a time in Step on the runtime's thread, so that no frame waits for it.
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -44,7 +46,15 @@ public:
     bool BeginRest();
 
     void Begin(const DrawList& everything) override;
+    void Step() override;
     bool Ready() override;
+    // Work in slices of Step instead of on the pool (a build without threads), each one raster
+    // or text more until `sliceSeconds` have passed.
+    static constexpr double kSliceSeconds = 0.004;
+    void SetSliced(bool sliced, double sliceSeconds = kSliceSeconds) {
+        sliced_ = sliced;
+        sliceSeconds_ = sliceSeconds;
+    }
     // Waits for the work still running, if any, and gives what it made to the renderer.
     void HandOver();
 
@@ -53,8 +63,12 @@ public:
     std::size_t textsAsked() const { return texts_.size(); }
 
 private:
-    // Makes sprites_ and texts_ on the pool; `fewest`: see TextureCache::Prefetch.
+    // Makes sprites_ and texts_ on the pool, or sets them out for Step; `fewest`: see
+    // TextureCache::Prefetch.
     void Start(std::size_t fewest);
+    // Sliced: makes the next of sprites_ and texts_ until `seconds` have passed (all of them
+    // when negative); true once all are made.
+    bool MakeSlice(double seconds);
 
     Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> rasterCache_;
@@ -65,6 +79,10 @@ private:
     bool firstFrame_ = false;      // what is on its way is the first frame's (not kept past it)
     WorkerPool::Task work_;
     std::atomic<bool> done_{true};
+    bool sliced_ = false;
+    double sliceSeconds_ = kSliceSeconds;
+    bool slicesPending_ = false; // sliced work set out and not yet handed over
+    std::size_t nextSlice_ = 0;  // of sprites_, then of texts_
 };
 
 } // namespace cp::sdl

@@ -68,7 +68,7 @@ void SelectionS::Update() {
         return;
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
-    LoadScene(Scene::Milking);
+    LoadScene(SceneAfter(Scene::Selection)); // the first stage
     isOk = false;
 }
 

@@ -106,6 +106,28 @@ TEST_F(SceneAheadTest, TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture) {
     EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
 }
 
+TEST_F(SceneAheadTest, WithoutWorkersTheSceneIsMadeInSlicesWhileTheRunningOneDraws) {
+    Renderer& r = *off.renderer();
+    r.sceneAhead()->SetSliced(true, 0); // one raster or text a frame
+    Frame();
+    rt->LoadScene(1);
+    int frames = 0;
+    for (; frames < 60; ++frames) {
+        rt->Frame(1.0 / 60, {});
+        if (rt->sceneIndex() == 1) break;
+        off.renderer()->Draw(*rt);
+    }
+    ASSERT_EQ(rt->sceneIndex(), 1);
+    const std::size_t pieces = r.sceneAhead()->rastersAsked() + r.sceneAhead()->textsAsked();
+    EXPECT_GE(pieces, 3u);
+    EXPECT_EQ(frames + 1, static_cast<int>(pieces)) << "a piece a frame, the swap in the frame of the last";
+    const uint64_t rasters = r.textures().made(), texts = r.texts().made();
+    off.renderer()->Draw(*rt);
+    EXPECT_EQ(r.textures().made(), rasters) << "the first frame only draws";
+    EXPECT_EQ(r.texts().made(), texts);
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
 TEST_F(SceneAheadTest, ASwapThatComesFirstStillDrawsTheSceneWhole) {
     rt->LoadScene(1);
     // Long frames: the longest wait is over before the pool can be done (or just after).
