@@ -25,13 +25,17 @@ void SceneChange::Finish() {
     GiveUpPrepared();
 }
 
-bool SceneChange::Now(int buildIndex) {
+std::filesystem::path SceneChange::PathOrReport(int buildIndex) const {
     auto path = rt_.ScenePath(buildIndex);
-    if (path.empty()) {
+    if (path.empty())
         LogError("there is no scene " + std::to_string(buildIndex) + " in " + (rt_.contentDir() / "scenes").string() +
                  "; the current scene stays");
-        return false;
-    }
+    return path;
+}
+
+bool SceneChange::Now(int buildIndex) {
+    auto path = PathOrReport(buildIndex);
+    if (path.empty()) return false;
     SceneReadResult result = ReadSceneFile(path);
     if (!result.data) {
         LogError(result.error + "; the current scene stays");
@@ -51,12 +55,8 @@ bool SceneChange::Now(const SceneData& data, int buildIndex) {
 }
 
 bool SceneChange::StartReading(int buildIndex) {
-    auto path = rt_.ScenePath(buildIndex);
-    if (path.empty()) {
-        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (rt_.contentDir() / "scenes").string() +
-                 "; the current scene stays");
-        return false;
-    }
+    auto path = PathOrReport(buildIndex);
+    if (path.empty()) return false;
     readingIndex_ = buildIndex;
     // Reading and checking the file is pure work on data; the objects are built on this thread.
     const bool now = rt_.deterministicLoads();

@@ -16,6 +16,7 @@
 //   in and wake.
 // Asking for the scene on its way again changes nothing; asking for another replaces it. A
 // missing or broken scene is reported in one line and the running one stays.
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     void Finish();
 
 private:
+    // The scene's file; empty, reported, when there is none.
+    std::filesystem::path PathOrReport(int buildIndex) const;
     bool StartReading(int buildIndex);
     // The read is done: checks it and either swaps it in (no preparer) or builds it aside and
     // shows the preparer.
