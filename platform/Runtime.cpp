@@ -367,7 +367,7 @@ void Runtime::LoadScene(int buildIndex) { sceneChange_->Ask(buildIndex); }
 bool Runtime::LoadSceneNow(int buildIndex) { return sceneChange_->Now(buildIndex); }
 bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) { return sceneChange_->Now(data, buildIndex); }
 void Runtime::SetScenePreparer(std::shared_ptr<ScenePreparer> preparer) { sceneChange_->SetPreparer(std::move(preparer)); }
-bool Runtime::sceneSwapWaiting() const { return sceneChange_->underWay(); }
+bool Runtime::sceneSwapWaiting() const { return sceneChange_->preparing() && sceneChange_->underWay(); }
 
 std::vector<std::shared_ptr<SceneObject>> Runtime::BuildSceneAside(const SceneData& data) {
     buildingAside_ = true;

@@ -92,8 +92,9 @@ public:
     // runs, tests).
     void SetScenePreparer(std::shared_ptr<ScenePreparer> preparer);
     static constexpr double kMaxSwapWait = 0.3;
-    // A scene asked for is not in yet: a walkthrough holds its script meanwhile, as the child's
-    // next move would come once the scene is there.
+    // With a scene preparer, a scene asked for is not in yet: a walkthrough holds its script
+    // meanwhile, as the child's next move would come once the scene is there. (Without one, a
+    // scene asked for is in at the end of the frame.)
     bool sceneSwapWaiting() const;
     // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
     bool LoadSceneNow(int buildIndex);

@@ -52,6 +52,7 @@ public:
     void SetPreparer(std::shared_ptr<ScenePreparer> preparer) { preparer_ = std::move(preparer); }
     // A scene asked for is not in yet (asked, being read or being prepared).
     bool underWay() const { return asked_ >= 0 || reading_.valid() || ready_ != nullptr; }
+    bool preparing() const { return preparer_ != nullptr; }
     bool reading() const { return reading_.valid(); }
     // Waits for a read still running (the runtime is going).
     void Finish();

@@ -18,8 +18,15 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
     sprites_.clear();
     texts_.clear();
     if (height <= 0) return;
-    DrawList shown = everything;
-    for (auto* items : {&shown.world, &shown.ui}) std::erase_if(*items, [](const DrawItem& d) { return !d.shown; });
+    DrawList shown;
+    shown.viewport = everything.viewport;
+    shown.viewCenter = everything.viewCenter;
+    shown.viewHeight = everything.viewHeight;
+    shown.aspect = everything.aspect;
+    for (const DrawItem& d : everything.world)
+        if (d.shown) shown.world.push_back(d);
+    for (const DrawItem& d : everything.ui)
+        if (d.shown) shown.ui.push_back(d);
     Renderer::Needs(shown, height, sprites_, texts_);
     rasterCache_->SetPremultipliedFirst(premultiplied);
     firstFrame_ = true;

@@ -76,7 +76,6 @@ TEST(SceneLoader, AnAskedSceneReplacesTheRunningOneAtTheFramesEnd) {
     ASSERT_TRUE(t->LoadSceneNow(0));
     t.Frames(1);
     t->LoadScene(2);
-    EXPECT_TRUE(t->sceneSwapWaiting());
     EXPECT_NE(t->Find("Box1"), nullptr); // still running
     t.Frames(1);
     EXPECT_EQ(t->sceneIndex(), 2);
