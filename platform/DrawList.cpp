@@ -181,7 +181,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
                     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
                     const float size = ps->startSize * (1 + ps->sizeJitter) * std::max(1.0f, ps->endSizeScale);
                     DrawItem& d = Add(list.world);
-                    d.shown = false; // no particle is alive before the scene plays
+                    d.shown = false; // the live ones follow, as a frame drawn now shows them
                     d.sprite = ps->sprite;
                     d.info = info;
                     d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
@@ -189,7 +189,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
                     d.sortingOrder = ps->sortingOrder;
                     d.order = order++;
                     moreParticles += static_cast<std::size_t>(std::max(0, ps->mostAlive() - 1));
-                    continue;
+                    if (!c->enabled() || !o.activeInHierarchy()) continue;
                 }
                 for (auto& p : ps->particles()) {
                     float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
