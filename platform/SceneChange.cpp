@@ -79,7 +79,7 @@ void SceneChange::Step() {
         TakeRead(reading_.get());
     if (!ready_) return;
     if (preparer_) preparer_->Step();
-    if (!preparer_ || preparer_->Ready() || rt_.time() + kTimeSlack >= readySince_ + kMaxSwapWait) {
+    if (!preparer_ || preparer_->Ready() || rt_.time() + kTimeSlack >= readySince_ + Runtime::kMaxSwapWait) {
         rt_.SwapInScene(ready_.get(), &aside_, readyIndex_);
         aside_.clear();
         ready_.reset();

@@ -11,7 +11,7 @@
 //   aside as its file sets them (no hook runs, no name is found by Find, nothing of them is live)
 //   and the preparer is shown everything they may show, while the running scene plays on. The
 //   preparer makes its pictures on a worker or in slices of `Step` on the main thread.
-// - Swap: once the preparer is ready, or kMaxSwapWait game seconds after the read whatever it
+// - Swap: once the preparer is ready, or Runtime::kMaxSwapWait game seconds after the read whatever it
 //   says: the running scene goes, the objects built aside (or, with no preparer, built now) come
 //   in and wake.
 // Asking for the scene on its way again changes nothing; asking for another replaces it. A
@@ -35,8 +35,6 @@ public:
     ~SceneChange();
     SceneChange(const SceneChange&) = delete;
     SceneChange& operator=(const SceneChange&) = delete;
-
-    static constexpr double kMaxSwapWait = 0.3;
 
     // The scene wanted next; moved on by the next Step.
     void Ask(int buildIndex) { asked_ = buildIndex; }
