@@ -92,9 +92,13 @@ public:
     virtual void OnPointerDown(const PointerEvent& e) {}
     virtual void OnPointerDrag(const PointerEvent& e) {}
     virtual void OnPointerUp(const PointerEvent& e) {}
-    // Every press, drag frame and release anywhere, after the UI and the pressed collider had
-    // it. Return true when the event was used (it marks the event taken for later handlers).
+    // Every press, drag frame and release anywhere that the UI did not take (PointerEvent::taken),
+    // after the pressed collider had it. The answer (whether the event was used) is the
+    // handler's own; the router does not read it.
     virtual bool OnPointer(const PointerEvent& e) { return false; }
+    // Every pointer event the scene gets, the UI's too, before any OnPointer: for a component
+    // that watches whether the child is busy rather than acting on a press (the idle hand).
+    virtual void OnTouch(const PointerEvent& e) {}
     // For the answer every press gets (PressFeedback), asked of every active component before
     // the press is handled: Ready when a press on `o` does something now; NotYet when `o` is one
     // of the things this component takes presses on (its own object, or one it tests in

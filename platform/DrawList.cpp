@@ -19,6 +19,9 @@ Mat4 DrawnTransform(Runtime& rt, const SceneObject& o) {
 }
 
 namespace {
+// Whether a canvas's items show in a frame drawn now.
+bool CanvasShown(const Canvas& cv) { return cv.enabled() && cv.object().activeInHierarchy(); }
+
 constexpr Color kDisabledButtonTint{0.78f, 0.78f, 0.78f, 0.5f};
 // Room for a resource path and a label (the longest of the game's are under 70 letters) in a new
 // item, so that items that change places as the lists grow and shrink rarely need a longer buffer.
@@ -56,8 +59,9 @@ DrawItem& DrawListBuilder::Add(std::vector<DrawItem>& items) {
     return items.back();
 }
 
-void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything) {
+void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything, bool shown) {
     if ((!everything && !o.activeSelf()) || o.destroyed()) return;
+    shown = shown && o.activeSelf();
     auto* button = o.GetComponent<Button>();
     // Only a button that is not interactable looks dimmed; one whose component is switched off
     // (a choice already made) keeps its look.
@@ -66,6 +70,7 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
         if (c->removed() || (!everything && !c->enabled())) continue;
         if (auto* img = c->As<Image>()) {
             DrawItem& d = Add(out);
+            d.shown = shown && c->enabled();
             if (img->sprite.empty()) {
                 d.kind = DrawItem::Kind::Rect;
             } else {
@@ -79,6 +84,7 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
             d.order = order++;
         } else if (auto* txt = c->As<Text>()) {
             DrawItem& d = Add(out);
+            d.shown = shown && c->enabled();
             d.kind = DrawItem::Kind::Text;
             d.text = txt->text;
             d.fontSize = txt->fontSize;
@@ -91,10 +97,39 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
         }
     }
     for (auto& ch : o.children())
-        if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order, everything); // a nested canvas draws in its own turn
+        if (!ch->GetComponent<Canvas>()) AddUi(rt, *ch, out, order, everything, shown); // a nested canvas draws in its own turn
 }
 
-const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
+namespace {
+// Every live object of `roots`, parents before children, in scene order.
+void ForEachObjectOf(const std::vector<std::shared_ptr<SceneObject>>& roots, FunctionRef<void(SceneObject&)> fn) {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed()) continue;
+        fn(*o);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+// The main camera of a scene built aside, as Runtime::mainCamera finds it in the running one.
+Camera* MainCameraOf(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    Camera* found = nullptr;
+    ForEachObjectOf(roots, [&](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (auto* cam = c->removed() ? nullptr : c->As<Camera>(); cam && cam->isMain && cam->enabled()) {
+                found = cam;
+                return;
+            }
+    });
+    return found;
+}
+} // namespace
+
+const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::vector<std::shared_ptr<SceneObject>>* aside) {
     DrawList& list = list_;
     // Back to the spares, so that as many items as last time come back in the same places.
     for (auto* items : {&list.ui, &list.world}) {
@@ -104,7 +139,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
     list.clearColor = Color{0, 0, 0, 1};
     list.viewCenter = {};
     list.viewHeight = kViewHeight;
-    Camera* cam = rt.mainCamera();
+    Camera* cam = aside ? MainCameraOf(*aside) : rt.mainCamera();
     list.aspect = cam ? cam->aspect : kDefaultAspect;
     list.viewport = Viewport::Letterbox(rt.screenWidth(), rt.screenHeight(), list.aspect);
     if (cam) {
@@ -117,7 +152,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
     std::size_t moreParticles = 0; // beyond the one of each effect in a list of everything
     std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
     canvases.clear();
-    rt.ForEachObject([&](SceneObject& o) {
+    auto addObject = [&](SceneObject& o) {
         if (!everything && !o.activeInHierarchy()) return;
         if (auto* cv = o.GetComponent<Canvas>(); cv && (everything || cv->enabled())) canvases.emplace_back(cv->sortingOrder, cv);
         for (auto& c : o.components()) {
@@ -125,6 +160,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
             if (auto* r = c->As<SpriteRenderer>()) {
                 if (r->sprite().empty()) continue;
                 DrawItem& d = Add(list.world);
+                d.shown = !everything || (c->enabled() && o.activeInHierarchy());
                 d.sprite = r->sprite();
                 d.info = r->spriteInfo();
                 d.world = DrawnTransform(rt, o);
@@ -145,6 +181,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
                     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
                     const float size = ps->startSize * (1 + ps->sizeJitter) * std::max(1.0f, ps->endSizeScale);
                     DrawItem& d = Add(list.world);
+                    d.shown = false; // the live ones follow, as a frame drawn now shows them
                     d.sprite = ps->sprite;
                     d.info = info;
                     d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
@@ -152,7 +189,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
                     d.sortingOrder = ps->sortingOrder;
                     d.order = order++;
                     moreParticles += static_cast<std::size_t>(std::max(0, ps->mostAlive() - 1));
-                    continue;
+                    if (!c->enabled() || !o.activeInHierarchy()) continue;
                 }
                 for (auto& p : ps->particles()) {
                     float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
@@ -173,13 +210,15 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
                 }
             }
         }
-    }, !everything);
+    };
+    if (aside) ForEachObjectOf(*aside, addObject);
+    else rt.ForEachObject(addObject, !everything);
     // A world-space canvas draws among the sprites, by its sorting order.
     std::erase_if(canvases, [&](const std::pair<int, Canvas*>& c) {
         if (!c.second->worldSpace) return false;
         const std::size_t first = list.world.size();
         long long uiOrder = 0;
-        AddUi(rt, c.second->object(), list.world, uiOrder, everything);
+        AddUi(rt, c.second->object(), list.world, uiOrder, everything, CanvasShown(*c.second));
         for (std::size_t i = first; i < list.world.size(); ++i) {
             DrawItem& d = list.world[i];
             d.sortingOrder = c.first;
@@ -193,11 +232,11 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j - 1].first > canvases[j].first; --j) std::swap(canvases[j - 1], canvases[j]);
     long long uiOrder = 0;
-    for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder, everything);
+    for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder, everything, CanvasShown(*cv));
     canvases.clear();
     // The adverts of the ads SDK lie over everything.
     overlay_.clear();
-    rt.ads().AppendOverlay(overlay_);
+    if (!aside) rt.ads().AppendOverlay(overlay_); // a scene built aside has no advert over it yet
     for (const AdOverlayItem& a : overlay_) {
         DrawItem& d = Add(list.ui);
         d.kind = a.kind == AdOverlayItem::Kind::Text   ? DrawItem::Kind::Text
@@ -217,7 +256,10 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
     overlay_.clear();
     if (everything) {
         for (auto* items : {&list.world, &list.ui})
-            for (DrawItem& d : *items) d.color.a = 1;
+            for (DrawItem& d : *items) {
+                d.shown = d.shown && d.color.a > 0;
+                d.color.a = 1;
+            }
         // The scene's frames draw at most this much (every object, every effect at its fullest,
         // the adverts): the items are made now, so that no frame of play makes one.
         const std::size_t world = list.world.size() + moreParticles, ui = list.ui.size() + kOverlayRoom;
@@ -235,5 +277,8 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything) {
 
 DrawList BuildDrawList(Runtime& rt) { return DrawListBuilder().Build(rt); }
 DrawList BuildSceneDrawList(Runtime& rt) { return DrawListBuilder().BuildScene(rt); }
+DrawList BuildSceneDrawList(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    return DrawListBuilder().BuildScene(rt, roots);
+}
 
 } // namespace cp

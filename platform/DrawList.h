@@ -2,6 +2,7 @@
 // What one frame shows, in draw order, for a back end to put on screen. World items are sorted
 // by sorting order, then by depth (farther first), then by scene order; UI items follow, canvas
 // by canvas in their sorting order, each in hierarchy order.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct DrawItem {
     int sortingOrder = 0;
     float depth = 0;
     long long order = 0;
+    // In a list of everything a scene may show: whether the item shows in a frame drawn now
+    // (a back end makes those pictures first).
+    bool shown = true;
 };
 
 struct DrawList {
@@ -60,6 +64,8 @@ Mat4 DrawnTransform(Runtime& rt, const SceneObject& o);
 // switched-off components and see-through colours too (opaque here), so that a back end can make
 // all of a scene's pictures before they are needed.
 DrawList BuildSceneDrawList(Runtime& rt);
+// The same for a scene built aside (SceneChange): its roots, not the running scene's.
+DrawList BuildSceneDrawList(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>& roots);
 
 // The same lists built into buffers kept from frame to frame (items, their strings, the sorting
 // scratch), so that a frame that shows what the one before showed allocates nothing. A back end
@@ -68,12 +74,13 @@ class DrawListBuilder {
 public:
     const DrawList& Build(Runtime& rt) { return Build(rt, false); }
     const DrawList& BuildScene(Runtime& rt) { return Build(rt, true); }
+    const DrawList& BuildScene(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>& roots) { return Build(rt, true, &roots); }
     const DrawList& list() const { return list_; }
 
 private:
-    const DrawList& Build(Runtime& rt, bool everything);
+    const DrawList& Build(Runtime& rt, bool everything, const std::vector<std::shared_ptr<SceneObject>>* aside = nullptr);
     DrawItem& Add(std::vector<DrawItem>& items);
-    void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything);
+    void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything, bool shown);
 
     DrawList list_;
     std::vector<DrawItem> spare_; // items of earlier frames, their strings' buffers kept

@@ -20,7 +20,7 @@ struct Particle {
 class ParticleSystem : public Component {
     CP_COMPONENT(ParticleSystem)
 public:
-    std::string sprite = "Shared/sparkle";
+    std::string sprite; // the resource path of its particles' picture; none drawn without one
     Color startColor{1, 1, 1, 1};
     float startSize = 0.25f;
     float sizeJitter = 0.3f;      // share of startSize added or taken at random

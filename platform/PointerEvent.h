@@ -27,9 +27,9 @@ struct PointerEvent {
     BoxCollider2D* collider = nullptr; // the top collider under `world`, whatever the UI holds
     // On a drag frame and the release: the object whose collider took the press, if it still has one.
     SceneObject* held = nullptr;
-    // Taken by the UI (a press or release over an element) or by the components of the pressed
-    // collider; a scene-wide handler that returns true from OnPointer marks it too. Handlers
-    // after it still get the event and decide for themselves.
+    // Taken by the UI: a press over one of its elements, the release of a press a button took,
+    // or any press while a box is up. No collider gets a press the UI took, and no component's
+    // OnPointer gets the event (OnTouch still does).
     bool taken = false;
 
     bool pressed() const { return phase == PointerPhase::Press; }

@@ -137,8 +137,7 @@ void PointerRouter::PointOutButtonsOver(const SceneObject& dim, double now, Audi
     if (audio && passed) audio->Play(PressFeedback::kNotYetClip, false, PressFeedback::kNotYetVolume);
 }
 
-std::optional<PointerEvent> PointerRouter::MakeEvent() const {
-    const Input& in = rt_.input();
+std::optional<PointerEvent> PointerRouter::MakeEvent(const Input& in) const {
     const bool held = in.state().held, wasHeld = in.wasHeld();
     if (!held && !wasHeld) return std::nullopt;
     PointerEvent e;
@@ -176,13 +175,11 @@ void PointerRouter::ToPressedCollider(PointerEvent& e) {
         pressed_ = nullptr;
         if (e.taken || !e.collider) return;
         pressed_ = &e.collider->object();
-        e.taken = true;
         CallOn(e.collider->object(), [&](Component& c) { c.OnPointerDown(e); });
         return;
     }
     if (e.released()) pressed_ = nullptr;
     if (!e.held) return;
-    e.taken = true;
     if (e.dragged()) CallOn(*e.held, [&](Component& c) { c.OnPointerDrag(e); });
     else CallOn(*e.held, [&](Component& c) { c.OnPointerUp(e); });
 }
@@ -193,7 +190,10 @@ void PointerRouter::ToListeners(PointerEvent& e) {
     rt_.CollectActiveComponents(listeners_);
     const uint64_t at = rt_.structureVersion();
     for (Component* c : listeners_)
-        if (c->started() && rt_.ActiveAndEnabledSince(*c, at) && c->OnPointer(e)) e.taken = true;
+        if (c->started() && rt_.ActiveAndEnabledSince(*c, at)) c->OnTouch(e);
+    if (e.taken) return; // the UI's: nothing in the scene acts on it
+    for (Component* c : listeners_)
+        if (c->started() && rt_.ActiveAndEnabledSince(*c, at)) c->OnPointer(e);
 }
 
 bool PointerRouter::modal() const {
@@ -201,8 +201,8 @@ bool PointerRouter::modal() const {
     return box && box->activeInHierarchy();
 }
 
-void PointerRouter::Route() {
-    std::optional<PointerEvent> made = MakeEvent();
+void PointerRouter::Route(const Input& input) {
+    std::optional<PointerEvent> made = MakeEvent(input);
     if (!made) return;
     PointerEvent& e = *made;
     const bool boxUp = modal();

@@ -6,8 +6,8 @@
 //   2. the pressed collider: a press that the UI did not take goes to the components of the top
 //      collider under the pointer (OnPointerDown), which then get OnPointerDrag every frame
 //      while the pointer stays down and OnPointerUp when it comes up;
-//   3. every active component's OnPointer, in scene order (stage controllers test their taps
-//      there).
+//   3. every active component's OnTouch, then, unless the UI took the event, its OnPointer, in
+//      scene order (stage controllers test their taps there).
 // While a modal box is up (SetModal), a press reaches only the UI on top (the box covers the
 // scene with its dim) and no component's OnPointer: nothing under the box reacts. A hold that
 // began before the box opened still ends at its collider, so nothing is left hanging.
@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Input.h"
 #include "platform/Math.h"
 #include "platform/PointerEvent.h"
 #include "platform/PressFeedback.h"
@@ -34,7 +35,9 @@ class Runtime;
 class PointerRouter {
 public:
     explicit PointerRouter(Runtime& rt) : rt_(rt) {}
-    void Route();
+    // Routes what the pointer did in this frame's input (the runtime hands it over after its
+    // start step).
+    void Route(const Input& input);
     // Canvas units under a window pixel (origin bottom-left).
     Vec2 PixelToCanvas(Vec2 pixel) const;
     Vec2 CanvasToPixel(Vec2 canvas) const;
@@ -48,7 +51,7 @@ public:
     const PressFeedback& feedback() const { return feedback_; }
 
 private:
-    std::optional<PointerEvent> MakeEvent() const;
+    std::optional<PointerEvent> MakeEvent(const Input& in) const;
     void ToUi(PointerEvent& e);
     void ToPressedCollider(PointerEvent& e);
     void ToListeners(PointerEvent& e);

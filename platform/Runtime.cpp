@@ -1,7 +1,6 @@
 #include "platform/Runtime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <utility>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/Physics2D.h"
 #include "platform/PointerRouter.h"
 #include "platform/Rendering.h"
+#include "platform/SceneChange.h"
 #include "platform/SceneLoader.h"
 #include "platform/ScenePreparer.h"
 #include "platform/Settings.h"
@@ -44,11 +44,12 @@ Runtime::Runtime(RuntimeConfig config)
     audio_ = std::make_shared<SilentAudioDevice>();
     app_ = std::make_shared<AppServices>();
     ads_ = std::make_shared<LocalAdsSdk>([this] { return time_; });
+    sceneChange_ = std::make_unique<SceneChange>(*this);
 }
 
 Runtime::~Runtime() {
     MakeCurrent();
-    if (asyncLoad_.valid()) asyncLoad_.wait();
+    sceneChange_->Finish();
     for (auto& r : roots_) r->Destroy();
     Purge();
     roots_.clear();
@@ -88,7 +89,7 @@ void Runtime::Frame(double dt, const InputState& input) {
     if (ads_->CoversScreen()) {
         if (input_.state().held && !input_.wasHeld()) ads_->PressAt(pointer_->PixelToCanvas(input_.state().pointer));
     } else {
-        pointer_->Route();
+        pointer_->Route(input_);
     }
     RunUpdates();
     RunSequencesAndInvokes();
@@ -98,7 +99,7 @@ void Runtime::Frame(double dt, const InputState& input) {
     Particles::StepAll(*this, deltaTime_);
     Physics2D::StepTriggers(*this);
     Purge();
-    ChangeSceneIfRequested();
+    sceneChange_->Step();
 }
 
 void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
@@ -278,10 +279,10 @@ void Runtime::DestroyObjectTree(SceneObject& o) {
 
 SceneObject* Runtime::CreateObject(const std::string& name, SceneObject* parent) {
     auto o = std::make_shared<SceneObject>(*this, name);
-    IndexName(*o);
+    if (!buildingAside_) IndexName(*o);
     o->parent_ = parent;
     if (parent) parent->children_.push_back(o);
-    else roots_.push_back(o);
+    else (buildingAside_ ? builtAside_ : roots_).push_back(o);
     NoteStructureChange();
     return o.get();
 }
@@ -374,140 +375,52 @@ std::filesystem::path Runtime::ScenePath(int buildIndex) const {
     return {};
 }
 
-void Runtime::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+void Runtime::LoadScene(int buildIndex) { sceneChange_->Ask(buildIndex); }
+bool Runtime::LoadSceneNow(int buildIndex) { return sceneChange_->Now(buildIndex); }
+bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) { return sceneChange_->Now(data, buildIndex); }
+void Runtime::SetScenePreparer(std::shared_ptr<ScenePreparer> preparer) { sceneChange_->SetPreparer(std::move(preparer)); }
+bool Runtime::sceneSwapWaiting() const { return sceneChange_->preparing() && sceneChange_->underWay(); }
 
-void Runtime::LoadSceneAsync(int buildIndex) {
-    if (preparer_) { // every change goes through the background read then
-        pendingScene_ = buildIndex;
-        return;
-    }
-    if (asyncLoad_.valid()) {
-        LogWarning("scene " + std::to_string(asyncScene_) + " is already loading; scene " + std::to_string(buildIndex) + " is not started");
-        return;
-    }
-    auto path = ScenePath(buildIndex);
-    if (path.empty()) {
-        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string());
-        return;
-    }
-    asyncScene_ = buildIndex;
-    // Reading and checking the file is pure work on data; the objects are built on this thread.
-    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
+std::vector<std::shared_ptr<SceneObject>> Runtime::BuildSceneAside(const SceneData& data) {
+    buildingAside_ = true;
+    BuildScene(*this, data);
+    buildingAside_ = false;
+    return std::move(builtAside_);
 }
 
-bool Runtime::LoadSceneNow(int buildIndex) {
-    auto path = ScenePath(buildIndex);
-    if (path.empty()) {
-        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string() +
-                 "; the current scene stays");
-        return false;
-    }
-    auto result = ReadSceneFile(path);
-    if (!result.data) {
-        LogError(result.error + "; the current scene stays");
-        return false;
-    }
-    return ReplaceScene(*result.data, buildIndex);
+void Runtime::DropSceneAside(std::vector<std::shared_ptr<SceneObject>>& roots) {
+    for (auto& r : roots) DestroyObjectTree(*r);
+    roots.clear();
 }
 
-void Runtime::ChangeSceneIfRequested() {
-    if (preparer_) {
-        ChangeSceneAside();
-        return;
-    }
-    if (asyncLoad_.valid()) {
-        bool ready = config_.deterministicLoads ||
-                     asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (ready) {
-            SceneReadResult result = asyncLoad_.get();
-            if (result.data) {
-                pendingScene_ = -1;
-                ReplaceScene(*result.data, asyncScene_);
-                return;
-            }
-            LogError(result.error + "; the current scene stays");
-        }
-    }
-    if (pendingScene_ >= 0) {
-        int index = pendingScene_;
-        pendingScene_ = -1;
-        LoadSceneNow(index);
-    }
-}
-
-bool Runtime::StartReading(int buildIndex) {
-    auto path = ScenePath(buildIndex);
-    if (path.empty()) {
-        LogError("there is no scene " + std::to_string(buildIndex) + " in " + (config_.contentDir / "scenes").string() +
-                 "; the current scene stays");
-        return false;
-    }
-    asyncScene_ = buildIndex;
-    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
-    return true;
-}
-
-void Runtime::ChangeSceneAside() {
-    if (pendingScene_ >= 0) {
-        const int index = std::exchange(pendingScene_, -1);
-        const bool onItsWay = (asyncLoad_.valid() && asyncScene_ == index) || (ready_ && readyScene_ == index);
-        if (!onItsWay) { // the newest request wins over one still on its way
-            ready_.reset();
-            if (asyncLoad_.valid()) asyncLoad_.get();
-            StartReading(index);
-        }
-    }
-    if (asyncLoad_.valid() &&
-        (config_.deterministicLoads || asyncLoad_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        SceneReadResult result = asyncLoad_.get();
-        if (!result.data) {
-            LogError(result.error + "; the current scene stays");
-        } else if (std::string problem = CheckAnimationEvents(*result.data, *clips_); !problem.empty()) {
-            LogError(problem + "; the current scene stays");
-        } else {
-            ready_ = std::move(result.data);
-            readyScene_ = asyncScene_;
-            readySince_ = time_;
-            BeginPreparing(*ready_);
-        }
-    }
-    if (ready_ && (preparer_->Ready() || time_ + kTimeSlack >= readySince_ + kMaxSwapWait)) {
-        const std::shared_ptr<SceneData> data = std::move(ready_);
-        ready_.reset();
-        ReplaceScene(*data, readyScene_);
-    }
-}
-
-void Runtime::BeginPreparing(const SceneData& data) {
-    RuntimeConfig config;
-    config.contentDir = config_.contentDir;
-    config.seed = config_.seed;
-    config.screenWidth = screenW_;
-    config.screenHeight = screenH_;
-    {
-        // Its objects as the file sets them; no hook runs, so nothing of the game is touched.
-        Runtime preview(config);
-        preview.sprites_ = sprites_; // the infos the draw list points at outlive the preview
-        BuildScene(preview, data);
-        preparer_->Begin(BuildSceneDrawList(preview));
-    }
+void Runtime::SwapInScene(const SceneData* data, std::vector<std::shared_ptr<SceneObject>>* aside, int buildIndex) {
     MakeCurrent();
-}
-
-bool Runtime::ReplaceScene(const SceneData& data, int buildIndex) {
-    MakeCurrent();
-    if (std::string problem = CheckAnimationEvents(data, *clips_); !problem.empty()) {
-        LogError(problem + "; the current scene stays");
-        return false;
-    }
     for (auto& r : std::vector(roots_))
         if (!r->persistent_) r->Destroy();
     Purge();
-    auto roots = BuildScene(*this, data);
+    std::vector<SceneObject*> roots;
+    if (aside) {
+        // Named in the order they were made, as BuildScene would have named them.
+        std::vector<SceneObject*> stack;
+        for (auto it = aside->rbegin(); it != aside->rend(); ++it) stack.push_back(it->get());
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            IndexName(*o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        }
+        for (auto& r : *aside) {
+            roots.push_back(r.get());
+            roots_.push_back(std::move(r));
+        }
+        aside->clear();
+        NoteStructureChange();
+    } else {
+        roots = BuildScene(*this, *data);
+    }
     sceneIndex_ = buildIndex;
     ++scenesLoaded_;
     for (SceneObject* r : roots) AwakeTree(*r);
-    return true;
 }
 
 void Runtime::AwakeTree(SceneObject& root) {

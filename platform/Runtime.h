@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,6 +36,7 @@ class SpriteLibrary;
 class ClipLibrary;
 class PointerRouter;
 class ScenePreparer;
+class SceneChange;
 struct SceneData;
 struct SceneReadResult;
 struct Material;
@@ -81,22 +81,21 @@ public:
     // Every live object of every root, parents before children, in scene order.
     void ForEachObject(FunctionRef<void(SceneObject&)> fn, bool activeOnly) const;
 
-    // --- scenes ---
-    // Replaces the current scene at the end of this frame. A missing or broken scene file is
-    // reported and the current scene stays. With a scene preparer, as LoadSceneAsync.
+    // --- scenes (see SceneChange.h) ---
+    // Asks for the scene: it replaces the running one at the end of this frame, or, with a scene
+    // preparer, at a frame's end once its pictures are made. A missing or broken scene file is
+    // reported and the running scene stays.
     void LoadScene(int buildIndex);
-    // Reads the scene in the background while this one keeps running; replaces it once read.
-    void LoadSceneAsync(int buildIndex);
-    // A back end that draws: every scene change reads the file in the background, shows the
-    // preparer what the new scene may show and keeps the running scene going until the preparer
-    // is ready (at most kMaxSwapWait game seconds), then swaps at a frame's end. Asking for the
-    // scene on its way again changes nothing; asking for another one meanwhile replaces it.
-    // Null: scenes change as they are asked for (headless runs, tests).
-    void SetScenePreparer(std::shared_ptr<ScenePreparer> preparer) { preparer_ = std::move(preparer); }
+    // A back end that draws: every scene change builds the next scene aside and shows the
+    // preparer what it may show, and the running scene plays on until the preparer is ready (at
+    // most kMaxSwapWait game seconds). Null: scenes change in the frame that asked (headless
+    // runs, tests).
+    void SetScenePreparer(std::shared_ptr<ScenePreparer> preparer);
     static constexpr double kMaxSwapWait = 0.3;
-    // A scene asked for is being read or prepared (only with a scene preparer): a walkthrough
-    // holds its script meanwhile, as the child's next move would come once the scene is there.
-    bool sceneSwapWaiting() const { return preparer_ && (asyncLoad_.valid() || ready_ || pendingScene_ >= 0); }
+    // With a scene preparer, a scene asked for is not in yet: a walkthrough holds its script
+    // meanwhile, as the child's next move would come once the scene is there. (Without one, a
+    // scene asked for is in at the end of the frame.)
+    bool sceneSwapWaiting() const;
     // Replaces the scene now (start-up and tests). False, with a logged reason, on failure.
     bool LoadSceneNow(int buildIndex);
     // Instantiates already-read scene data now (tests build scenes from strings this way). False,
@@ -106,7 +105,7 @@ public:
     // Counts the scenes built so far (a scene loaded again counts again).
     uint64_t scenesLoaded() const { return scenesLoaded_; }
     std::filesystem::path ScenePath(int buildIndex) const; // empty when there is none
-    bool loadingInBackground() const { return asyncLoad_.valid(); }
+    bool deterministicLoads() const { return config_.deterministicLoads; }
 
     // --- time, input, randomness ---
     double time() const { return time_; }
@@ -189,14 +188,15 @@ private:
     void RunSequencesAndInvokes();
     void Purge();
     void DestroyObjectTree(SceneObject& o);
-    void ChangeSceneIfRequested();
-    // With a preparer: the scene change step (LoadScene's and LoadSceneAsync's, read aside).
-    void ChangeSceneAside();
-    // Starts reading `buildIndex` (false, reported, when there is no such scene).
-    bool StartReading(int buildIndex);
-    // Builds `data` in a runtime of its own and shows the preparer what it may show.
-    void BeginPreparing(const SceneData& data);
     void AwakeTree(SceneObject& o);
+    // SceneChange's steps. The objects of `data` as its file sets them, outside the scene: not
+    // live, not found by name, no hook run.
+    friend class SceneChange;
+    std::vector<std::shared_ptr<SceneObject>> BuildSceneAside(const SceneData& data);
+    void DropSceneAside(std::vector<std::shared_ptr<SceneObject>>& roots);
+    // The running scene (all but the objects kept across loads) goes and the new one comes in and
+    // wakes: the roots built aside when given, else `data` built now.
+    void SwapInScene(const SceneData* data, std::vector<std::shared_ptr<SceneObject>>* aside, int buildIndex);
 
     RuntimeConfig config_;
     SharedState shared_; // first, so that it outlives everything a component could reach from it
@@ -237,13 +237,9 @@ private:
     int screenW_, screenH_;
     int sceneIndex_ = -1;
     uint64_t scenesLoaded_ = 0;
-    int pendingScene_ = -1;
-    int asyncScene_ = -1;
-    std::future<SceneReadResult> asyncLoad_;
-    std::shared_ptr<ScenePreparer> preparer_;
-    std::shared_ptr<SceneData> ready_; // read and checked, waiting for the preparer
-    int readyScene_ = -1;
-    double readySince_ = 0;
+    std::unique_ptr<SceneChange> sceneChange_;
+    bool buildingAside_ = false;
+    std::vector<std::shared_ptr<SceneObject>> builtAside_;
     bool purgeNeeded_ = false;
     std::vector<std::shared_ptr<SceneObject>> dying_;
     const std::vector<Component*>& Live() const;

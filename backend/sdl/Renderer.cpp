@@ -78,12 +78,14 @@ bool DrawnPixels(const DrawItem& item, const ViewMapping& view, int& w, int& h) 
 
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(renderer), target_(softwareTarget), textures_(renderer, disk), texts_(renderer, disk) {
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget, std::shared_ptr<RasterDiskCache> disk,
+                   std::shared_ptr<SceneAhead> ahead)
+    : renderer_(renderer), target_(softwareTarget), textures_(renderer, disk), texts_(renderer, disk), ahead_(std::move(ahead)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
-    ahead_ = std::make_shared<SceneAhead>(*this, disk);
+    if (!ahead_) ahead_ = std::make_shared<SceneAhead>(disk);
+    ahead_->Attach(*this);
     // Room for a busy frame's lists, so that steady frames do not grow them.
     commands_.reserve(512);
     lastCommands_.reserve(512);
@@ -98,11 +100,12 @@ void Renderer::Draw(Runtime& rt) {
     // A new scene: the rasters and texts of everything it may show are made before its first
     // frame (aside, while the scene before was drawn: see SceneAhead; what that missed is made
     // now), rather than in the middle of play when a hidden object appears. The very first frame
-    // of a start is left alone (it is on screen sooner); the rest of that scene is made aside.
+    // of a start is left alone (it is on screen sooner; what it shows may have been made ahead:
+    // SceneAhead::BeginFirst); the rest of that scene is made aside.
     if (rt.scenesLoaded() != preparedScene_ && framesDrawn_ > 0) {
         ahead_->HandOver();
         if (preparedScene_ == kNoScene) {
-            ahead_->Begin(lists_.BuildScene(rt));
+            if (!ahead_->BeginRest()) ahead_->Begin(lists_.BuildScene(rt));
         } else {
             PrepareScene(lists_.BuildScene(rt));
             composeAsideNext_ = true;

@@ -54,8 +54,11 @@ enum class DrawPath : int {
 class Renderer {
 public:
     // `softwareTarget`: the surface the (software) renderer draws into, when the caller has it.
-    // `disk`: where rasterised sprites are kept between runs (none when null).
-    explicit Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr, std::shared_ptr<RasterDiskCache> disk = nullptr);
+    // `disk`: where rasterised sprites are kept between runs (none when null). `ahead`: the
+    // preparer that began the first scene's pictures before this renderer existed (a new one
+    // when null).
+    explicit Renderer(SDL_Renderer* renderer, SDL_Surface* softwareTarget = nullptr, std::shared_ptr<RasterDiskCache> disk = nullptr,
+                      std::shared_ptr<SceneAhead> ahead = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -73,7 +76,7 @@ public:
     // texts (TextCache::Prepare).
     static void MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>& sprites, TextCache& texts,
                              const std::vector<TextRequest>& textNeeds);
-    // Takes over rasters and texts made ahead, before this renderer existed (see TextureCache::Adopt).
+    // Takes over the rasters and texts made for the first frame (see TextureCache::Adopt).
     void Adopt(TextureCache& rasters, TextCache& texts);
     // Takes over a scene's rasters and texts made aside, all kept until they go unused.
     void AdoptScene(TextureCache& rasters, TextCache& texts);

@@ -1,15 +1,45 @@
 #include "backend/sdl/SceneAhead.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "backend/sdl/Renderer.h"
 
 namespace cp::sdl {
 
-SceneAhead::SceneAhead(Renderer& renderer, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(&renderer), rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
+SceneAhead::SceneAhead(std::shared_ptr<RasterDiskCache> disk)
+    : rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
 
 SceneAhead::~SceneAhead() { Detach(); }
+
+void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied) {
+    HandOver();
+    rest_ = everything;
+    sprites_.clear();
+    texts_.clear();
+    if (height <= 0) return;
+    DrawList shown;
+    shown.viewport = everything.viewport;
+    shown.viewCenter = everything.viewCenter;
+    shown.viewHeight = everything.viewHeight;
+    shown.aspect = everything.aspect;
+    for (const DrawItem& d : everything.world)
+        if (d.shown) shown.world.push_back(d);
+    for (const DrawItem& d : everything.ui)
+        if (d.shown) shown.ui.push_back(d);
+    Renderer::Needs(shown, height, sprites_, texts_);
+    rasterCache_->SetPremultipliedFirst(premultiplied);
+    firstFrame_ = true;
+    Start(2);
+}
+
+bool SceneAhead::BeginRest() {
+    if (!rest_) return false;
+    const DrawList everything = std::move(*rest_);
+    rest_.reset();
+    Begin(everything);
+    return true;
+}
 
 void SceneAhead::Begin(const DrawList& everything) {
     HandOver(); // an earlier scene's, asked for and then given up for this one
@@ -23,25 +53,67 @@ void SceneAhead::Begin(const DrawList& everything) {
     std::erase_if(texts_, [&](const TextRequest& r) { return renderer_->texts().Has(r); });
     if (sprites_.empty() && texts_.empty()) return;
     rasterCache_->SetPremultipliedFirst(renderer_->composesPictures());
+    firstFrame_ = false;
+    Start(1);
+}
+
+void SceneAhead::Start(std::size_t fewest) {
     done_ = false;
-    work_ = WorkerPool::Shared().Start([this] {
+    if (sliced_) {
+        nextSlice_ = 0;
+        slicesPending_ = true;
+        return;
+    }
+    work_ = WorkerPool::Shared().Start([this, fewest] {
         WorkerPool::Task textTask = WorkerPool::Shared().Start([this] { textCache_->Prepare(texts_); });
-        rasterCache_->Prefetch(sprites_, 1);
+        rasterCache_->Prefetch(sprites_, fewest);
         textTask.Wait();
         done_ = true;
     });
 }
 
+bool SceneAhead::MakeSlice(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t all = sprites_.size() + texts_.size();
+    std::vector<RasterNeed> sprite(1);
+    std::vector<TextRequest> text(1);
+    while (nextSlice_ < all) {
+        if (nextSlice_ < sprites_.size()) {
+            sprite[0] = sprites_[nextSlice_];
+            rasterCache_->Prefetch(sprite, 1);
+        } else {
+            text[0] = texts_[nextSlice_ - sprites_.size()];
+            textCache_->Prepare(text);
+        }
+        ++nextSlice_;
+        if (seconds >= 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    }
+    return nextSlice_ >= all;
+}
+
+void SceneAhead::Step() {
+    if (slicesPending_ && !done_ && MakeSlice(sliceSeconds_)) done_ = true;
+}
+
 bool SceneAhead::Ready() { return done_.load(); }
 
 void SceneAhead::HandOver() {
-    if (!work_.pending()) return;
+    if (!renderer_) return; // kept until a renderer takes it
+    if (slicesPending_) {
+        MakeSlice(-1); // the swap came first: the rest now
+        slicesPending_ = false;
+        done_ = true;
+    } else if (!work_.pending()) {
+        return;
+    }
     work_.Wait();
-    if (renderer_) renderer_->AdoptScene(*rasterCache_, *textCache_);
+    if (firstFrame_) renderer_->Adopt(*rasterCache_, *textCache_);
+    else renderer_->AdoptScene(*rasterCache_, *textCache_);
 }
 
 void SceneAhead::Detach() {
     work_.Wait();
+    slicesPending_ = false;
     renderer_ = nullptr;
     rasterCache_->Clear();
 }

@@ -1,17 +1,25 @@
 #pragma once
-// The next scene's rasters and texts, made on the worker pool while the running scene keeps
-// drawing (a Runtime's ScenePreparer): what the new scene may show, seen from its objects as its
-// file builds them, less what the renderer has already, is made into caches of its own and handed
-// to the renderer before it draws the new scene, so that its first frame makes almost nothing.
-// What the scene shows that its file did not (set by its components as they start) is made by
-// that frame, as without it.
+// The back end's scene preparer: a scene's rasters and texts, made on the worker pool into caches
+// of its own and handed to the renderer before it draws the scene, so that the scene's first
+// frame makes almost nothing.
+// - A scene change (a Runtime's ScenePreparer): what the next scene may show, seen from its
+//   objects as its file builds them, less what the renderer has already, made while the running
+//   scene keeps drawing. What the scene shows that its file did not (set by its components as
+//   they start) is made by its first frame (Renderer::Draw), as without it.
+// - The first scene of a start (BeginFirst), perhaps before the window and the renderer exist:
+//   what its first frame shows is made at once for the size and form the start expects (any
+//   guessed wrong are made again by that frame), the rest of what it may show after that frame.
+// The work runs on the worker pool, or, where there are no worker threads (SetSliced), a few
+// milliseconds at a time in Step on the runtime's thread, so that no frame waits for it.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backend/sdl/TextCache.h"
 #include "backend/sdl/TextureCache.h"
 #include "backend/sdl/WorkerPool.h"
+#include "platform/DrawList.h"
 #include "platform/ScenePreparer.h"
 
 namespace cp::sdl {
@@ -21,28 +29,60 @@ class Renderer;
 
 class SceneAhead : public ScenePreparer {
 public:
-    SceneAhead(Renderer& renderer, std::shared_ptr<RasterDiskCache> disk);
+    explicit SceneAhead(std::shared_ptr<RasterDiskCache> disk);
     ~SceneAhead() override;
 
-    void Begin(const DrawList& everything) override;
-    bool Ready() override;
-    // Waits for the work still running, if any, and gives what it made to the renderer.
-    void HandOver();
+    // The renderer that takes what is made (a renderer attaches itself as it is made).
+    void Attach(Renderer& renderer) { renderer_ = &renderer; }
     // The renderer is going: the work is waited for, and what it made is kept no longer than this.
     void Detach();
+
+    // The first scene: `everything` is BuildSceneDrawList of the running scene, its components
+    // started; what it shows now is made for a target `height` pixels high (premultiplied for a
+    // renderer that composes pictures), the rest is kept for BeginRest.
+    void BeginFirst(const DrawList& everything, int height, bool premultiplied);
+    // After the first scene's first frame: the rest of what it may show, made aside. False when
+    // no first scene was begun here.
+    bool BeginRest();
+
+    void Begin(const DrawList& everything) override;
+    void Step() override;
+    bool Ready() override;
+    // Work in slices of Step instead of on the pool (a build without threads), each one raster
+    // or text more until `sliceSeconds` have passed.
+    static constexpr double kSliceSeconds = 0.004;
+    void SetSliced(bool sliced, double sliceSeconds = kSliceSeconds) {
+        sliced_ = sliced;
+        sliceSeconds_ = sliceSeconds;
+    }
+    // Waits for the work still running, if any, and gives what it made to the renderer.
+    void HandOver();
 
     // Rasters and texts the last Begin set out to make (tests and benchmarks).
     std::size_t rastersAsked() const { return sprites_.size(); }
     std::size_t textsAsked() const { return texts_.size(); }
 
 private:
-    Renderer* renderer_;
+    // Makes sprites_ and texts_ on the pool, or sets them out for Step; `fewest`: see
+    // TextureCache::Prefetch.
+    void Start(std::size_t fewest);
+    // Sliced: makes the next of sprites_ and texts_ until `seconds` have passed (all of them
+    // when negative); true once all are made.
+    bool MakeSlice(double seconds);
+
+    Renderer* renderer_ = nullptr;
     std::unique_ptr<TextureCache> rasterCache_;
     std::unique_ptr<TextCache> textCache_; // its fonts stay open from scene to scene
     std::vector<RasterNeed> sprites_;
     std::vector<TextRequest> texts_;
+    std::optional<DrawList> rest_; // the first scene's, until its first frame is drawn
+    bool firstFrame_ = false;      // what is on its way is the first frame's (not kept past it)
     WorkerPool::Task work_;
     std::atomic<bool> done_{true};
+    bool sliced_ = false;
+    double sliceSeconds_ = kSliceSeconds;
+    bool slicesPending_ = false; // sliced work set out and not yet handed over
+    std::size_t nextSlice_ = 0;  // of sprites_, then of texts_
 };
 
 } // namespace cp::sdl

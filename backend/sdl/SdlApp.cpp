@@ -91,33 +91,6 @@ std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem:
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
-// The first frame's rasters and texts, made on other threads while the video system and the
-// renderer start (tens of milliseconds, more when OpenGL has to be loaded), then handed to the
-// renderer. Made for the size and form the start expects; any it guessed wrong are made again
-// by the first frame.
-struct SdlApp::FirstFrameAhead {
-    std::unique_ptr<TextureCache> rasters;
-    std::unique_ptr<TextCache> texts;
-    std::vector<RasterNeed> sprites;
-    std::vector<TextRequest> textNeeds;
-    WorkerPool::Task work;
-
-    void Start(Runtime& rt, int height, std::shared_ptr<RasterDiskCache> disk, bool premultiplied) {
-        if (height <= 0) return;
-        Renderer::Needs(BuildDrawList(rt), height, sprites, textNeeds);
-        rasters = std::make_unique<TextureCache>(nullptr, disk);
-        rasters->SetPremultipliedFirst(premultiplied);
-        texts = std::make_unique<TextCache>(nullptr, disk);
-        work = WorkerPool::Shared().Start([this] { Renderer::MakeTogether(*rasters, sprites, *texts, textNeeds); });
-    }
-    void HandTo(Renderer& renderer) {
-        if (!work.pending()) return;
-        work.Wait();
-        renderer.Adopt(*rasters, *texts);
-    }
-    ~FirstFrameAhead() { work.Wait(); }
-};
-
 std::filesystem::path SdlApp::CacheDir() const {
     return options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
 }
@@ -143,8 +116,8 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
 #endif
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
-    ahead_ = std::make_unique<FirstFrameAhead>();
-    ahead_->Start(firstScene, options_.height, disk_, !accelerated);
+    ahead_ = std::make_shared<SceneAhead>(disk_);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated);
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -213,8 +186,8 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             int w = 0, h = 0;
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
-            ahead_ = std::make_unique<FirstFrameAhead>();
-            ahead_->Start(*firstScene, h, disk, !accelerated);
+            ahead_ = std::make_shared<SceneAhead>(disk);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated);
         }
     }
     if (accelerated) {
@@ -243,10 +216,10 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk, ahead_);
     if (ahead_) {
-        ahead_->HandTo(*renderer_);
-        ahead_.reset();
+        ahead_->HandOver(); // the first frame's pictures
+        ahead_.reset();     // the renderer's from now on
     }
     return true;
 }
@@ -293,92 +266,104 @@ void SdlApp::ToggleFullscreen() {
 
 int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
     if (!window_) return 1;
-    bool quitting = false, background = false;
-    auto save = [&] {
-        if (onSuspendOrQuit) onSuspendOrQuit();
-    };
-    bool cursorShown = true;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    UpdateSizes(rt);
+    BeginFrames(rt, std::move(onSuspendOrQuit));
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     FramePacer pacer(FramePacer::PeriodOf(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0), vsync_);
-    // Scene changes read the next scene in the background and make its pictures aside while
-    // this one plays on; the swap comes once they are there.
-    if (renderer_) rt.SetScenePreparer(renderer_->sceneAhead());
-    // CHILLY_SLOW_FRAMES=1: a frame whose work (its step and drawing, not the wait for the
-    // display) takes longer than one frame at 60 per second is listed on stderr.
-    const bool listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
-
-    while (!quitting) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-            case SDL_APP_TERMINATING:
-                quitting = true;
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                save();
-                background = true;
-                if (audio_) audio_->Pause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                background = false;
-                if (audio_) audio_->Pause(false);
-                last = SDL_GetPerformanceCounter();
-                break;
-            case SDL_WINDOWEVENT:
-                // Uncovered, shown again or resized: what the window shows is drawn anew.
-                if (renderer_ && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
-                    e.window.event != SDL_WINDOWEVENT_LEAVE && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
-                    e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
-                    renderer_->InvalidateTarget();
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_F11 ||
-                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
-                    ToggleFullscreen();
-                else if (e.key.keysym.sym == SDLK_m) {
-                    if (options_.toggleMute) options_.toggleMute(rt);
-                    else rt.audio().SetMuted(!rt.audio().muted());
-                }
-                break;
-            default:
-                break;
-            }
-            input_->Handle(e);
-        }
-        if (quitting) break;
-        if (background) {
+    for (FrameOutcome outcome; (outcome = Frame(rt)) != FrameOutcome::Quit;) {
+        if (outcome == FrameOutcome::Background) { // nothing drawn: wait for the app to come back
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
-
-        UpdateSizes(rt);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = std::min(static_cast<double>(now - last) / ticksPerSecond, kMaxFrameSeconds);
-        last = now;
-        rt.Frame(dt, input_->NextFrame());
-        if (rt.app().quitRequested() || (services_ && services_->quitRequested())) break;
-
-        if (rt.input().cursorVisible() != cursorShown) {
-            cursorShown = rt.input().cursorVisible();
-            SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
-        }
-        Render(rt);
-        if (listSlow)
-            if (const double ms = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000 / ticksPerSecond; ms > 1000.0 / 60)
-                std::fprintf(stderr, "slow frame: scene %d at %.3f s: %.1f ms\n", rt.sceneIndex(), rt.time(), ms);
-        if (!decodingReleased_) AfterFirstFrame();
         const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
         if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
     }
-    rt.SetScenePreparer(nullptr);
-    save();
+    EndFrames(rt);
     return 0;
+}
+
+void SdlApp::BeginFrames(Runtime& rt, std::function<void()> onSuspendOrQuit) {
+    loop_ = Loop{};
+    loop_.save = std::move(onSuspendOrQuit);
+    loop_.last = SDL_GetPerformanceCounter();
+    // CHILLY_SLOW_FRAMES=1: a frame whose work (its step and drawing, not the wait for the
+    // display) takes longer than one frame at 60 per second is listed on stderr.
+    loop_.listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
+    UpdateSizes(rt);
+    // Scene changes read the next scene in the background and make its pictures aside while
+    // this one plays on; the swap comes once they are there.
+    if (renderer_) rt.SetScenePreparer(renderer_->sceneAhead());
+}
+
+void SdlApp::EndFrames(Runtime& rt) {
+    rt.SetScenePreparer(nullptr);
+    if (loop_.save) loop_.save();
+}
+
+bool SdlApp::HandleEvents(Runtime& rt) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (loop_.save) loop_.save();
+            loop_.background = true;
+            if (audio_) audio_->Pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            loop_.background = false;
+            if (audio_) audio_->Pause(false);
+            loop_.last = SDL_GetPerformanceCounter();
+            break;
+        case SDL_WINDOWEVENT:
+            // Uncovered, shown again or resized: what the window shows is drawn anew.
+            if (renderer_ && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+                e.window.event != SDL_WINDOWEVENT_LEAVE && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                renderer_->InvalidateTarget();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F11 ||
+                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                ToggleFullscreen();
+            else if (e.key.keysym.sym == SDLK_m) {
+                if (options_.toggleMute) options_.toggleMute(rt);
+                else rt.audio().SetMuted(!rt.audio().muted());
+            }
+            break;
+        default:
+            break;
+        }
+        input_->Handle(e);
+    }
+    return true;
+}
+
+SdlApp::FrameOutcome SdlApp::Frame(Runtime& rt) {
+    if (!HandleEvents(rt)) return FrameOutcome::Quit;
+    if (loop_.background) return FrameOutcome::Background;
+
+    UpdateSizes(rt);
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = std::min(static_cast<double>(now - loop_.last) / ticksPerSecond, kMaxFrameSeconds);
+    loop_.last = now;
+    rt.Frame(dt, input_->NextFrame()); // the scene change step comes at its end
+    if (rt.app().quitRequested() || (services_ && services_->quitRequested())) return FrameOutcome::Quit;
+
+    if (rt.input().cursorVisible() != loop_.cursorShown) {
+        loop_.cursorShown = rt.input().cursorVisible();
+        SDL_ShowCursor(loop_.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    }
+    Render(rt);
+    if (loop_.listSlow)
+        if (const double ms = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000 / ticksPerSecond; ms > 1000.0 / 60)
+            std::fprintf(stderr, "slow frame: scene %d at %.3f s: %.1f ms\n", rt.sceneIndex(), rt.time(), ms);
+    if (!decodingReleased_) AfterFirstFrame();
+    return FrameOutcome::Presented;
 }
 
 void SdlApp::AfterFirstFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window: SDL video, events, sound and the frame loop. Game code never sees SDL;
 // this is the only place that turns the outside world into input and a clock, and draws.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ namespace cp::sdl {
 class GraphicsProbe;
 class RasterDiskCache;
 class Renderer;
+class SceneAhead;
 class SdlAudioDevice;
 class SdlAppServices;
 class SdlInput;
@@ -66,9 +68,24 @@ public:
     // window is open.
     void Attach(Runtime& rt);
 
-    // Runs frames until the game or the player quits. `onSuspendOrQuit` (which saves settings)
-    // is called when the app goes to the background, when the system ends it, and on quit.
+    // Runs frames until the game or the player quits, sleeping between them to the display's
+    // pace (FramePacer) and waiting while the app is in the background. `onSuspendOrQuit` (which
+    // saves settings) is called when the app goes to the background, when the system ends it,
+    // and on quit.
     int Run(Runtime& rt, std::function<void()> onSuspendOrQuit);
+
+    // Run in parts, for a loop that is not ours (a browser's main loop calls Frame once per
+    // display refresh): BeginFrames before the first, Frame for each, EndFrames after the last.
+    void BeginFrames(Runtime& rt, std::function<void()> onSuspendOrQuit);
+    enum class FrameOutcome {
+        Presented,  // a frame was run, drawn and presented
+        Background, // the app is in the background: nothing was run
+        Quit,       // the game or the player quit: call EndFrames
+    };
+    // One frame of the window: its events, the runtime's frame (the scene change step at its
+    // end), drawing and presenting. Never sleeps or waits for the display's pace.
+    FrameOutcome Frame(Runtime& rt);
+    void EndFrames(Runtime& rt);
     // Draws the runtime's current frame and presents it.
     void Render(Runtime& rt);
     // Draws the current frame and writes exactly what the window shows as a PNG.
@@ -92,11 +109,22 @@ public:
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);
 
 private:
-    struct FirstFrameAhead;
     std::filesystem::path CacheDir() const;
     void UpdateSizes(Runtime& rt);
     void SetIcon();
     void Draw(Runtime& rt); // does not present
+    // Handles the window's events; false on quit.
+    bool HandleEvents(Runtime& rt);
+
+    // What the frames of one Run keep from one to the next.
+    struct Loop {
+        std::function<void()> save; // onSuspendOrQuit
+        bool background = false;
+        bool cursorShown = true;
+        bool listSlow = false;
+        uint64_t last = 0; // performance counter at the last frame
+    };
+    Loop loop_;
 
     SdlAppOptions options_;
     bool videoStarted_ = false;
@@ -106,7 +134,7 @@ private:
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
-    std::unique_ptr<FirstFrameAhead> ahead_; // the first frame's pictures, until the renderer takes them
+    std::shared_ptr<SceneAhead> ahead_; // the first scene's pictures, until the renderer takes them
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too
     std::unique_ptr<SdlInput> input_;

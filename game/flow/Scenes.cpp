@@ -5,6 +5,5 @@
 namespace cp {
 
 void LoadScene(Scene s) { Rt().LoadScene(static_cast<int>(s)); }
-void LoadSceneAsync(Scene s) { Rt().LoadSceneAsync(static_cast<int>(s)); }
 
 } // namespace cp

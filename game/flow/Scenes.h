@@ -19,9 +19,8 @@ enum class Scene : int {
 // The scene a stage's Next button leads to (the final scene goes home).
 constexpr Scene SceneAfter(Scene s) { return s == Scene::Final ? Scene::MainMenu : static_cast<Scene>(static_cast<int>(s) + 1); }
 
-// Replaces the running scene at the end of this frame.
+// Asks for the scene: it replaces the running one at the end of this frame, or in a window once
+// its pictures are made (see platform/SceneChange.h).
 void LoadScene(Scene s);
-// Reads the scene in the background while this one keeps running.
-void LoadSceneAsync(Scene s);
 
 } // namespace cp

@@ -78,7 +78,7 @@ void SelectionS::Update() {
         return;
     }
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
-    LoadSceneAsync(Scene::Milking);
+    LoadScene(SceneAfter(Scene::Selection)); // the first stage
     isOk = false;
 }
 

@@ -120,6 +120,7 @@ TEST_F(Pointer, ColliderRemovedWhileHeldGetsNoMoreCalls) {
 
 TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere) {
     auto& seen = t->Find("Target")->GetComponent<Probe>()->seen;
+    int& acted = t->Find("Target")->GetComponent<Probe>()->acted;
     t.Frames(2, {World(-1, -1), false}); // moving without a press is no event
     EXPECT_TRUE(seen.empty());
 
@@ -128,6 +129,7 @@ TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere
     t.Frames(1, {World(-1.5f, 0.5f), false});
     t.Frames(1, {World(-1.5f, 0.5f), false});
     ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(acted, 4) << "a press a collider holds reaches OnPointer too";
     const PointerPhase phases[] = {PointerPhase::Press, PointerPhase::Drag, PointerPhase::Drag, PointerPhase::Release};
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].phase, phases[i]) << i;
@@ -136,7 +138,7 @@ TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere
         // names the object held instead.
         EXPECT_EQ(seen[i].collider, phases[i] == PointerPhase::Drag ? "" : "Cow") << i;
         EXPECT_EQ(seen[i].held, phases[i] == PointerPhase::Press ? "" : "Cow") << i;
-        EXPECT_TRUE(seen[i].taken) << "the cow's collider holds the pointer";
+        EXPECT_FALSE(seen[i].taken) << "the cow's collider holds the pointer; the scene still hears it";
         EXPECT_EQ(seen[i].ui, "");
     }
     EXPECT_NEAR(seen[0].world.x, -1, 1e-3);
@@ -147,19 +149,24 @@ TEST_F(Pointer, EveryListenerGetsOneEventAFrameWithTheWorldPointAndWhatLiesThere
 
     // Over the button: the UI takes it, the collider beneath is still named, the cow gets nothing.
     seen.clear();
+    acted = 0;
     Probe::Journal().clear();
     Tap(Canvas(1, 1), Canvas(1, 1));
     ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(acted, 0) << "nothing in the scene acts on a press the UI took";
     EXPECT_EQ(seen[0].ui, "Play");
     EXPECT_EQ(seen[0].collider, "Cow");
     EXPECT_TRUE(seen[0].taken);
+    EXPECT_TRUE(seen[1].taken) << "the release of the button's press is the UI's too";
     EXPECT_EQ(seen[1].held, "") << "the UI took the press, so the cow is not held";
     EXPECT_EQ(Count("cow.OnPointerDown"), 0);
 
     // Open ground: nothing takes it and nothing is hit.
     seen.clear();
+    acted = 0;
     Tap(World(7, 3), World(7, 3));
     ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(acted, 2);
     EXPECT_EQ(seen[0].collider, "");
     EXPECT_EQ(seen[0].ui, "");
     EXPECT_FALSE(seen[0].taken);

@@ -71,12 +71,11 @@ TEST(SceneLoader, BrokenOrMissingSceneKeepsTheCurrentOne) {
     EXPECT_NE(t->Find("Box1"), nullptr);
 }
 
-TEST(SceneLoader, BackgroundLoadReplacesTheSceneWhileTheOldOneKeepsRunning) {
+TEST(SceneLoader, AnAskedSceneReplacesTheRunningOneAtTheFramesEnd) {
     test::TestRuntime t;
     ASSERT_TRUE(t->LoadSceneNow(0));
     t.Frames(1);
-    t->LoadSceneAsync(2);
-    EXPECT_TRUE(t->loadingInBackground());
+    t->LoadScene(2);
     EXPECT_NE(t->Find("Box1"), nullptr); // still running
     t.Frames(1);
     EXPECT_EQ(t->sceneIndex(), 2);

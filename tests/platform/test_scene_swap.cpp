@@ -1,5 +1,5 @@
 // Scene changes with a scene preparer (a back end that draws): the next scene is read in the
-// background and shown to the preparer while the running scene plays on; the swap comes at a
+// background, built aside and shown to the preparer while the running scene plays on; the swap comes at a
 // frame's end once the preparer is ready, or after Runtime::kMaxSwapWait whatever it says. A
 // broken or missing scene is reported and the running one stays.
 #include <gtest/gtest.h>
@@ -35,19 +35,29 @@ public:
             for (const DrawItem& d : *items) sprites.push_back(d.kind == DrawItem::Kind::Text ? "text:" + d.text : d.sprite);
         std::sort(sprites.begin(), sprites.end());
         shown.push_back(sprites);
+        notShownNow.clear();
+        for (const auto* items : {&everything.world, &everything.ui})
+            for (const DrawItem& d : *items)
+                if (!d.shown) notShownNow.push_back(d.kind == DrawItem::Kind::Text ? "text:" + d.text : d.sprite);
         asks = 0;
         infosValid = std::all_of(everything.world.begin(), everything.world.end(),
                                  [](const DrawItem& d) { return d.sprite.empty() || (d.info && d.info->path == d.sprite); });
-        currentDuringBegin = Runtime::CurrentOrNull();
+        // Built aside: the running scene is still the one that runs, and nothing of the new one is
+        // found by name yet.
+        Runtime* rt = Runtime::CurrentOrNull();
+        sceneDuringBegin = rt ? rt->sceneIndex() : -2;
+        newSceneFoundDuringBegin = rt && rt->FindAny("Crate");
     }
     bool Ready() override { return ready || (readyAfterAsks >= 0 && ++asks > readyAfterAsks); }
 
     std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> notShownNow; // the items of the last Begin that a frame drawn now would not show
     bool ready = false;
     int readyAfterAsks = -1;
     int asks = 0;
     bool infosValid = false;
-    Runtime* currentDuringBegin = nullptr;
+    int sceneDuringBegin = -1;
+    bool newSceneFoundDuringBegin = false;
 };
 
 struct SwapFixture {
@@ -73,7 +83,9 @@ TEST(SceneSwap, TheRunningScenePlaysOnUntilThePreparerIsReady) {
     // Everything it may show, hidden objects and texts too, with the runtime's sprite infos.
     EXPECT_EQ(f.preparer->shown[0], (std::vector<std::string>{"Fixture/box", "Fixture/panel", "text:Hello"}));
     EXPECT_TRUE(f.preparer->infosValid);
-    EXPECT_NE(f.preparer->currentDuringBegin, &f.t.rt()) << "built in a runtime of its own";
+    EXPECT_EQ(f.preparer->notShownNow, (std::vector<std::string>{"Fixture/panel"})) << "the hidden lid is marked";
+    EXPECT_EQ(f.preparer->sceneDuringBegin, 0) << "built aside, not swapped in";
+    EXPECT_FALSE(f.preparer->newSceneFoundDuringBegin);
 
     f.preparer->ready = true;
     f.t.Frames(1);
@@ -90,7 +102,7 @@ TEST(SceneSwap, AReadyPreparerSwapsInTheFrameTheSceneWasAskedFor) {
     f.t->LoadScene(3);
     f.t.Frames(1);
     EXPECT_EQ(f.t->sceneIndex(), 3);
-    f.t->LoadSceneAsync(2);
+    f.t->LoadScene(2);
     f.t.Frames(1);
     EXPECT_EQ(f.t->sceneIndex(), 2);
     EXPECT_EQ(f.preparer->shown.size(), 2u);

@@ -15,6 +15,7 @@
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SceneAhead.h"
+#include "platform/DrawList.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -104,6 +105,68 @@ TEST_F(SceneAheadTest, TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture) {
     Frame();
     EXPECT_EQ(r.textures().made(), rasters) << "a hidden part shown later was made with the scene";
     EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
+TEST_F(SceneAheadTest, WithoutWorkersTheSceneIsMadeInSlicesWhileTheRunningOneDraws) {
+    Renderer& r = *off.renderer();
+    r.sceneAhead()->SetSliced(true, 0); // one raster or text a frame
+    Frame();
+    rt->LoadScene(1);
+    int frames = 0;
+    for (; frames < 60; ++frames) {
+        rt->Frame(1.0 / 60, {});
+        if (rt->sceneIndex() == 1) break;
+        off.renderer()->Draw(*rt);
+    }
+    ASSERT_EQ(rt->sceneIndex(), 1);
+    const std::size_t pieces = r.sceneAhead()->rastersAsked() + r.sceneAhead()->textsAsked();
+    EXPECT_GE(pieces, 3u);
+    EXPECT_EQ(frames + 1, static_cast<int>(pieces)) << "a piece a frame, the swap in the frame of the last";
+    const uint64_t rasters = r.textures().made(), texts = r.texts().made();
+    off.renderer()->Draw(*rt);
+    EXPECT_EQ(r.textures().made(), rasters) << "the first frame only draws";
+    EXPECT_EQ(r.texts().made(), texts);
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
+// The first scene of a start: what its first frame shows is made before the renderer exists,
+// from the one list of everything it may show; the rest (the hidden lid) after that frame.
+TEST_F(SceneAheadTest, TheFirstScenesShownPicturesComeFirstAndTheRestAfterItsFirstFrame) {
+    // The stage with the menu's solid too: two rasters to make at once.
+    std::ofstream(content / "scenes" / "2-first.json") << R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+        { "name": "Solid", "position": [3, 0, 0], "components": [ { "type": "SpriteRenderer", "sprite": "solid" } ] },
+        { "name": "Halves", "scale": 3, "components": [ { "type": "SpriteRenderer", "sprite": "halves" } ] },
+        { "name": "Lid", "active": false, "position": [-4, 2, 0],
+          "components": [ { "type": "SpriteRenderer", "sprite": "frame", "drawMode": "sliced", "size": [3, 1.5] } ] } ] })";
+    ASSERT_TRUE(rt->LoadSceneNow(2));
+    rt->StartPendingComponents();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, rt->screenWidth(), rt->screenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* software = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    ASSERT_NE(software, nullptr) << SDL_GetError();
+    {
+        auto ahead = std::make_shared<SceneAhead>(nullptr);
+        ahead->BeginFirst(BuildSceneDrawList(*rt), target->h, true);
+        EXPECT_EQ(ahead->rastersAsked(), 2u) << "the solid and the halves; not the hidden lid";
+        Renderer r(software, target, nullptr, ahead);
+        ahead->HandOver();
+        const uint64_t firstRasters = r.textures().made();
+        r.Draw(*rt);
+        EXPECT_EQ(r.textures().made(), firstRasters) << "the first frame only draws";
+
+        rt->Frame(1.0 / 60, {});
+        r.Draw(*rt); // the rest is set out now
+        EXPECT_EQ(ahead->rastersAsked(), 1u) << "the lid, and nothing the renderer has";
+        ahead->HandOver();
+        const uint64_t rasters = r.textures().made();
+        rt->FindAny("Lid")->SetActive(true);
+        rt->Frame(1.0 / 60, {});
+        r.Draw(*rt);
+        EXPECT_EQ(r.textures().made(), rasters) << "the hidden lid was made after the first frame";
+        EXPECT_EQ(r.stats().sprites, 3);
+    }
+    SDL_DestroyRenderer(software);
+    SDL_FreeSurface(target);
 }
 
 TEST_F(SceneAheadTest, ASwapThatComesFirstStillDrawsTheSceneWhole) {

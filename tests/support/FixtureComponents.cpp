@@ -21,9 +21,8 @@ const ClassInfo& Probe::Info() {
     return info;
 }
 
-bool Probe::OnPointer(const PointerEvent& e) {
+void Probe::OnTouch(const PointerEvent& e) {
     seen.push_back({e.phase, e.world, e.hasWorld, e.ui ? e.ui->name() : "", e.collider ? e.collider->name() : "", e.held ? e.held->name() : "", e.taken});
-    return false;
 }
 
 const ClassInfo& TweenProbe::Info() {

@@ -25,7 +25,7 @@ public:
     void OnPointerDown(const PointerEvent&) override { Note("OnPointerDown"); }
     void OnPointerDrag(const PointerEvent&) override { ++drags; }
     void OnPointerUp(const PointerEvent&) override { Note("OnPointerUp"); }
-    // Every pointer event, as a listener sees it.
+    // Every pointer event, as a listener sees it (OnTouch), and how many reached OnPointer.
     struct Seen {
         PointerPhase phase;
         Vec3 world;
@@ -34,7 +34,12 @@ public:
         bool taken;
     };
     std::vector<Seen> seen;
-    bool OnPointer(const PointerEvent& e) override;
+    int acted = 0;
+    void OnTouch(const PointerEvent& e) override;
+    bool OnPointer(const PointerEvent&) override {
+        ++acted;
+        return false;
+    }
     void Ping() { Note("Ping"); }
     void Pick(int n) { lastArgument = n; Note("Pick " + std::to_string(n)); }
     void Note(const std::string& what) { Journal().push_back(tag + "." + what); }

@@ -278,10 +278,9 @@ bool IdleHint::SameMove(const Move& a, const Move& b) const {
     return near(a.from, b.from) && near(a.to, b.to);
 }
 
-bool IdleHint::OnPointer(const PointerEvent& e) {
-    touched_ = true;
-    if (e.pressed() && !e.ui && e.hasWorld) PointOutTurn(e);
-    return false; // seen, never used: the press goes on to what it was for
+void IdleHint::OnTouch(const PointerEvent& e) {
+    touched_ = true; // seen, never used: the press goes on to what it was for
+    if (e.pressed() && !e.taken && !e.ui && e.hasWorld) PointOutTurn(e);
 }
 
 namespace {

@@ -45,7 +45,7 @@ public:
 
     void Start() override;
     // Every press, drag frame and release reaches here; the next Update hides the hand.
-    bool OnPointer(const PointerEvent& e) override;
+    void OnTouch(const PointerEvent& e) override;
     void Update() override;
 
     // The move the stage waits for now (None while it waits for nothing a hand can show).

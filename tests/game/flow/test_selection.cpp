@@ -92,7 +92,6 @@ TEST_F(SelectionTest, BarGrowsHalfAUnitASecondAtItsHeightThenLoadsMilkingOnce) {
     EXPECT_FLOAT_EQ(bar->size().y, 0.2562163f);
     t.Frames(32);
     EXPECT_EQ(t->sceneIndex(), 1); // exactly full is not over full yet
-    EXPECT_FALSE(t->loadingInBackground());
     t.Frames(1);                   // over full: the load starts and the bar stops
     EXPECT_EQ(t->sceneIndex(), 1);
     t.Frames(1);
