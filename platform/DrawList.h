@@ -15,6 +15,8 @@ namespace cp {
 class Runtime;
 class SceneObject;
 class Canvas;
+class ParticleSystem;
+class SpriteRenderer;
 struct SpriteInfo;
 
 struct DrawItem {
@@ -74,6 +76,14 @@ private:
     const DrawList& Build(Runtime& rt, bool everything);
     DrawItem& Add(std::vector<DrawItem>& items);
     void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything);
+    void SetView(Runtime& rt); // background, viewport and camera
+    void AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, long long& order);
+    // Its live particles, or in a list of everything one at its largest; returns how many more
+    // the effect may show at once.
+    std::size_t AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything);
+    void AddAdverts(Runtime& rt, long long& uiOrder); // the ads SDK's overlay, over everything
+    // A list of everything: opaque, and room made for as many items as the scene's frames draw.
+    void MakeRoomForScene(std::size_t moreParticles);
 
     DrawList list_;
     std::vector<DrawItem> spare_; // items of earlier frames, their strings' buffers kept
