@@ -153,9 +153,9 @@ void Runtime::CheckLiveLists() const {
     }
 }
 
-const std::vector<Component*>& Runtime::KindList(int kind, bool (*is)(Component&)) const {
-    if (static_cast<std::size_t>(kind) >= kindLists_.size()) kindLists_.resize(static_cast<std::size_t>(kind) + 1);
-    auto& entry = kindLists_[static_cast<std::size_t>(kind)];
+const std::vector<Component*>& Runtime::KindList(int slot, bool (*is)(Component&)) const {
+    if (static_cast<std::size_t>(slot) >= kindLists_.size()) kindLists_.resize(static_cast<std::size_t>(slot) + 1);
+    auto& entry = kindLists_[static_cast<std::size_t>(slot)];
     if (!entry) entry = std::make_unique<KindListEntry>();
     const std::vector<Component*>& live = Live();
     if (entry->at != structure_) {
