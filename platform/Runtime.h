@@ -239,7 +239,7 @@ private:
     bool purgeNeeded_ = false;
     std::vector<std::shared_ptr<SceneObject>> dying_;
     const std::vector<Component*>& Live() const;
-    const std::vector<Component*>& KindList(int kind, bool (*is)(Component&)) const;
+    const std::vector<Component*>& KindList(int slot, bool (*is)(Component&)) const;
     void CheckLiveLists() const;
     uint64_t structure_ = 1; // moved on by every change of the scene's structure
     mutable uint64_t liveAt_ = 0;
@@ -250,7 +250,7 @@ private:
         uint64_t at = 0;
         std::vector<Component*> items;
     };
-    mutable std::vector<std::unique_ptr<KindListEntry>> kindLists_; // by kind (detail::KindOf); the lists stay where they are
+    mutable std::vector<std::unique_ptr<KindListEntry>> kindLists_; // by kind slot; the lists stay where they are
     mutable ComponentRef<Camera> mainCamera_;
     std::vector<std::pair<const void*, const void*>> touchingPairs_;
     mutable ScratchVectors<SceneObject*> objectScratch_;
