@@ -194,7 +194,10 @@ public:
                                 false});
         return *this;
     }
-    ClassInfo build() { return std::move(info_); }
+    ClassInfo build() {
+        info_.TakeKind();
+        return std::move(info_);
+    }
 
 private:
     ClassInfo info_;

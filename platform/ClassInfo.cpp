@@ -1,5 +1,7 @@
 #include "platform/ClassInfo.h"
 
+#include <atomic>
+
 #include <algorithm>
 
 #include "platform/Callback.h"
@@ -21,10 +23,23 @@ const FieldInfo* ClassInfo::FindField(const std::string& field) const {
     return nullptr;
 }
 
-bool ClassInfo::IsA(const ClassInfo& other) const {
+bool ClassInfo::IsAByBases(const ClassInfo& other) const {
     for (const ClassInfo* c = this; c; c = c->base)
         if (c == &other) return true;
     return false;
+}
+
+int NewClassKind() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ClassInfo::TakeKind() {
+    kind = NewClassKind();
+    kinds[0] = kinds[1] = 0;
+    // A class past the bits still has its bases' (asked about them, it answers by a bit test).
+    for (const ClassInfo* c = this; c; c = c->base)
+        if (c->kind >= 0 && c->kind < kMostKinds) kinds[c->kind / 64] |= uint64_t{1} << (c->kind % 64);
 }
 
 ClassRegistry& ClassRegistry::Get() {

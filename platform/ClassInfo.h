@@ -3,6 +3,7 @@
 // methods taking one integer) that can be reached by name, and the fields that scene data sets.
 // Tween completions, delayed calls, button clicks and animation events all go through it.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,8 +51,28 @@ struct ClassInfo {
 
     const MethodInfo* FindMethod(const std::string& method) const;
     const FieldInfo* FindField(const std::string& field) const;
-    bool IsA(const ClassInfo& other) const;
+    // Whether this class is `other` or derives from it: a bit test for the first kMostKinds
+    // classes (what every scan over the components of a frame asks, through Component::As),
+    // a walk up the bases for the rest.
+    bool IsA(const ClassInfo& other) const {
+        if (kind >= 0 && other.kind >= 0 && other.kind < kMostKinds) return (kinds[other.kind / 64] >> (other.kind % 64)) & 1;
+        return IsAByBases(other);
+    }
+    // Gives the class its kind number and marks the kinds of itself and every class above it;
+    // the class table is complete (ClassBuilder::build does it).
+    void TakeKind();
+
+    static constexpr int kMostKinds = 128;
+    int kind = -1;            // a small number of this class's own, given out as tables are built
+    uint64_t kinds[2] = {};   // the kinds of this class and of every class above it
+
+private:
+    bool IsAByBases(const ClassInfo& other) const;
 };
+
+// The next kind number: every class table takes one (ClassInfo::TakeKind), and so does every
+// other type the runtime keeps a list of components for (Runtime::LiveComponents).
+int NewClassKind();
 
 // Every component class that scene files may name.
 class ClassRegistry {

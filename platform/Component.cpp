@@ -1,6 +1,6 @@
 #include "platform/Component.h"
 
-#include <atomic>
+#include <cstdlib>
 
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -9,9 +9,10 @@
 namespace cp {
 
 namespace detail {
-int NewKindSlot() {
-    static std::atomic<int> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
+void WrongKind(const ClassInfo& of, const ClassInfo& asked, bool tableSays) {
+    LogError("the class table of " + of.name + (tableSays ? " says it is a " : " says it is not a ") + asked.name +
+             ", which C++ denies: its ClassBuilder names the wrong base class");
+    std::abort();
 }
 } // namespace detail
 
@@ -21,6 +22,7 @@ const ClassInfo& Component::Info() {
     static const ClassInfo info = [] {
         ClassInfo c;
         c.name = "Component";
+        c.TakeKind();
         return c;
     }();
     return info;

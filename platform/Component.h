@@ -19,13 +19,25 @@ class Transform;
 class BoxCollider2D;
 
 namespace detail {
-// Small numbers for the classes that components are asked about (Component::As), given out in
-// the order they are first asked for.
-int NewKindSlot();
-template <class T> int KindSlot() {
-    static const int slot = NewKindSlot();
-    return slot;
+// The class table of T, looked up once.
+template <class T> const ClassInfo& InfoOf() {
+    static const ClassInfo& info = T::Info();
+    return info;
 }
+// Whether T declares its own class table (CP_COMPONENT), rather than inheriting its base's.
+template <class T, class = void> struct HasOwnTable : std::false_type {};
+template <class T> struct HasOwnTable<T, std::void_t<typename T::ClassTableOf>> : std::is_same<typename T::ClassTableOf, T> {};
+// A number of T's own: its class table's kind, or else one given to T alone.
+template <class T> int KindOf() {
+    if constexpr (HasOwnTable<T>::value) {
+        return InfoOf<T>().kind;
+    } else {
+        static const int kind = NewClassKind();
+        return kind;
+    }
+}
+// Debug builds stop where a class table and C++ disagree about what a class derives from.
+[[noreturn]] void WrongKind(const ClassInfo& of, const ClassInfo& asked, bool tableSays);
 } // namespace detail
 
 // What a component says of a press on an object (see Component::ReadinessOf).
@@ -58,24 +70,22 @@ public:
 
     template <class T> T* GetComponent() const;
 
-    // This component as a T (of class T or one derived from it), or nullptr: what dynamic_cast
-    // says, asked once per component and class and then kept in two bits, so that the scans over
-    // every component each frame cost a bit test instead of a walk of the type information.
+    // This component as a T (of class T or one derived from it), or nullptr, as dynamic_cast
+    // would say. For a class with a class table (CP_COMPONENT) the table answers
+    // (ClassInfo::IsA), so that the scans over every component each frame cost a bit test
+    // instead of a walk of the type information; anything else (an interface) is dynamic_cast.
     template <class T> T* As() {
         if constexpr (std::is_same_v<T, Component>) {
             return this;
-        } else if constexpr (!std::is_base_of_v<Component, T>) {
+        } else if constexpr (!std::is_base_of_v<Component, T> || !detail::HasOwnTable<T>::value) {
             return dynamic_cast<T*>(this);
         } else {
-            const int slot = detail::KindSlot<T>();
-            if (slot >= kKindSlots) return dynamic_cast<T*>(this);
-            const uint64_t bit = uint64_t{1} << (slot % 64);
-            const int word = slot / 64;
-            if (!(kindsAsked_[word] & bit)) {
-                kindsAsked_[word] |= bit;
-                if (dynamic_cast<T*>(this)) kinds_[word] |= bit;
-            }
-            return (kinds_[word] & bit) ? static_cast<T*>(this) : nullptr;
+            const ClassInfo& of = class_ ? *class_ : Class();
+            const bool is = of.IsA(detail::InfoOf<T>());
+#ifndef NDEBUG
+            if (is != (dynamic_cast<T*>(this) != nullptr)) detail::WrongKind(of, detail::InfoOf<T>(), is);
+#endif
+            return is ? static_cast<T*>(this) : nullptr;
         }
     }
     template <class T> const T* As() const { return const_cast<Component*>(this)->As<T>(); }
@@ -125,16 +135,14 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     mutable bool saysNothingOfPresses_ = false;
-    // Of the classes asked about through As: which were asked, and which this component is.
-    static constexpr int kKindSlots = 128;
-    uint64_t kindsAsked_[2] = {};
-    uint64_t kinds_[2] = {};
+    const ClassInfo* class_ = nullptr; // Class(), kept once the component is on an object
     std::vector<std::shared_ptr<SequenceState>> sequences_;
 };
 
 // Declares the class table of a component class; define Info() in the .cpp with ClassBuilder.
 #define CP_COMPONENT(T)                                                        \
 public:                                                                        \
+    using ClassTableOf = T;                                                    \
     static const ::cp::ClassInfo& Info();                                      \
     const ::cp::ClassInfo& Class() const override { return T::Info(); }
 

@@ -136,18 +136,7 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
         for (auto it = items->rbegin(); it != items->rend(); ++it) spare_.push_back(std::move(*it));
         items->clear();
     }
-    list.clearColor = Color{0, 0, 0, 1};
-    list.viewCenter = {};
-    list.viewHeight = kViewHeight;
-    Camera* cam = aside ? MainCameraOf(*aside) : rt.mainCamera();
-    list.aspect = cam ? cam->aspect : kDefaultAspect;
-    list.viewport = Viewport::Letterbox(rt.screenWidth(), rt.screenHeight(), list.aspect);
-    if (cam) {
-        Vec3 p = cam->transform().position();
-        list.viewCenter = {p.x, p.y};
-        list.viewHeight = cam->orthographicSize * 2;
-        list.clearColor = cam->backgroundColor;
-    }
+    SetView(rt, aside);
     long long order = 0;
     std::size_t moreParticles = 0; // beyond the one of each effect in a list of everything
     std::vector<std::pair<int, Canvas*>>& canvases = canvases_;
@@ -157,58 +146,8 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
         if (auto* cv = o.GetComponent<Canvas>(); cv && (everything || cv->enabled())) canvases.emplace_back(cv->sortingOrder, cv);
         for (auto& c : o.components()) {
             if (c->removed() || (!everything && !c->enabled())) continue;
-            if (auto* r = c->As<SpriteRenderer>()) {
-                if (r->sprite().empty()) continue;
-                DrawItem& d = Add(list.world);
-                d.shown = !everything || (c->enabled() && o.activeInHierarchy());
-                d.sprite = r->sprite();
-                d.info = r->spriteInfo();
-                d.world = DrawnTransform(rt, o);
-                if (Vec2 pivot = r->pivotOffset(); pivot.x != 0 || pivot.y != 0)
-                    d.world = d.world * Mat4::TRS({pivot.x, pivot.y, 0}, Quat{}, {1, 1, 1});
-                d.size = r->size();
-                d.sliced = r->drawMode == DrawMode::Sliced && d.info && d.info->sliced();
-                d.color = r->drawColor();
-                d.flipX = r->flipX;
-                d.flipY = r->flipY;
-                d.textureOffset = r->hasOwnMaterial() ? r->material().mainTextureOffset : r->sharedMaterial().mainTextureOffset;
-                d.sortingOrder = r->sortingOrder;
-                d.depth = d.world.translation().z;
-                d.order = order++;
-            } else if (auto* ps = c->As<ParticleSystem>()) {
-                const SpriteInfo* info = rt.sprites().Find(ps->sprite);
-                if (everything) { // one particle at its largest, whether any is alive or not
-                    const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
-                    const float size = ps->startSize * (1 + ps->sizeJitter) * std::max(1.0f, ps->endSizeScale);
-                    DrawItem& d = Add(list.world);
-                    d.shown = false; // the live ones follow, as a frame drawn now shows them
-                    d.sprite = ps->sprite;
-                    d.info = info;
-                    d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
-                    d.size = {size * aspect, size};
-                    d.sortingOrder = ps->sortingOrder;
-                    d.order = order++;
-                    moreParticles += static_cast<std::size_t>(std::max(0, ps->mostAlive() - 1));
-                    if (!c->enabled() || !o.activeInHierarchy()) continue;
-                }
-                for (auto& p : ps->particles()) {
-                    float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
-                    float size = p.size * (1 + (ps->endSizeScale - 1) * life);
-                    Color col = p.color;
-                    if (ps->fadeOut > 0 && life > 1 - ps->fadeOut) col.a *= (1 - life) / ps->fadeOut;
-                    DrawItem& d = Add(list.world);
-                    d.sprite = ps->sprite;
-                    d.info = info;
-                    d.world = Mat4::TRS(p.position, Quat::Euler({0, 0, p.rotation}), {1, 1, 1});
-                    // Particles keep their sprite's shape; `size` is their height.
-                    float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
-                    d.size = {size * aspect, size};
-                    d.color = col;
-                    d.sortingOrder = ps->sortingOrder;
-                    d.depth = p.position.z;
-                    d.order = order++;
-                }
-            }
+            if (auto* r = c->As<SpriteRenderer>()) AddSprite(rt, o, *r, order, everything);
+            else if (auto* ps = c->As<ParticleSystem>()) moreParticles += AddParticles(rt, o, *ps, order, everything);
         }
     };
     if (aside) ForEachObjectOf(*aside, addObject);
@@ -234,11 +173,88 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
     long long uiOrder = 0;
     for (auto& [so, cv] : canvases) AddUi(rt, cv->object(), list.ui, uiOrder, everything, CanvasShown(*cv));
     canvases.clear();
+    AddAdverts(rt, uiOrder, aside != nullptr);
+    if (everything) MakeRoomForScene(moreParticles);
+    return list;
+}
+
+void DrawListBuilder::SetView(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>* aside) {
+    DrawList& list = list_;
+    list.clearColor = Color{0, 0, 0, 1};
+    list.viewCenter = {};
+    list.viewHeight = kViewHeight;
+    Camera* cam = aside ? MainCameraOf(*aside) : rt.mainCamera();
+    list.aspect = cam ? cam->aspect : kDefaultAspect;
+    list.viewport = Viewport::Letterbox(rt.screenWidth(), rt.screenHeight(), list.aspect);
+    if (cam) {
+        Vec3 p = cam->transform().position();
+        list.viewCenter = {p.x, p.y};
+        list.viewHeight = cam->orthographicSize * 2;
+        list.clearColor = cam->backgroundColor;
+    }
+}
+
+void DrawListBuilder::AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, long long& order, bool everything) {
+    if (r.sprite().empty()) return;
+    DrawItem& d = Add(list_.world);
+    d.shown = !everything || (r.enabled() && o.activeInHierarchy());
+    d.sprite = r.sprite();
+    d.info = r.spriteInfo();
+    d.world = DrawnTransform(rt, o);
+    if (Vec2 pivot = r.pivotOffset(); pivot.x != 0 || pivot.y != 0) d.world = d.world * Mat4::TRS({pivot.x, pivot.y, 0}, Quat{}, {1, 1, 1});
+    d.size = r.size();
+    d.sliced = r.drawMode == DrawMode::Sliced && d.info && d.info->sliced();
+    d.color = r.drawColor();
+    d.flipX = r.flipX;
+    d.flipY = r.flipY;
+    d.textureOffset = r.hasOwnMaterial() ? r.material().mainTextureOffset : r.sharedMaterial().mainTextureOffset;
+    d.sortingOrder = r.sortingOrder;
+    d.depth = d.world.translation().z;
+    d.order = order++;
+}
+
+std::size_t DrawListBuilder::AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything) {
+    std::size_t more = 0;
+    const SpriteInfo* info = rt.sprites().Find(ps.sprite);
+    // Particles keep their sprite's shape; their size is their height.
+    const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
+    if (everything) { // one particle at its largest, whether any is alive or not
+        const float size = ps.startSize * (1 + ps.sizeJitter) * std::max(1.0f, ps.endSizeScale);
+        DrawItem& d = Add(list_.world);
+        d.sprite = ps.sprite;
+        d.info = info;
+        d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
+        d.size = {size * aspect, size};
+        d.shown = false; // the live ones follow, as a frame drawn now shows them
+        d.sortingOrder = ps.sortingOrder;
+        d.order = order++;
+        more = static_cast<std::size_t>(std::max(0, ps.mostAlive() - 1));
+        if (!ps.enabled() || !o.activeInHierarchy()) return more;
+    }
+    for (auto& p : ps.particles()) {
+        float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+        float size = p.size * (1 + (ps.endSizeScale - 1) * life);
+        Color col = p.color;
+        if (ps.fadeOut > 0 && life > 1 - ps.fadeOut) col.a *= (1 - life) / ps.fadeOut;
+        DrawItem& d = Add(list_.world);
+        d.sprite = ps.sprite;
+        d.info = info;
+        d.world = Mat4::TRS(p.position, Quat::Euler({0, 0, p.rotation}), {1, 1, 1});
+        d.size = {size * aspect, size};
+        d.color = col;
+        d.sortingOrder = ps.sortingOrder;
+        d.depth = p.position.z;
+        d.order = order++;
+    }
+    return more;
+}
+
+void DrawListBuilder::AddAdverts(Runtime& rt, long long& uiOrder, bool aside) {
     // The adverts of the ads SDK lie over everything.
     overlay_.clear();
     if (!aside) rt.ads().AppendOverlay(overlay_); // a scene built aside has no advert over it yet
     for (const AdOverlayItem& a : overlay_) {
-        DrawItem& d = Add(list.ui);
+        DrawItem& d = Add(list_.ui);
         d.kind = a.kind == AdOverlayItem::Kind::Text   ? DrawItem::Kind::Text
                  : a.kind == AdOverlayItem::Kind::Rect ? DrawItem::Kind::Rect
                                                        : DrawItem::Kind::Sprite;
@@ -254,25 +270,26 @@ const DrawList& DrawListBuilder::Build(Runtime& rt, bool everything, const std::
         d.order = uiOrder++;
     }
     overlay_.clear();
-    if (everything) {
-        for (auto* items : {&list.world, &list.ui})
-            for (DrawItem& d : *items) {
-                d.shown = d.shown && d.color.a > 0;
-                d.color.a = 1;
-            }
-        // The scene's frames draw at most this much (every object, every effect at its fullest,
-        // the adverts): the items are made now, so that no frame of play makes one.
-        const std::size_t world = list.world.size() + moreParticles, ui = list.ui.size() + kOverlayRoom;
-        list.world.reserve(world);
-        list.ui.reserve(ui);
-        spare_.reserve(world + ui);
-        while (spare_.size() + list.world.size() + list.ui.size() < world + ui) {
-            DrawItem& d = spare_.emplace_back();
-            d.sprite.reserve(kSpriteRoom);
-            d.text.reserve(kTextRoom);
+}
+
+void DrawListBuilder::MakeRoomForScene(std::size_t moreParticles) {
+    DrawList& list = list_;
+    for (auto* items : {&list.world, &list.ui})
+        for (DrawItem& d : *items) {
+            d.shown = d.shown && d.color.a > 0;
+            d.color.a = 1;
         }
+    // The scene's frames draw at most this much (every object, every effect at its fullest,
+    // the adverts): the items are made now, so that no frame of play makes one.
+    const std::size_t world = list.world.size() + moreParticles, ui = list.ui.size() + kOverlayRoom;
+    list.world.reserve(world);
+    list.ui.reserve(ui);
+    spare_.reserve(world + ui);
+    while (spare_.size() + list.world.size() + list.ui.size() < world + ui) {
+        DrawItem& d = spare_.emplace_back();
+        d.sprite.reserve(kSpriteRoom);
+        d.text.reserve(kTextRoom);
     }
-    return list;
 }
 
 DrawList BuildDrawList(Runtime& rt) { return DrawListBuilder().Build(rt); }

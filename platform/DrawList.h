@@ -16,6 +16,8 @@ namespace cp {
 class Runtime;
 class SceneObject;
 class Canvas;
+class ParticleSystem;
+class SpriteRenderer;
 struct SpriteInfo;
 
 struct DrawItem {
@@ -81,6 +83,16 @@ private:
     const DrawList& Build(Runtime& rt, bool everything, const std::vector<std::shared_ptr<SceneObject>>* aside = nullptr);
     DrawItem& Add(std::vector<DrawItem>& items);
     void AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& out, long long& order, bool everything, bool shown);
+    // Background, viewport and camera (the camera of the objects built aside, when given).
+    void SetView(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>* aside);
+    void AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, long long& order, bool everything);
+    // Its live particles, and in a list of everything one at its largest first; returns how many
+    // more the effect may show at once.
+    std::size_t AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything);
+    // The ads SDK's overlay, over everything; none over a scene built aside.
+    void AddAdverts(Runtime& rt, long long& uiOrder, bool aside);
+    // A list of everything: opaque, and room made for as many items as the scene's frames draw.
+    void MakeRoomForScene(std::size_t moreParticles);
 
     DrawList list_;
     std::vector<DrawItem> spare_; // items of earlier frames, their strings' buffers kept

@@ -263,7 +263,7 @@ private:
 };
 
 template <class T> const std::vector<Component*>& Runtime::LiveComponents() const {
-    return KindList(detail::KindSlot<T>(), [](Component& c) { return c.As<T>() != nullptr; });
+    return KindList(detail::KindOf<T>(), [](Component& c) { return c.As<T>() != nullptr; });
 }
 
 // Short forms for game code.

@@ -196,6 +196,7 @@ std::shared_ptr<Component> SceneObject::AddComponent(const ClassInfo& cls) {
 
 void SceneObject::AttachComponent(std::shared_ptr<Component> c) {
     c->object_ = this;
+    c->class_ = &c->Class();
     components_.push_back(std::move(c));
     runtime_.NoteStructureChange();
 }

@@ -69,51 +69,18 @@ Opened<SoundLibrary> gSound{"SDL2_mixer", "the game plays without sound", CHILLY
 
 #ifndef CHILLY_LINK_SDL_LIBS
 // The table's functions by name, in the order of its members.
-std::vector<LibraryFunction> FunctionsOf(ImageLibrary& t) {
-    return {{"IMG_Init", reinterpret_cast<void**>(&t.Init)},
-            {"IMG_Load", reinterpret_cast<void**>(&t.Load)},
-            {"IMG_LoadSizedSVG_RW", reinterpret_cast<void**>(&t.LoadSizedSvg)},
-            {"IMG_SavePNG", reinterpret_cast<void**>(&t.SavePng)}};
-}
-std::vector<LibraryFunction> FunctionsOf(TextLibrary& t) {
-    return {{"TTF_Init", reinterpret_cast<void**>(&t.Init)},
-            {"TTF_Quit", reinterpret_cast<void**>(&t.Quit)},
-            {"TTF_OpenFont", reinterpret_cast<void**>(&t.OpenFont)},
-            {"TTF_CloseFont", reinterpret_cast<void**>(&t.CloseFont)},
-            {"TTF_FontHeight", reinterpret_cast<void**>(&t.FontHeight)},
-            {"TTF_SetFontHinting", reinterpret_cast<void**>(&t.SetFontHinting)},
-            {"TTF_SetFontWrappedAlign", reinterpret_cast<void**>(&t.SetFontWrappedAlign)},
-            {"TTF_SizeUTF8", reinterpret_cast<void**>(&t.SizeUtf8)},
-            {"TTF_RenderUTF8_Blended", reinterpret_cast<void**>(&t.RenderUtf8Blended)},
-            {"TTF_RenderUTF8_Blended_Wrapped", reinterpret_cast<void**>(&t.RenderUtf8BlendedWrapped)}};
-}
-std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
-    return {{"Mix_Init", reinterpret_cast<void**>(&t.Init)},
-            {"Mix_Quit", reinterpret_cast<void**>(&t.Quit)},
-            {"Mix_OpenAudio", reinterpret_cast<void**>(&t.OpenAudio)},
-            {"Mix_CloseAudio", reinterpret_cast<void**>(&t.CloseAudio)},
-            {"Mix_AllocateChannels", reinterpret_cast<void**>(&t.AllocateChannels)},
-            {"Mix_LoadWAV_RW", reinterpret_cast<void**>(&t.LoadWavRw)},
-            {"Mix_FreeChunk", reinterpret_cast<void**>(&t.FreeChunk)},
-            {"Mix_PlayChannelTimed", reinterpret_cast<void**>(&t.PlayChannelTimed)},
-            {"Mix_HaltChannel", reinterpret_cast<void**>(&t.HaltChannel)},
-            {"Mix_Playing", reinterpret_cast<void**>(&t.Playing)},
-            {"Mix_Volume", reinterpret_cast<void**>(&t.Volume)},
-            {"Mix_MasterVolume", reinterpret_cast<void**>(&t.MasterVolume)},
-            {"Mix_Pause", reinterpret_cast<void**>(&t.Pause)},
-            {"Mix_Resume", reinterpret_cast<void**>(&t.Resume)}};
-}
+#define CP_LIBRARY_ENTRY(member, function) {#function, reinterpret_cast<void**>(&t.member)},
+std::vector<LibraryFunction> FunctionsOf(ImageLibrary& t) { return {CP_IMAGE_FUNCTIONS(CP_LIBRARY_ENTRY)}; }
+std::vector<LibraryFunction> FunctionsOf(TextLibrary& t) { return {CP_TEXT_FUNCTIONS(CP_LIBRARY_ENTRY)}; }
+std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) { return {CP_SOUND_FUNCTIONS(CP_LIBRARY_ENTRY)}; }
+#undef CP_LIBRARY_ENTRY
 #else
 // The linked functions themselves.
-void Linked(ImageLibrary& t) { t = {&IMG_Init, &IMG_Load, &IMG_LoadSizedSVG_RW, &IMG_SavePNG}; }
-void Linked(TextLibrary& t) {
-    t = {&TTF_Init,       &TTF_Quit,           &TTF_OpenFont,        &TTF_CloseFont,          &TTF_FontHeight,
-         &TTF_SetFontHinting, &TTF_SetFontWrappedAlign, &TTF_SizeUTF8, &TTF_RenderUTF8_Blended, &TTF_RenderUTF8_Blended_Wrapped};
-}
-void Linked(SoundLibrary& t) {
-    t = {&Mix_Init,  &Mix_Quit,   &Mix_OpenAudio, &Mix_CloseAudio,  &Mix_AllocateChannels, &Mix_LoadWAV_RW, &Mix_FreeChunk,
-         &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Playing, &Mix_Volume, &Mix_MasterVolume, &Mix_Pause, &Mix_Resume};
-}
+#define CP_LIBRARY_LINKED(member, function) t.member = &function;
+void Linked(ImageLibrary& t) { CP_IMAGE_FUNCTIONS(CP_LIBRARY_LINKED) }
+void Linked(TextLibrary& t) { CP_TEXT_FUNCTIONS(CP_LIBRARY_LINKED) }
+void Linked(SoundLibrary& t) { CP_SOUND_FUNCTIONS(CP_LIBRARY_LINKED) }
+#undef CP_LIBRARY_LINKED
 #endif
 
 // Called once, under the library's lock, after it opened.

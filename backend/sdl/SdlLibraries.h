@@ -17,42 +17,53 @@
 
 namespace cp::sdl {
 
+// Each library's functions, listed once: the member a table calls it by, and its name in the
+// library. The tables, the names looked up and the linked build's addresses all come from these.
+#define CP_IMAGE_FUNCTIONS(X) \
+    X(Init, IMG_Init) \
+    X(Load, IMG_Load) \
+    X(LoadSizedSvg, IMG_LoadSizedSVG_RW) \
+    X(SavePng, IMG_SavePNG)
+
+#define CP_TEXT_FUNCTIONS(X) \
+    X(Init, TTF_Init) \
+    X(Quit, TTF_Quit) \
+    X(OpenFont, TTF_OpenFont) \
+    X(CloseFont, TTF_CloseFont) \
+    X(FontHeight, TTF_FontHeight) \
+    X(SetFontHinting, TTF_SetFontHinting) \
+    X(SetFontWrappedAlign, TTF_SetFontWrappedAlign) \
+    X(SizeUtf8, TTF_SizeUTF8) \
+    X(RenderUtf8Blended, TTF_RenderUTF8_Blended) \
+    X(RenderUtf8BlendedWrapped, TTF_RenderUTF8_Blended_Wrapped)
+
+#define CP_SOUND_FUNCTIONS(X) \
+    X(Init, Mix_Init) \
+    X(Quit, Mix_Quit) \
+    X(OpenAudio, Mix_OpenAudio) \
+    X(CloseAudio, Mix_CloseAudio) \
+    X(AllocateChannels, Mix_AllocateChannels) \
+    X(LoadWavRw, Mix_LoadWAV_RW) \
+    X(FreeChunk, Mix_FreeChunk) \
+    X(PlayChannelTimed, Mix_PlayChannelTimed) \
+    X(HaltChannel, Mix_HaltChannel) \
+    X(Playing, Mix_Playing) \
+    X(Volume, Mix_Volume) \
+    X(MasterVolume, Mix_MasterVolume) \
+    X(Pause, Mix_Pause) \
+    X(Resume, Mix_Resume)
+
+#define CP_LIBRARY_MEMBER(member, function) decltype(&function) member;
 struct ImageLibrary {
-    decltype(&IMG_Init) Init;
-    decltype(&IMG_Load) Load;
-    decltype(&IMG_LoadSizedSVG_RW) LoadSizedSvg;
-    decltype(&IMG_SavePNG) SavePng;
+    CP_IMAGE_FUNCTIONS(CP_LIBRARY_MEMBER)
 };
-
 struct TextLibrary {
-    decltype(&TTF_Init) Init;
-    decltype(&TTF_Quit) Quit;
-    decltype(&TTF_OpenFont) OpenFont;
-    decltype(&TTF_CloseFont) CloseFont;
-    decltype(&TTF_FontHeight) FontHeight;
-    decltype(&TTF_SetFontHinting) SetFontHinting;
-    decltype(&TTF_SetFontWrappedAlign) SetFontWrappedAlign;
-    decltype(&TTF_SizeUTF8) SizeUtf8;
-    decltype(&TTF_RenderUTF8_Blended) RenderUtf8Blended;
-    decltype(&TTF_RenderUTF8_Blended_Wrapped) RenderUtf8BlendedWrapped;
+    CP_TEXT_FUNCTIONS(CP_LIBRARY_MEMBER)
 };
-
 struct SoundLibrary {
-    decltype(&Mix_Init) Init;
-    decltype(&Mix_Quit) Quit;
-    decltype(&Mix_OpenAudio) OpenAudio;
-    decltype(&Mix_CloseAudio) CloseAudio;
-    decltype(&Mix_AllocateChannels) AllocateChannels;
-    decltype(&Mix_LoadWAV_RW) LoadWavRw;
-    decltype(&Mix_FreeChunk) FreeChunk;
-    decltype(&Mix_PlayChannelTimed) PlayChannelTimed;
-    decltype(&Mix_HaltChannel) HaltChannel;
-    decltype(&Mix_Playing) Playing;
-    decltype(&Mix_Volume) Volume;
-    decltype(&Mix_MasterVolume) MasterVolume;
-    decltype(&Mix_Pause) Pause;
-    decltype(&Mix_Resume) Resume;
+    CP_SOUND_FUNCTIONS(CP_LIBRARY_MEMBER)
 };
+#undef CP_LIBRARY_MEMBER
 
 // nullptr when the library cannot be had (said once in the log).
 const ImageLibrary* ImageLib();

@@ -92,6 +92,108 @@ SpriteComposer::~SpriteComposer() {
     if (scratchView_) SDL_FreeSurface(scratchView_);
 }
 
+namespace {
+
+// The scratch pixels a composition draws into: its box's top-left pixel and width.
+struct ScratchBox {
+    Uint32* pixels;
+    int w, bx0, by0;
+};
+struct Texels {
+    const Uint8* base;
+    int pitch, w, h;
+};
+
+// One patch of an upright item: whole pixels, its samples reckoned once per column and row.
+void DrawUpright(const Texels& src, const Patch& p, const PixelMap& m, const Tint& t, const ScratchBox& out, std::vector<int>& ix,
+                 std::vector<float>& fx, std::vector<int>& iy, std::vector<float>& fy) {
+    const TexelSpan su = Span(p.u0, p.u1, src.w), sv = Span(p.v0, p.v1, src.h);
+    // Whole-pixel edges, shared exactly by neighbouring slices; a patch as wide in pixels
+    // as in texels is copied texel for texel.
+    const int ex0 = Round(m.a * p.x0), ex1 = Round(m.a * p.x1), ey0 = Round(m.d * p.y0), ey1 = Round(m.d * p.y1);
+    if (ex0 == ex1 || ey0 == ey1) return;
+    const int cx0 = std::min(ex0, ex1), cx1 = std::max(ex0, ex1), cy0 = std::min(ey0, ey1), cy1 = std::max(ey0, ey1);
+    ix.resize(cx1 - cx0);
+    fx.resize(cx1 - cx0);
+    for (int x = cx0; x < cx1; ++x) {
+        const float f = (x + 0.5f - ex0) / static_cast<float>(ex1 - ex0);
+        const float s = std::clamp(su.s0 + f * (su.s1 - su.s0) - 0.5f, su.lo, su.hi);
+        const int i = static_cast<int>(s);
+        ix[x - cx0] = i;
+        fx[x - cx0] = Weight(s - i);
+    }
+    iy.resize(cy1 - cy0);
+    fy.resize(cy1 - cy0);
+    for (int y = cy0; y < cy1; ++y) {
+        const float g = (y + 0.5f - ey0) / static_cast<float>(ey1 - ey0);
+        const float s = std::clamp(sv.s0 + g * (sv.s1 - sv.s0) - 0.5f, sv.lo, sv.hi);
+        const int i = static_cast<int>(s);
+        iy[y - cy0] = i;
+        fy[y - cy0] = Weight(s - i);
+    }
+    ForRows(cy0, cy1, cx1 - cx0, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const int ty = iy[y - cy0], ty1 = std::min(ty + 1, sv.last);
+            const Uint32 wy = fy[y - cy0];
+            Uint32* row = out.pixels + static_cast<std::size_t>(y - out.by0) * out.w + (cx0 - out.bx0);
+            for (int x = cx0; x < cx1; ++x) {
+                const int tx = ix[x - cx0];
+                row[x - cx0] = Sample(src.base, src.pitch, tx, std::min(tx + 1, su.last), fx[x - cx0], ty, ty1, wy, t);
+            }
+        }
+    });
+}
+
+// One patch of a turned or skewed item: each pixel centre inside it mapped back to the raster.
+void DrawTurned(const Texels& src, const Patch& p, const PixelMap& m, const Tint& t, const ScratchBox& out) {
+    const TexelSpan su = Span(p.u0, p.u1, src.w), sv = Span(p.v0, p.v1, src.h);
+    const float det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-12f || p.x1 <= p.x0 || p.y1 <= p.y0) return;
+    const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det; // pixels to local
+    int px0 = INT32_MAX, py0 = INT32_MAX, px1 = INT32_MIN, py1 = INT32_MIN;
+    for (float x : {p.x0, p.x1})
+        for (float y : {p.y0, p.y1}) {
+            const float px = m.a * x + m.b * y, py = m.c * x + m.d * y;
+            px0 = std::min(px0, static_cast<int>(std::floor(px)));
+            px1 = std::max(px1, static_cast<int>(std::ceil(px)));
+            py0 = std::min(py0, static_cast<int>(std::floor(py)));
+            py1 = std::max(py1, static_cast<int>(std::ceil(py)));
+        }
+    const float kx = (su.s1 - su.s0) / (p.x1 - p.x0), ky = (sv.s1 - sv.s0) / (p.y1 - p.y0);
+    ForRows(py0, py1, px1 - px0, [&](int rowFrom, int rowTo) {
+        for (int y = rowFrom; y < rowTo; ++y) {
+            Uint32* row = out.pixels + static_cast<std::size_t>(y - out.by0) * out.w; // row[x - out.bx0] is pixel x
+            const float cy = y + 0.5f;
+            // The pixel centres of this row inside the patch: local x and y are linear in the
+            // pixel's x, each bounds an interval.
+            float from = static_cast<float>(px0), to = static_cast<float>(px1);
+            auto narrow = [&](float slope, float at0, float lo, float hi) { // value = at0 + slope * cx
+                if (std::fabs(slope) < 1e-12f) {
+                    if (at0 < lo || at0 >= hi) to = from;
+                    return;
+                }
+                float e0 = (lo - at0) / slope - 0.5f, e1 = (hi - at0) / slope - 0.5f;
+                if (e0 > e1) std::swap(e0, e1);
+                from = std::max(from, std::floor(e0) - 1);
+                to = std::min(to, std::ceil(e1) + 2);
+            };
+            narrow(ia, ib * cy, p.x0, p.x1);
+            narrow(ic, id * cy, p.y0, p.y1);
+            const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+            float lx = ia * (xs + 0.5f) + ib * cy, ly = ic * (xs + 0.5f) + id * cy;
+            for (int x = xs; x < xe; ++x, lx += ia, ly += ic) {
+                if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
+                const float s = std::clamp(su.s0 + (lx - p.x0) * kx - 0.5f, su.lo, su.hi);
+                const float r = std::clamp(sv.s0 + (ly - p.y0) * ky - 0.5f, sv.lo, sv.hi);
+                const int tx = static_cast<int>(s), ty = static_cast<int>(r);
+                row[x - out.bx0] = Sample(src.base, src.pitch, tx, std::min(tx + 1, su.last), Weight(s - tx), ty, std::min(ty + 1, sv.last), Weight(r - ty), t);
+            }
+        }
+    });
+}
+
+} // namespace
+
 ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::vector<Patch>& patches, PixelMap m, SDL_Color tint,
                                         bool premultiplied, SurfacePool* pool, PictureOut to, std::size_t roomAtLeast) {
     if (!source || source->format->format != SDL_PIXELFORMAT_ARGB8888 || source->w <= 0 || source->h <= 0) return {};
@@ -102,95 +204,26 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     pixels_.assign(static_cast<std::size_t>(w) * h, 0);
     const float ta = tint.a / 255.0f;
     const Tint t{Weight(tint.r / 255.0f * ta), Weight(tint.g / 255.0f * ta), Weight(tint.b / 255.0f * ta), Weight(ta)};
-    const Uint8* base = static_cast<const Uint8*>(source->pixels);
-    const int pitch = source->pitch;
+    const Texels src{static_cast<const Uint8*>(source->pixels), source->pitch, source->w, source->h};
+    const ScratchBox out{pixels_.data(), w, bx0, by0};
     const bool upright = m.upright();
-
     for (const Patch& p : patches) {
-        const TexelSpan su = Span(p.u0, p.u1, source->w), sv = Span(p.v0, p.v1, source->h);
-        if (upright) {
-            // Whole-pixel edges, shared exactly by neighbouring slices; a patch as wide in pixels
-            // as in texels is copied texel for texel.
-            const int ex0 = Round(m.a * p.x0), ex1 = Round(m.a * p.x1), ey0 = Round(m.d * p.y0), ey1 = Round(m.d * p.y1);
-            if (ex0 == ex1 || ey0 == ey1) continue;
-            const int cx0 = std::min(ex0, ex1), cx1 = std::max(ex0, ex1), cy0 = std::min(ey0, ey1), cy1 = std::max(ey0, ey1);
-            ix_.resize(cx1 - cx0);
-            fx_.resize(cx1 - cx0);
-            for (int x = cx0; x < cx1; ++x) {
-                const float f = (x + 0.5f - ex0) / static_cast<float>(ex1 - ex0);
-                const float s = std::clamp(su.s0 + f * (su.s1 - su.s0) - 0.5f, su.lo, su.hi);
-                const int i = static_cast<int>(s);
-                ix_[x - cx0] = i;
-                fx_[x - cx0] = Weight(s - i);
-            }
-            iy_.resize(cy1 - cy0);
-            fy_.resize(cy1 - cy0);
-            for (int y = cy0; y < cy1; ++y) {
-                const float g = (y + 0.5f - ey0) / static_cast<float>(ey1 - ey0);
-                const float s = std::clamp(sv.s0 + g * (sv.s1 - sv.s0) - 0.5f, sv.lo, sv.hi);
-                const int i = static_cast<int>(s);
-                iy_[y - cy0] = i;
-                fy_[y - cy0] = Weight(s - i);
-            }
-            ForRows(cy0, cy1, cx1 - cx0, [&](int from, int to) {
-                for (int y = from; y < to; ++y) {
-                    const int ty = iy_[y - cy0], ty1 = std::min(ty + 1, sv.last);
-                    const Uint32 fy = fy_[y - cy0];
-                    Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w + (cx0 - bx0);
-                    for (int x = cx0; x < cx1; ++x) {
-                        const int tx = ix_[x - cx0];
-                        row[x - cx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), fx_[x - cx0], ty, ty1, fy, t);
-                    }
-                }
-            });
-            continue;
-        }
-        const float det = m.a * m.d - m.b * m.c;
-        if (std::fabs(det) < 1e-12f || p.x1 <= p.x0 || p.y1 <= p.y0) continue;
-        const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det; // pixels to local
-        int px0 = INT32_MAX, py0 = INT32_MAX, px1 = INT32_MIN, py1 = INT32_MIN;
-        for (float x : {p.x0, p.x1})
-            for (float y : {p.y0, p.y1}) {
-                const float px = m.a * x + m.b * y, py = m.c * x + m.d * y;
-                px0 = std::min(px0, static_cast<int>(std::floor(px)));
-                px1 = std::max(px1, static_cast<int>(std::ceil(px)));
-                py0 = std::min(py0, static_cast<int>(std::floor(py)));
-                py1 = std::max(py1, static_cast<int>(std::ceil(py)));
-            }
-        const float kx = (su.s1 - su.s0) / (p.x1 - p.x0), ky = (sv.s1 - sv.s0) / (p.y1 - p.y0);
-        ForRows(py0, py1, px1 - px0, [&](int rowFrom, int rowTo) {
-            for (int y = rowFrom; y < rowTo; ++y) {
-                Uint32* row = pixels_.data() + static_cast<std::size_t>(y - by0) * w; // row[x - bx0] is pixel x
-                const float cy = y + 0.5f;
-                // The pixel centres of this row inside the patch: local x and y are linear in the
-                // pixel's x, each bounds an interval.
-                float from = static_cast<float>(px0), to = static_cast<float>(px1);
-                auto narrow = [&](float slope, float at0, float lo, float hi) { // value = at0 + slope * cx
-                    if (std::fabs(slope) < 1e-12f) {
-                        if (at0 < lo || at0 >= hi) to = from;
-                        return;
-                    }
-                    float e0 = (lo - at0) / slope - 0.5f, e1 = (hi - at0) / slope - 0.5f;
-                    if (e0 > e1) std::swap(e0, e1);
-                    from = std::max(from, std::floor(e0) - 1);
-                    to = std::min(to, std::ceil(e1) + 2);
-                };
-                narrow(ia, ib * cy, p.x0, p.x1);
-                narrow(ic, id * cy, p.y0, p.y1);
-                const int xs = static_cast<int>(from), xe = static_cast<int>(to);
-                float lx = ia * (xs + 0.5f) + ib * cy, ly = ic * (xs + 0.5f) + id * cy;
-                for (int x = xs; x < xe; ++x, lx += ia, ly += ic) {
-                    if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
-                    const float s = std::clamp(su.s0 + (lx - p.x0) * kx - 0.5f, su.lo, su.hi);
-                    const float r = std::clamp(sv.s0 + (ly - p.y0) * ky - 0.5f, sv.lo, sv.hi);
-                    const int tx = static_cast<int>(s), ty = static_cast<int>(r);
-                    row[x - bx0] = Sample(base, pitch, tx, std::min(tx + 1, su.last), Weight(s - tx), ty, std::min(ty + 1, sv.last), Weight(r - ty), t);
-                }
-            }
+        if (upright) DrawUpright(src, p, m, t, out, ix_, fx_, iy_, fy_);
+        else DrawTurned(src, p, m, t, out);
+    }
+    // Trim the transparent margin (a turned sprite's corners, an SVG's empty border).
+    Trimmed trimmed;
+    if (!Trim(w, h, trimmed)) return {};
+    if (!premultiplied && !trimmed.opaque) {
+        ForRows(trimmed.y0, trimmed.y1 + 1, trimmed.x1 - trimmed.x0 + 1, [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+                ToStraight(pixels_.data() + static_cast<std::size_t>(y) * w + trimmed.x0, trimmed.x1 - trimmed.x0 + 1);
         });
     }
+    return Output(trimmed, w, bx0, by0, pool, to, roomAtLeast);
+}
 
-    // Trim the transparent margin (a turned sprite's corners, an SVG's empty border).
+bool SpriteComposer::Trim(int w, int h, Trimmed& t) {
     rowFirst_.resize(h);
     rowLast_.resize(h);
     std::atomic<bool> allOpaque{true};
@@ -212,7 +245,7 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         }
         if (!opaqueRows) allOpaque = false;
     });
-    const bool opaque = allOpaque;
+    t.opaque = allOpaque;
     int tx0 = w, ty0 = h, tx1 = -1, ty1 = -1;
     for (int y = 0; y < h; ++y) {
         if (rowFirst_[y] < 0) continue;
@@ -221,17 +254,19 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         ty0 = std::min(ty0, y);
         ty1 = y;
     }
-    if (tx1 < 0) return {};
-    if (!premultiplied && !opaque) {
-        ForRows(ty0, ty1 + 1, tx1 - tx0 + 1, [&](int from, int to) {
-            for (int y = from; y < to; ++y) ToStraight(pixels_.data() + static_cast<std::size_t>(y) * w + tx0, tx1 - tx0 + 1);
-        });
-    }
-    const int ow = tx1 - tx0 + 1, oh = ty1 - ty0 + 1;
+    t.x0 = tx0;
+    t.y0 = ty0;
+    t.x1 = tx1;
+    t.y1 = ty1;
+    return tx1 >= 0;
+}
+
+ComposedPicture SpriteComposer::Output(const Trimmed& t, int w, int bx0, int by0, SurfacePool* pool, PictureOut to, std::size_t roomAtLeast) {
+    const int tx0 = t.x0, ty0 = t.y0, ow = t.x1 - t.x0 + 1, oh = t.y1 - t.y0 + 1;
     ComposedPicture made;
     made.dx = bx0 + tx0;
     made.dy = by0 + ty0;
-    made.opaque = opaque;
+    made.opaque = t.opaque;
     if (pool) {
         SurfacePool::Taken taken = pool->Take(ow, oh, to == PictureOut::NewSurface, roomAtLeast);
         made.surface = taken.surface;

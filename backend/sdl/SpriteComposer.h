@@ -60,6 +60,17 @@ public:
     static void Box(const std::vector<Patch>& patches, PixelMap map, int& x0, int& y0, int& x1, int& y1);
 
 private:
+    // The box of the scratch picture's shown pixels, and whether all of them are opaque.
+    struct Trimmed {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inclusive
+        bool opaque = false;
+    };
+    // Finds it for the scratch picture of w x h pixels; false when nothing shows.
+    bool Trim(int w, int h, Trimmed& t);
+    // The trimmed scratch picture, copied into a surface of its own (from `pool` when given), or
+    // shown where it was composed.
+    ComposedPicture Output(const Trimmed& t, int w, int bx0, int by0, SurfacePool* pool, PictureOut to, std::size_t roomAtLeast);
+
     std::vector<Uint32> pixels_; // scratch picture, reused
     std::vector<int> ix_, iy_;
     std::vector<float> fx_, fy_;

@@ -1,11 +1,13 @@
-// Asking a component what it is (Component::As, GetComponent): the answer is kept per component
-// and class, and must always be what dynamic_cast says, derived classes included.
+// Asking a component what it is (Component::As, GetComponent): the answer must always be what
+// dynamic_cast says, derived classes included, whether its class table answers or C++ does.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/ClassBuilder.h"
 #include "platform/SceneObject.h"
 #include "support/TestRuntime.h"
 
@@ -79,7 +81,7 @@ TEST(ComponentKinds, GetComponentFindsDerivedClassesAndSkipsRemovedOnes) {
     EXPECT_EQ(o->GetComponent<Stick>(), stick.get());
 }
 
-// More classes asked about than a component keeps answers for: the rest are still answered right.
+// Many classes without tables of their own: each answered as itself alone.
 template <int N> struct Numbered : Component {
     const ClassInfo& Class() const override { return Component::Info(); }
 };
@@ -103,3 +105,113 @@ TEST(ComponentKinds, ClassesBeyondTheKeptAnswersAreStillAnsweredRight) {
 }
 
 } // namespace
+
+// The same tree with class tables, as every scene component has: the tables answer As and
+// GetComponent by class table alike, and a class deriving without a table of its own is still
+// answered as dynamic_cast would.
+struct Toy : Component {
+    CP_COMPONENT(Toy)
+};
+struct Top : Toy {
+    CP_COMPONENT(Top)
+};
+struct SpinningTop : Top {
+    CP_COMPONENT(SpinningTop)
+};
+struct Brick : Component {
+    CP_COMPONENT(Brick)
+};
+struct PaintedTop : Top {}; // no table of its own: its class is Top's
+
+const ClassInfo& Toy::Info() {
+    static const ClassInfo info = ClassBuilder<Toy>("Toy").build();
+    return info;
+}
+const ClassInfo& Top::Info() {
+    static const ClassInfo info = ClassBuilder<Top>("Top", &Toy::Info()).build();
+    return info;
+}
+const ClassInfo& SpinningTop::Info() {
+    static const ClassInfo info = ClassBuilder<SpinningTop>("SpinningTop", &Top::Info()).build();
+    return info;
+}
+const ClassInfo& Brick::Info() {
+    static const ClassInfo info = ClassBuilder<Brick>("Brick").build();
+    return info;
+}
+
+struct TableCase {
+    const char* made;
+    std::shared_ptr<Component> (*make)();
+    bool toy, top, spinning, brick, painted;
+};
+
+const TableCase kTables[] = {
+    {"Toy", Make<Toy>, true, false, false, false, false},
+    {"Top", Make<Top>, true, true, false, false, false},
+    {"SpinningTop", Make<SpinningTop>, true, true, true, false, false},
+    {"Brick", Make<Brick>, false, false, false, true, false},
+    {"PaintedTop", Make<PaintedTop>, true, true, false, false, true},
+};
+
+TEST(ComponentKinds, ClassTablesAnswerAsTheClassTreeDoes) {
+    for (const TableCase& k : kTables) {
+        SCOPED_TRACE(k.made);
+        test::TestRuntime t;
+        SceneObject* o = t->CreateObject("Shelf");
+        std::shared_ptr<Component> loose = k.make(), attached = k.make();
+        o->AttachWithoutHooks(attached);
+        for (Component* c : {loose.get(), attached.get()}) {
+            EXPECT_EQ(c->As<Toy>() != nullptr, k.toy);
+            EXPECT_EQ(c->As<Top>() != nullptr, k.top);
+            EXPECT_EQ(c->As<SpinningTop>() != nullptr, k.spinning);
+            EXPECT_EQ(c->As<Brick>() != nullptr, k.brick);
+            EXPECT_EQ(c->As<PaintedTop>() != nullptr, k.painted);
+        }
+        EXPECT_EQ(o->GetComponent(Toy::Info()) != nullptr, k.toy);
+        EXPECT_EQ(o->GetComponent(Top::Info()) != nullptr, k.top);
+        EXPECT_EQ(o->GetComponent(SpinningTop::Info()) != nullptr, k.spinning);
+        EXPECT_EQ(o->GetComponent(Brick::Info()) != nullptr, k.brick);
+        EXPECT_EQ(o->GetComponent(Component::Info()), attached.get());
+    }
+}
+
+// Past the classes whose kinds are bits, a class table still answers by its bases.
+template <int N> struct Tabled : Component {
+    CP_COMPONENT(Tabled)
+};
+template <int N> const ClassInfo& Tabled<N>::Info() {
+    static const ClassInfo info = ClassBuilder<Tabled<N>>("Tabled" + std::to_string(N)).build();
+    return info;
+}
+
+template <int... N> void CheckTabled(std::integer_sequence<int, N...>) {
+    std::vector<std::shared_ptr<Component>> made{std::make_shared<Tabled<N>>()...};
+    int i = 0;
+    for (auto& c : made) {
+        EXPECT_EQ(((c->As<Tabled<N>>() != nullptr) + ...), 1) << "component " << i;
+        EXPECT_TRUE(((N == i && c->As<Tabled<N>>() == c.get()) || ...)) << "component " << i;
+        EXPECT_TRUE(c->Class().IsA(Component::Info())) << "component " << i;
+        ++i;
+    }
+}
+
+TEST(ComponentKinds, ClassTablesPastTheKindBitsAreStillAnsweredRight) {
+    CheckTabled(std::make_integer_sequence<int, ClassInfo::kMostKinds + 20>{});
+}
+
+#ifndef NDEBUG
+// A table that names the wrong base disagrees with C++: debug builds stop on the first ask.
+struct Misfiled : Top {
+    CP_COMPONENT(Misfiled)
+};
+const ClassInfo& Misfiled::Info() {
+    static const ClassInfo info = ClassBuilder<Misfiled>("Misfiled").build(); // its base left out
+    return info;
+}
+
+TEST(ComponentKindsDeathTest, ATableNamingTheWrongBaseStopsADebugBuild) {
+    auto c = std::make_shared<Misfiled>();
+    EXPECT_DEATH((void)c->As<Top>(), "Misfiled");
+}
+#endif
