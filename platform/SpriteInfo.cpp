@@ -25,8 +25,6 @@ constexpr std::size_t kPngHeadSize = 24;
 // A picture decoded whole costs 4 bytes a pixel: these keep one sprite below 64 MB.
 constexpr uint32_t kMaxPngSide = 8192;
 constexpr uint64_t kMaxPngPixels = 4096ull * 4096ull;
-// Our SVGs are tens of kilobytes; the rasteriser reads all of the file.
-constexpr std::size_t kMaxSvgBytes = 4 << 20;
 // 10,000 world units: a thousand views. Larger is a broken file, and would overflow pixel sizes.
 constexpr float kMaxSvgUnits = 1e6f;
 

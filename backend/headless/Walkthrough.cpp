@@ -11,6 +11,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/AudioSource.h"
 #include "platform/DrawList.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
@@ -28,6 +29,8 @@ constexpr float kTolerance = 0.005f;
 float tolerance = kTolerance;
 constexpr double kDefaultDragSeconds = 0.5;
 constexpr double kDefaultTurnRadius = 0.6; // world units from the centre
+// Scripts are a few kilobytes; nothing near this is one.
+constexpr std::size_t kMaxScriptBytes = 4 << 20;
 
 bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
@@ -210,15 +213,13 @@ void Walkthrough::Frames(int n) {
 }
 
 bool Walkthrough::RunFile(const std::filesystem::path& script, int afterLine) {
-    std::ifstream in(script);
-    if (!in) {
-        failure_ = script.string() + ": cannot be read";
+    std::string text, problem;
+    if (!ReadInputFile(script, kMaxScriptBytes, text, problem)) {
+        failure_ = script.string() + ": " + problem;
         return false;
     }
     baseDir_ = script.parent_path();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return RunText(ss.str(), script.string(), afterLine);
+    return RunText(text, script.string(), afterLine);
 }
 
 bool Walkthrough::RunText(const std::string& text, const std::string& label, int afterLine) {

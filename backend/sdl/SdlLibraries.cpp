@@ -71,7 +71,7 @@ Opened<SoundLibrary> gSound{"SDL2_mixer", "the game plays without sound", CHILLY
 // The table's functions by name, in the order of its members.
 std::vector<LibraryFunction> FunctionsOf(ImageLibrary& t) {
     return {{"IMG_Init", reinterpret_cast<void**>(&t.Init)},
-            {"IMG_Load", reinterpret_cast<void**>(&t.Load)},
+            {"IMG_Load_RW", reinterpret_cast<void**>(&t.LoadRw)},
             {"IMG_LoadSizedSVG_RW", reinterpret_cast<void**>(&t.LoadSizedSvg)},
             {"IMG_SavePNG", reinterpret_cast<void**>(&t.SavePng)}};
 }
@@ -105,7 +105,7 @@ std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
 }
 #else
 // The linked functions themselves.
-void Linked(ImageLibrary& t) { t = {&IMG_Init, &IMG_Load, &IMG_LoadSizedSVG_RW, &IMG_SavePNG}; }
+void Linked(ImageLibrary& t) { t = {&IMG_Init, &IMG_Load_RW, &IMG_LoadSizedSVG_RW, &IMG_SavePNG}; }
 void Linked(TextLibrary& t) {
     t = {&TTF_Init,       &TTF_Quit,           &TTF_OpenFont,        &TTF_CloseFont,          &TTF_FontHeight,
          &TTF_SetFontHinting, &TTF_SetFontWrappedAlign, &TTF_SizeUTF8, &TTF_RenderUTF8_Blended, &TTF_RenderUTF8_Blended_Wrapped};

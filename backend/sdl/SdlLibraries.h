@@ -19,7 +19,7 @@ namespace cp::sdl {
 
 struct ImageLibrary {
     decltype(&IMG_Init) Init;
-    decltype(&IMG_Load) Load;
+    decltype(&IMG_Load_RW) LoadRw; // files are read by the game itself, without blocking
     decltype(&IMG_LoadSizedSVG_RW) LoadSizedSvg;
     decltype(&IMG_SavePNG) SavePng;
 };
