@@ -199,6 +199,8 @@ void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.
     auto frame = [&] {
         rt_.Frame(dt_, input_);
+        // A missing or damaged sprite is reported here too, once, as a window run reports it.
+        LookUpSprites(rt_);
         if (afterFrame_) afterFrame_(rt_);
     };
     // A scene on its way (a back end that draws makes its pictures before the swap) holds the
