@@ -1,5 +1,6 @@
 #include "platform/SpriteInfo.h"
 
+#include "platform/InputFile.h"
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
 
@@ -273,15 +274,16 @@ std::optional<SpriteInfo> ReadSpriteInfo(const std::filesystem::path& spritesDir
     info.path = resourcePath;
     const std::filesystem::path svg = spritesDir / (resourcePath + ".svg");
     const std::filesystem::path png = spritesDir / (resourcePath + ".png");
-    std::error_code ec;
-    const bool isSvg = std::filesystem::exists(svg, ec);
-    if (!isSvg && !std::filesystem::exists(png, ec)) {
+    std::string problem;
+    const PathState svgState = StateOf(svg, problem);
+    const bool isSvg = svgState != PathState::Missing;
+    if (!isSvg && StateOf(png, problem) == PathState::Missing) {
         error = "sprite \"" + resourcePath + "\" not found: no " + Quote(svg) + " nor " + Quote(png);
         return std::nullopt;
     }
     info.file = isSvg ? svg : png;
 
-    std::string text, problem;
+    std::string text;
     if (!ReadFileStart(info.file, isSvg ? kMaxSvgBytes + 1 : kPngHeadSize, text, problem)) {
         error = "sprite " + Quote(info.file) + " " + problem;
         return std::nullopt;
