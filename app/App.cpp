@@ -110,7 +110,10 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
     RuntimeConfig cfg = base;
     fs::path ownData;
     if (o.dataDir.empty()) { // never the player's own settings
-        ownData = fs::temp_directory_path() / ("chillypops-monkey-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::path temp = fs::temp_directory_path(ec); // TMPDIR, when it names a folder
+        if (ec) temp = "/tmp";
+        ownData = temp / ("chillypops-monkey-" + std::to_string(::getpid()));
         cfg.settingsFile = ownData / "settings.json";
     }
     cfg.seed = static_cast<uint32_t>(*o.monkey);

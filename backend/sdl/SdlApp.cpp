@@ -434,13 +434,7 @@ bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::
     bool ok = shot && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("could not read the window's pixels: ") + SDL_GetError();
     if (ok) {
-        if (png.has_parent_path()) {
-            std::error_code ec;
-            std::filesystem::create_directories(png.parent_path(), ec);
-        }
-        const ImageLibrary* image = ImageLib();
-        ok = image && image->SavePng(shot, png.string().c_str()) == 0;
-        if (!ok) error = "could not write " + png.string() + ": " + (image ? std::string(IMG_GetError()) : ImageLibMissing());
+        ok = SavePngFile(shot, png, error);
     }
     if (shot) SDL_FreeSurface(shot);
     SDL_RenderPresent(sdlRenderer_);

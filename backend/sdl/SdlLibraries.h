@@ -13,6 +13,8 @@
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <filesystem>
+#include <string>
 #include <SDL_ttf.h>
 
 namespace cp::sdl {
@@ -21,7 +23,7 @@ struct ImageLibrary {
     decltype(&IMG_Init) Init;
     decltype(&IMG_Load_RW) LoadRw; // files are read by the game itself, without blocking
     decltype(&IMG_LoadSizedSVG_RW) LoadSizedSvg;
-    decltype(&IMG_SavePNG) SavePng;
+    decltype(&IMG_SavePNG_RW) SavePngRw;
 };
 
 struct TextLibrary {
@@ -53,6 +55,11 @@ struct SoundLibrary {
     decltype(&Mix_Pause) Pause;
     decltype(&Mix_Resume) Resume;
 };
+
+// Writes `surface` as a PNG to `file`, made or replaced. The file is opened by the game without
+// blocking: a named pipe, a device or anything else that is not a regular file is refused. False
+// with `error` ("could not write FILE: ...") otherwise.
+bool SavePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error);
 
 // nullptr when the library cannot be had (said once in the log).
 const ImageLibrary* ImageLib();
