@@ -112,6 +112,18 @@ PathState StateOf(const std::filesystem::path& file, std::string& problem) {
     return PathState::Present;
 }
 
+std::string ShownPath(const std::filesystem::path& file) {
+    constexpr std::size_t kHead = 60, kTail = 100;
+    std::string shown = file.string();
+    if (shown.size() <= kHead + kTail + 3) return shown;
+    auto whole = [&](std::size_t at) { // never inside a UTF-8 character
+        while (at > 0 && at < shown.size() && (static_cast<unsigned char>(shown[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    const std::size_t head = whole(kHead), tail = whole(shown.size() - kTail);
+    return shown.substr(0, head) + "..." + shown.substr(tail);
+}
+
 std::string ContentNameProblem(std::string_view name) {
     if (name.empty()) return "it is empty";
     if (name.front() == '/') return "it is an absolute path";

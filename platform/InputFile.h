@@ -49,6 +49,10 @@ inline bool Exists(const std::filesystem::path& file) {
     return StateOf(file, ignored) == PathState::Present;
 }
 
+// `file` for a message: a path longer than a message line should hold is shown by its start and
+// its end ("/home/kid/a/b/...c/d/scene.json"), so that the reason after it is still read.
+std::string ShownPath(const std::filesystem::path& file);
+
 // Why a name from scene data cannot name a file inside its content folder ("" when it can): an
 // absolute path, a ".." part, an empty or "." part, a control character or NUL.
 std::string ContentNameProblem(std::string_view name);

@@ -217,7 +217,7 @@ void Walkthrough::Frames(int n) {
 bool Walkthrough::RunFile(const std::filesystem::path& script, int afterLine) {
     std::string text, problem;
     if (!ReadInputFile(script, kMaxScriptBytes, text, problem)) {
-        failure_ = script.string() + ": " + problem;
+        failure_ = ShownPath(script) + ": " + problem;
         return false;
     }
     baseDir_ = script.parent_path();

@@ -13,6 +13,7 @@ ln -s loop.json "$dir/loop.json"
 mkfifo "$dir/pipe.json"
 mkdir "$dir/folder.json"
 long=$dir/$(printf '%0300d' 0).json
+deep=$dir/$(printf 'abcdefghij/%.0s' $(seq 500))scene.json # longer than any path may be
 failed=0
 
 # expect CODE TEXT -- game arguments: the run ends with CODE within 20 s and one line has TEXT.
@@ -31,6 +32,7 @@ expect() {
 
 expect 1 "Too many levels of symbolic links" -- --scene-file "$dir/loop.json"
 expect 1 "File name too long" -- --scene-file "$long"
+expect 1 "File name too long" -- --scene-file "$deep"
 expect 1 "not a regular file: a named pipe" -- --scene-file "$dir/pipe.json"
 expect 1 "it is a folder" -- --scene-file "$dir/folder.json"
 expect 1 "Too many levels of symbolic links" -- --scene-file "$dir/loop.json" --script "$dir/loop.json"
