@@ -22,6 +22,7 @@
 #include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
+#include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
@@ -39,9 +40,9 @@ fs::path FindContent(const Options& o, const char* argv0) {
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (!ec) {
         fs::path installed = exe.parent_path().parent_path() / "share" / "chillypops" / "content";
-        if (fs::exists(installed / "scenes")) return installed;
+        if (Exists(installed / "scenes")) return installed;
     }
-    if (fs::exists(fs::path(CHILLY_SOURCE_CONTENT) / "scenes")) return CHILLY_SOURCE_CONTENT;
+    if (Exists(fs::path(CHILLY_SOURCE_CONTENT) / "scenes")) return CHILLY_SOURCE_CONTENT;
     return CHILLY_INSTALLED_CONTENT;
 }
 
@@ -49,7 +50,8 @@ bool StartScene(Runtime& rt, const Options& o) {
     if (!o.sceneFile.empty()) {
         // As given, or inside the content folder (demo/ads-panel.json).
         fs::path file = o.sceneFile;
-        if (!fs::exists(file) && file.is_relative() && fs::exists(rt.contentDir() / file)) file = rt.contentDir() / file;
+        std::string problem;
+        if (StateOf(file, problem) == PathState::Missing && file.is_relative() && Exists(rt.contentDir() / file)) file = rt.contentDir() / file;
         auto r = ReadSceneFile(file);
         if (!r.data) { LogError(r.error); return false; }
         return rt.ReplaceScene(*r.data, -1);
@@ -108,7 +110,10 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
     RuntimeConfig cfg = base;
     fs::path ownData;
     if (o.dataDir.empty()) { // never the player's own settings
-        ownData = fs::temp_directory_path() / ("chillypops-monkey-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::path temp = fs::temp_directory_path(ec); // TMPDIR, when it names a folder
+        if (ec) temp = "/tmp";
+        ownData = temp / ("chillypops-monkey-" + std::to_string(::getpid()));
         cfg.settingsFile = ownData / "settings.json";
     }
     cfg.seed = static_cast<uint32_t>(*o.monkey);

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxClipBytes = 1 << 20;
 
 const ClassInfo& Animator::Info() {
     static const ClassInfo info = ClassBuilder<Animator>("Animator")
-                                      .field("states", &Animator::states)
+                                      .contentField("states", &Animator::states)
                                       .field("defaultState", &Animator::defaultState)
                                       .build();
     return info;
@@ -217,7 +217,9 @@ std::shared_ptr<const AnimationClip> ClipLibrary::Find(const std::string& path) 
     auto file = dir_ / (path + ".json");
     std::shared_ptr<const AnimationClip> clip;
     std::string text, problem;
-    if (!ReadInputFile(file, kMaxClipBytes, text, problem)) {
+    if (std::string why = ContentNameProblem(path); !why.empty()) {
+        LogWarning("animation clip \"" + OneLine(path) + "\" is refused: " + why + "; the clip plays nothing");
+    } else if (!ReadInputFile(file, kMaxClipBytes, text, problem)) {
         LogWarning("animation clip \"" + OneLine(path) + "\" at " + file.string() + " " + problem);
     } else {
         std::string error;

@@ -1,5 +1,6 @@
 #include "platform/AudioClipInfo.h"
 
+#include "platform/InputFile.h"
 #include "platform/VorbisHeaders.h"
 
 #include <array>
@@ -240,17 +241,20 @@ std::optional<double> WavLength(std::FILE* f, uint64_t fileSize, std::string& pr
 std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string& error) {
     const std::string name = "sound '" + file.string() + "'";
     // Opened without blocking and checked to be a regular file, so a named pipe cannot hold us up.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    const char* why = fd < 0 || ::fstat(fd, &st) != 0 ? std::strerror(errno) : !S_ISREG(st.st_mode) ? "not a regular file" : nullptr;
-    File f(why ? nullptr : ::fdopen(fd, "rb"));
-    if (!f) {
-        if (!why) why = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        error = name + " cannot be read (" + why + ")";
+    InputFile in;
+    std::string why;
+    if (!in.Open(file, kMaxSoundBytes, why)) {
+        error = name + " " + why;
         return std::nullopt;
     }
-    const uint64_t size = uint64_t(st.st_size);
+    const uint64_t size = in.size();
+    const int fd = ::dup(in.fd());
+    File f(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        error = name + " cannot be read (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
     const Bytes magic = ReadAt(f.get(), 0, 4);
     std::string problem;
     std::optional<double> length;

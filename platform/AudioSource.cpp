@@ -13,7 +13,7 @@ constexpr double kTimeSlack = 1e-6;
 
 const ClassInfo& AudioSource::Info() {
     static const ClassInfo info = ClassBuilder<AudioSource>("AudioSource")
-                                      .field("clip", &AudioSource::clip)
+                                      .contentField("clip", &AudioSource::clip)
                                       .field("loop", &AudioSource::loop)
                                       .field("playOnAwake", &AudioSource::playOnAwake)
                                       .field("volume", &AudioSource::volume)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/InputFile.h"
 #include "platform/JsonInput.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
@@ -51,6 +52,20 @@ inline std::string NumberArrayError(const nlohmann::json& v, std::size_t lo, std
         if (!e.is_number()) return "expected numbers in the array";
         if (!FitsFloat(e)) return "number out of range: " + JsonPreview(e);
     }
+    return {};
+}
+// Names of content files in a field (a string, or the strings of an object or array): each must
+// name a file inside the content folder. An empty string names none.
+inline std::string ContentNamesProblem(const nlohmann::json& v) {
+    auto one = [](const nlohmann::json& e) -> std::string {
+        if (!e.is_string() || e.get_ref<const std::string&>().empty()) return {};
+        const std::string& name = e.get_ref<const std::string&>();
+        const std::string why = ContentNameProblem(name);
+        return why.empty() ? why : JsonPreview(e) + " is refused: " + why + "; it must name a file inside the content folder";
+    };
+    if (!v.is_object() && !v.is_array()) return one(v);
+    for (auto& e : v)
+        if (std::string problem = one(e); !problem.empty()) return problem;
     return {};
 }
 } // namespace detail
@@ -184,6 +199,17 @@ public:
                                     FieldTraits<F>::apply(static_cast<T&>(c).*member, v, r);
                                 },
                                 std::is_same_v<F, ClickBinding>});
+        return *this;
+    }
+    // A field naming content files (sounds, animation clips): refused when a name would reach
+    // outside the content folder.
+    template <class F> ClassBuilder& contentField(std::string name, F T::*member) {
+        field(std::move(name), member);
+        auto& f = info_.fields.back();
+        f.check = [base = f.check](const nlohmann::json& v, const ObjectResolver& r) {
+            std::string problem = base(v, r);
+            return problem.empty() ? detail::ContentNamesProblem(v) : problem;
+        };
         return *this;
     }
     // A field set through the component's own code (for values kept private).

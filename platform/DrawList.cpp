@@ -292,6 +292,15 @@ void DrawListBuilder::MakeRoomForScene(std::size_t moreParticles) {
     }
 }
 
+void LookUpSprites(Runtime& rt) {
+    SpriteLibrary& sprites = rt.sprites();
+    for (Component* c : rt.LiveComponents<SpriteRenderer>()) (void)static_cast<SpriteRenderer*>(c)->spriteInfo();
+    for (Component* c : rt.LiveComponents<Image>())
+        if (const auto* img = static_cast<Image*>(c); !img->sprite.empty()) (void)sprites.Find(img->sprite);
+    for (Component* c : rt.LiveComponents<ParticleSystem>())
+        if (const auto* ps = static_cast<ParticleSystem*>(c); !ps->sprite.empty()) (void)sprites.Find(ps->sprite);
+}
+
 DrawList BuildDrawList(Runtime& rt) { return DrawListBuilder().Build(rt); }
 DrawList BuildSceneDrawList(Runtime& rt) { return DrawListBuilder().BuildScene(rt); }
 DrawList BuildSceneDrawList(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>& roots) {

@@ -59,6 +59,9 @@ struct DrawList {
 
 // What the frame shows.
 DrawList BuildDrawList(Runtime& rt);
+// Looks up the sprite of every drawable as drawing would, without drawing: a back end that draws
+// nothing (the headless runner) still reports each missing or damaged sprite, once.
+void LookUpSprites(Runtime& rt);
 // The transform `o` is drawn with: its own, with a press's answer (a squash, a wiggle) put in
 // front of it, in the drawing only.
 Mat4 DrawnTransform(Runtime& rt, const SceneObject& o);

@@ -1,12 +1,5 @@
 #include "platform/JsonInput.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace cp {
 namespace {
 
@@ -32,39 +25,6 @@ std::size_t FirstTooDeep(std::string_view text, int maxDepth) {
 }
 
 } // namespace
-
-bool ReadInputFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& problem) {
-    auto cannot = [&](const char* why) {
-        problem = std::string("cannot be read (") + why + ")";
-        return false;
-    };
-    auto tooLarge = [&] {
-        problem = "is larger than " + std::to_string(maxBytes) + " bytes";
-        return false;
-    };
-    text.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannot(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return cannot(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return cannot("it is a folder");
-    if (!S_ISREG(st.st_mode)) return cannot("not a regular file");
-    if (std::uint64_t(st.st_size) > maxBytes) return tooLarge();
-    text.reserve(std::size_t(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return cannot(std::strerror(errno));
-        if (n == 0) return true;
-        text.append(buffer, std::size_t(n));
-        if (text.size() > maxBytes) return tooLarge(); // it grew while being read
-    }
-}
 
 std::string LineAndColumn(std::string_view text, std::size_t offset) {
     std::size_t line = 1, col = 1;

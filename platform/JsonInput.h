@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/InputFile.h" // ReadInputFile
+
 namespace cp {
 
 // Deeper nesting than any of our files needs; it keeps every recursive walk over a value short.
@@ -26,10 +28,6 @@ std::string OneLine(std::string_view text, std::size_t maxChars = kQuotedChars);
 // A short picture of a value for messages: numbers, booleans and strings as written (cut),
 // arrays and objects by their size, so that nothing large is ever dumped whole.
 std::string JsonPreview(const nlohmann::json& value, std::size_t maxChars = kQuotedChars);
-
-// Reads a whole file of at most `maxBytes`. Only a regular file is read, and never by blocking on
-// a named pipe; on failure `problem` says why ("cannot be read (...)", "is larger than N bytes").
-bool ReadInputFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& problem);
 
 // Line and column (from 1) of byte `offset` of `text`, as "line L, column C".
 std::string LineAndColumn(std::string_view text, std::size_t offset);

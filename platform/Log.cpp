@@ -10,7 +10,7 @@ namespace {
 // Keeps memory bounded in a long play session; tests never come near it.
 constexpr std::size_t kMaxKeptLines = 100000;
 // A line stays a line: whatever a caller passes (a damaged value quoted in a warning, say) is cut
-// to this many bytes and its line breaks become spaces.
+// to this many bytes, its line breaks become spaces and its other control characters are escaped.
 constexpr std::size_t kMaxLineBytes = 2000;
 std::vector<LogLine> gLines;
 bool gEcho = true;
@@ -33,9 +33,27 @@ std::string OneLine(std::string_view text) {
     } else {
         line.assign(text);
     }
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    return line;
+    // Line breaks become spaces; every other control character is shown escaped ("\x1b"), so that
+    // text from a file can never move a terminal's cursor, change its colours or hide a line.
+    // C1 controls (U+0080 to U+009F, written C2 80 to C2 9F) too: some terminals act on them.
+    std::string out;
+    out.reserve(line.size());
+    auto escape = [&](unsigned char c) {
+        static const char* kHex = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\n' || c == '\r') out += ' ';
+        else if (c < 0x20 || c == 0x7F) escape(c);
+        else if (c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(line[i + 1]) <= 0x9F)
+            escape(static_cast<unsigned char>(line[++i]));
+        else out += static_cast<char>(c);
+    }
+    return out;
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "platform/Ads.h"
 #include "platform/Animator.h"
 #include "platform/DrawList.h"
+#include "platform/InputFile.h"
+#include "platform/JsonInput.h"
 #include "platform/AudioClipInfo.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
@@ -368,9 +370,9 @@ std::filesystem::path Runtime::ScenePath(int buildIndex) const {
     std::error_code ec;
     const auto dir = config_.contentDir / "scenes";
     const std::string prefix = std::to_string(buildIndex) + "-";
-    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        auto name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".json") return e.path();
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && it->path().extension() == ".json") return it->path();
     }
     return {};
 }
@@ -453,10 +455,19 @@ void Runtime::AwakeTree(SceneObject& root) {
 namespace {
 // The length of content/sounds/CLIP.ogg or .wav; `error` says why there is none.
 std::optional<double> ClipFileLength(const std::filesystem::path& contentDir, const std::string& clip, std::string& error) {
+    if (std::string why = ContentNameProblem(clip); !why.empty()) {
+        error = "the name is refused: " + why;
+        return std::nullopt;
+    }
     error = "no file";
     for (const char* ext : {".ogg", ".wav"}) {
         auto file = contentDir / "sounds" / (clip + ext);
-        if (!std::filesystem::exists(file)) continue;
+        if (const PathState state = StateOf(file, error); state == PathState::Missing) {
+            error = "no file";
+            continue;
+        } else if (state == PathState::Unreadable) {
+            break;
+        }
         if (auto l = ReadClipLength(file, error)) {
             error.clear();
             return l;
@@ -473,7 +484,7 @@ double Runtime::ClipLength(const std::string& clip) {
     std::string error;
     const double len = ClipFileLength(config_.contentDir, clip, error).value_or(0);
     if (!error.empty())
-        LogWarning("sound \"" + clip + "\" cannot be read from " + (config_.contentDir / "sounds").string() + ": " + error);
+        LogWarning("sound \"" + OneLine(clip, 2 * kQuotedChars) + "\" cannot be read from " + (config_.contentDir / "sounds").string() + ": " + error);
     clipLengths_[clip] = len;
     return len;
 }

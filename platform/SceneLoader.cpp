@@ -262,8 +262,8 @@ SceneReadResult ParseScene(const std::string& text, const std::string& label) {
 
 SceneReadResult ReadSceneFile(const std::filesystem::path& file) {
     std::string text, problem;
-    if (!ReadInputFile(file, kMaxSceneBytes, text, problem)) return {nullptr, file.string() + ": " + problem};
-    return ParseScene(text, file.string());
+    if (!ReadInputFile(file, kMaxSceneBytes, text, problem)) return {nullptr, ShownPath(file) + ": " + problem};
+    return ParseScene(text, ShownPath(file));
 }
 
 std::vector<SceneObject*> BuildScene(Runtime& rt, const SceneData& data) {

@@ -8,7 +8,7 @@ namespace cp {
 const ClassInfo& SpriteButton::Info() {
     static const ClassInfo info = ClassBuilder<SpriteButton>("SpriteButton")
                                       .field("onClick", &SpriteButton::onClick)
-                                      .field("ownClickSound", &SpriteButton::ownClickSound)
+                                      .contentField("ownClickSound", &SpriteButton::ownClickSound)
                                       .build();
     return info;
 }

@@ -1,5 +1,6 @@
 #include "platform/SpriteInfo.h"
 
+#include "platform/InputFile.h"
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
 
@@ -25,8 +26,6 @@ constexpr std::size_t kPngHeadSize = 24;
 // A picture decoded whole costs 4 bytes a pixel: these keep one sprite below 64 MB.
 constexpr uint32_t kMaxPngSide = 8192;
 constexpr uint64_t kMaxPngPixels = 4096ull * 4096ull;
-// Our SVGs are tens of kilobytes; the rasteriser reads all of the file.
-constexpr std::size_t kMaxSvgBytes = 4 << 20;
 // 10,000 world units: a thousand views. Larger is a broken file, and would overflow pixel sizes.
 constexpr float kMaxSvgUnits = 1e6f;
 
@@ -275,15 +274,16 @@ std::optional<SpriteInfo> ReadSpriteInfo(const std::filesystem::path& spritesDir
     info.path = resourcePath;
     const std::filesystem::path svg = spritesDir / (resourcePath + ".svg");
     const std::filesystem::path png = spritesDir / (resourcePath + ".png");
-    std::error_code ec;
-    const bool isSvg = std::filesystem::exists(svg, ec);
-    if (!isSvg && !std::filesystem::exists(png, ec)) {
+    std::string problem;
+    const PathState svgState = StateOf(svg, problem);
+    const bool isSvg = svgState != PathState::Missing;
+    if (!isSvg && StateOf(png, problem) == PathState::Missing) {
         error = "sprite \"" + resourcePath + "\" not found: no " + Quote(svg) + " nor " + Quote(png);
         return std::nullopt;
     }
     info.file = isSvg ? svg : png;
 
-    std::string text, problem;
+    std::string text;
     if (!ReadFileStart(info.file, isSvg ? kMaxSvgBytes + 1 : kPngHeadSize, text, problem)) {
         error = "sprite " + Quote(info.file) + " " + problem;
         return std::nullopt;

@@ -1,12 +1,18 @@
 #pragma once
 // A sprite's size and nine-slice borders, read from its file without decoding any pixels,
 // so that layout and colliders can be built with no renderer at all.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace cp {
+
+// The largest sprite files read: our SVGs are tens of kilobytes (the rasteriser reads all of the
+// file); a PNG of the largest size a sprite may have stays well below the other.
+inline constexpr std::size_t kMaxSvgBytes = 4 << 20;
+inline constexpr std::size_t kMaxPngBytes = 64 << 20;
 
 // 100 SVG units (or PNG pixels) make one world unit.
 inline constexpr float kSpriteUnitsPerWorldUnit = 100.f;

@@ -76,7 +76,7 @@ UiRect Text::rect() const { return RectOf(*this, size); }
 const ClassInfo& Button::Info() {
     static const ClassInfo info = ClassBuilder<Button>("Button")
                                       .field("interactable", &Button::interactable)
-                                      .field("ownClickSound", &Button::ownClickSound)
+                                      .contentField("ownClickSound", &Button::ownClickSound)
                                       .field("onClick", &Button::onClick)
                                       .field("size", &Button::size)
                                       .build();

@@ -1,5 +1,7 @@
 #include "backend/headless/Monkey.h"
 
+#include "platform/DrawList.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -63,6 +65,7 @@ void Monkey::Frames(int n) {
         input.pointer = {pointerX_, pointerY_};
         input.held = held_;
         rt_->Frame(dt_, input);
+        LookUpSprites(*rt_); // as a window would: sprites that cannot be drawn are said
         gameTime_ += dt_;
         ++frames_;
         seen_.insert(rt_->sceneIndex());

@@ -12,6 +12,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/AudioSource.h"
 #include "platform/DrawList.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
@@ -29,6 +30,8 @@ constexpr float kTolerance = 0.005f;
 float tolerance = kTolerance;
 constexpr double kDefaultDragSeconds = 0.5;
 constexpr double kDefaultTurnRadius = 0.6; // world units from the centre
+// Scripts are a few kilobytes; nothing near this is one.
+constexpr std::size_t kMaxScriptBytes = 4 << 20;
 
 bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
@@ -235,6 +238,8 @@ void Walkthrough::Frames(int n) {
     // Like the window's loop: once the game has asked to quit, no frame runs any more.
     auto frame = [&] {
         rt_.Frame(dt_, input_);
+        // A missing or damaged sprite is reported here too, once, as a window run reports it.
+        LookUpSprites(rt_);
         if (afterFrame_) afterFrame_(rt_);
     };
     // A scene on its way (a back end that draws makes its pictures before the swap) holds the
@@ -249,15 +254,13 @@ void Walkthrough::Frames(int n) {
 }
 
 bool Walkthrough::RunFile(const std::filesystem::path& script, int afterLine) {
-    std::ifstream in(script);
-    if (!in) {
-        failure_ = script.string() + ": cannot be read";
+    std::string text, problem;
+    if (!ReadInputFile(script, kMaxScriptBytes, text, problem)) {
+        failure_ = ShownPath(script) + ": " + problem;
         return false;
     }
     baseDir_ = script.parent_path();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return RunText(ss.str(), script.string(), afterLine);
+    return RunText(text, script.string(), afterLine);
 }
 
 bool Walkthrough::RunText(const std::string& text, const std::string& label, int afterLine) {

@@ -19,10 +19,30 @@ namespace cp::sdl {
 namespace {
 constexpr const char* kSettingsFile = "settings.json";
 constexpr const char* kLegacyFolder = "chillypops";
+
+bool Absolute(const char* path) { return path && path[0] == '/'; }
+
+// The XDG rules: an empty or relative XDG_DATA_HOME is ignored, as if unset (SDL would otherwise
+// use it as it is: a folder at the root of the file system, or under wherever the game was
+// started). With no absolute HOME either, the user's home folder from the system stands in.
+void IgnoreInvalidDataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && !Absolute(xdg)) {
+        LogWarning(std::string("XDG_DATA_HOME \"") + xdg + "\" is not an absolute path: ignored");
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    if (std::getenv("XDG_DATA_HOME") || Absolute(std::getenv("HOME"))) return;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && Absolute(pw->pw_dir))
+        ::setenv("XDG_DATA_HOME", (fs::path(pw->pw_dir) / ".local" / "share").c_str(), 1);
+    else
+        ::unsetenv("HOME"); // SDL then gives no folder, rather than one relative to here
+}
 } // namespace
 
 AppFolders FoldersFor(const std::string& appId) {
     AppFolders folders;
+#if defined(__linux__) && !defined(__ANDROID__)
+    IgnoreInvalidDataHome();
+#endif
     char* pref = SDL_GetPrefPath("", appId.c_str());
     if (!pref) {
         LogWarning(std::string("the system gives no folder for the game's files (") + SDL_GetError() + ")");
@@ -36,9 +56,9 @@ AppFolders FoldersFor(const std::string& appId) {
 
 fs::path LegacyDataDir() {
     // A relative XDG_DATA_HOME is invalid and was ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return fs::path(xdg) / kLegacyFolder;
-    if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return fs::path(home) / ".local" / "share" / kLegacyFolder;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return fs::path(pw->pw_dir) / ".local" / "share" / kLegacyFolder;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); Absolute(xdg)) return fs::path(xdg) / kLegacyFolder;
+    if (const char* home = std::getenv("HOME"); Absolute(home)) return fs::path(home) / ".local" / "share" / kLegacyFolder;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && Absolute(pw->pw_dir)) return fs::path(pw->pw_dir) / ".local" / "share" / kLegacyFolder;
     return {};
 }
 

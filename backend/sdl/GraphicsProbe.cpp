@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 
 extern char** environ;
@@ -80,7 +81,10 @@ Graphics GraphicsNote::Read(const std::filesystem::path& dir, const std::string&
     if (ec) return damaged("unreadable");
     const auto age = std::filesystem::file_time_type::clock::now() - written;
     if (age > kLasts || age < -std::chrono::hours(1)) return Graphics::Unknown; // stale: found out again, quietly
-    std::ifstream in(file);
+    // Read without blocking: a named pipe put there since the look above is refused, not waited on.
+    std::string text, problem;
+    if (!ReadInputFile(file, kMaxNoteBytes, text, problem)) return damaged(problem);
+    std::istringstream in(text);
     std::string driver, word;
     if (!std::getline(in, driver) || !std::getline(in, word)) return damaged("cut short");
     Graphics g = Graphics::Unknown;

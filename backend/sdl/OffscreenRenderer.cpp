@@ -71,20 +71,7 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& png, std::string& e
         error = "no frame has been drawn";
         return false;
     }
-    if (png.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(png.parent_path(), ec);
-    }
-    const ImageLibrary* image = ImageLib();
-    if (!image) {
-        error = "could not write " + png.string() + ": " + ImageLibMissing();
-        return false;
-    }
-    if (image->SavePng(surface_, png.string().c_str()) != 0) {
-        error = "could not write " + png.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return SavePngFile(surface_, png, error);
 }
 
 bool OffscreenRenderer::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::string& error) {

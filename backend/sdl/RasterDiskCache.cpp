@@ -84,29 +84,40 @@ std::string RasterDiskCache::TakeWarning() {
     return std::exchange(pendingWarning_, std::string());
 }
 
-SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h, bool premultiplied) {
+SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h, bool premultiplied) { return Load(key, w, h, premultiplied, kMaxSide); }
+
+SDL_Surface* RasterDiskCache::Load(uint64_t key, int w, int h, bool premultiplied, int maxSide) {
     const bool anySize = w == 0 && h == 0;
     if (!enabled() || (!anySize && (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide))) return nullptr;
     const std::string file = EntryPath(key, w, h).string();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a named pipe or a device planted in the folder is refused, and replaced when
+    // the raster is kept again.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         ++misses_;
         return nullptr;
     }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        ++misses_;
+        Warn("entry " + file + " is not a regular file: ignored (made again)");
+        return nullptr;
+    }
     if (anySize) { // the size the entry says, checked like the rest below
         Header peek{};
-        if (::pread(fd, &peek, sizeof peek, 0) == static_cast<ssize_t>(sizeof peek) && peek.w > 0 && peek.h > 0 && peek.w <= kMaxSide &&
-            peek.h <= kMaxSide) {
+        const int side = std::min(maxSide, kMaxSide);
+        if (::pread(fd, &peek, sizeof peek, 0) == static_cast<ssize_t>(sizeof peek) && peek.w > 0 && peek.h > 0 &&
+            peek.w <= static_cast<uint32_t>(side) && peek.h <= static_cast<uint32_t>(side)) {
             w = static_cast<int>(peek.w);
             h = static_cast<int>(peek.h);
         } else {
-            w = h = 1; // damaged: the size check below fails
+            w = h = 1; // damaged, or larger than anything kept here: the size check below fails
         }
     }
     const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-    struct stat st{};
     SDL_Surface* s = nullptr;
-    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == sizeof(Header) + bytes;
+    bool ok = static_cast<std::size_t>(st.st_size) == sizeof(Header) + bytes;
     if (ok) s = NewArgbSurface(w, h);
     Header head{};
     if (s) {

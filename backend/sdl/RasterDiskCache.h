@@ -39,8 +39,9 @@ public:
     // Keeps an ARGB8888 raster, saying which form it is in; false when it could not be written.
     bool Store(uint64_t key, const SDL_Surface* surface, bool premultiplied = false);
     // The same for pictures whose size is known only once they are made (rendered texts, kept
-    // straight): named by the key alone, their size read from the entry.
-    SDL_Surface* LoadAnySize(uint64_t key) { return Load(key, 0, 0, false); }
+    // straight): named by the key alone, their size read from the entry. An entry larger than
+    // `maxSide` a side is refused (with a warning) as damaged: nothing the caller keeps is.
+    SDL_Surface* LoadAnySize(uint64_t key, int maxSide) { return Load(key, 0, 0, false, maxSide); }
     bool StoreAnySize(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, false, true); }
     // Removes old entries, then the least recently used ones above `maxBytes`.
     void Prune(std::size_t maxBytes = kMaxBytes);
@@ -56,6 +57,7 @@ public:
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
 private:
+    SDL_Surface* Load(uint64_t key, int w, int h, bool premultiplied, int maxSide);
     bool Store(uint64_t key, const SDL_Surface* surface, bool premultiplied, bool anySize);
     void Warn(const std::string& text);
 

@@ -28,8 +28,10 @@
 #include "backend/sdl/WorkerPool.h"
 #include "platform/AppServices.h"
 #include "platform/DrawList.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/SpriteInfo.h"
 
 namespace cp::sdl {
 namespace {
@@ -40,16 +42,16 @@ constexpr int kMinWindowW = 320, kMinWindowH = 181;
 
 // The window's icon: from the raster cache when an earlier start made it (so that no start
 // needs SDL_image for it), else rasterised and kept there.
-SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk) {
-    std::string ext = file.extension().string();
-    if (ext != ".svg") {
+// `problem` says why a file there could not be read.
+SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk, std::string& problem) {
+    const bool svg = file.extension() == ".svg";
+    std::string s;
+    if (!ReadInputFile(file, svg ? kMaxSvgBytes : kMaxPngBytes, s, problem)) return nullptr;
+    if (!svg) {
         const ImageLibrary* image = ImageLib();
-        return image ? image->Load(file.string().c_str()) : nullptr;
+        SDL_RWops* rw = image ? SDL_RWFromConstMem(s.data(), static_cast<int>(s.size())) : nullptr;
+        return rw ? image->LoadRw(rw, 1) : nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
     if (s.empty()) return nullptr;
     const uint64_t key = RasterDiskCache::Hash("window icon\n" + s);
     if (disk && disk->enabled())
@@ -229,12 +231,14 @@ void SdlApp::SetIcon() {
     if (!options_.iconFile.empty()) tries.push_back(options_.iconFile);
     for (const auto& p : IconCandidates(options_.contentDir)) tries.push_back(p);
     for (const auto& file : tries) {
-        if (!std::filesystem::exists(file)) continue;
-        if (SDL_Surface* icon = LoadIcon(file, disk_.get())) {
+        std::string problem;
+        if (StateOf(file, problem) == PathState::Missing) continue;
+        if (SDL_Surface* icon = problem.empty() ? LoadIcon(file, disk_.get(), problem) : nullptr) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
             return;
         }
+        if (!problem.empty()) LogWarning("window icon " + file.string() + " " + problem);
     }
     LogWarning("no window icon found (looked for " + tries.front().string() + ")");
 }
@@ -415,13 +419,7 @@ bool SdlApp::SaveScreenshot(Runtime& rt, const std::filesystem::path& png, std::
     bool ok = shot && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("could not read the window's pixels: ") + SDL_GetError();
     if (ok) {
-        if (png.has_parent_path()) {
-            std::error_code ec;
-            std::filesystem::create_directories(png.parent_path(), ec);
-        }
-        const ImageLibrary* image = ImageLib();
-        ok = image && image->SavePng(shot, png.string().c_str()) == 0;
-        if (!ok) error = "could not write " + png.string() + ": " + (image ? std::string(IMG_GetError()) : ImageLibMissing());
+        ok = SavePngFile(shot, png, error);
     }
     if (shot) SDL_FreeSurface(shot);
     SDL_RenderPresent(sdlRenderer_);

@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "backend/sdl/SdlLibraries.h"
+#include "platform/AudioClipInfo.h"
+#include "platform/InputFile.h"
+#include "platform/JsonInput.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -135,35 +138,63 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
         return nullptr;
     }
     if (missing_.count(clip)) return nullptr;
-    for (const char* ext : {".ogg", ".wav"}) {
-        const auto file = dir_ / (clip + ext);
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) continue;
-        if (std::filesystem::file_size(file, ec) >= kDecodeAsideBytes && !ec) {
-            decoding_.insert(clip);
-            if (holding_) held_.emplace_back(clip, file);
-            else StartDecoding(clip, file);
-            pending = true;
-            return nullptr;
-        }
-        if (Mix_Chunk* chunk = mix_->LoadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1)) {
-            chunks_[clip] = chunk;
-            return chunk;
-        }
-        LogWarning("sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError());
+    if (std::string why = ContentNameProblem(clip); !why.empty()) {
+        LogWarning("sound \"" + OneLine(clip, 2 * kQuotedChars) + "\" is refused: " + why + "; it must name a file inside " + dir_.string());
         missing_.insert(clip);
         return nullptr;
     }
-    LogWarning("sound '" + clip + "' not found in " + dir_.string());
+    for (const char* ext : {".ogg", ".wav"}) {
+        const auto file = dir_ / (clip + ext);
+        std::string problem;
+        const PathState state = StateOf(file, problem);
+        if (state == PathState::Missing) continue;
+        // Opened without blocking and only when it is a regular file of a sound's size: a named
+        // pipe or a device in its place is refused at once, never waited on under the lock.
+        InputFile in;
+        std::string bytes;
+        if (state == PathState::Present && in.Open(file, kMaxSoundBytes, problem)) {
+            if (in.size() >= kDecodeAsideBytes) {
+                decoding_.insert(clip);
+                if (holding_) held_.emplace_back(clip, file);
+                else StartDecoding(clip, file);
+                pending = true;
+                return nullptr;
+            }
+            if (in.ReadAll(kMaxSoundBytes, bytes, problem)) {
+                if (Mix_Chunk* chunk = Decode(bytes)) {
+                    chunks_[clip] = chunk;
+                    return chunk;
+                }
+                problem = std::string("could not be read: ") + Mix_GetError();
+            }
+        }
+        LogWarning(SoundName(clip, ext) + " " + problem);
+        missing_.insert(clip);
+        return nullptr;
+    }
+    LogWarning("sound '" + OneLine(clip, 2 * kQuotedChars) + "' not found in " + dir_.string());
     missing_.insert(clip);
     return nullptr;
 }
 
+Mix_Chunk* SdlAudioDevice::Decode(const std::string& bytes) const {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? mix_->LoadWavRw(rw, 1) : nullptr;
+}
+
+std::string SdlAudioDevice::SoundName(const std::string& clip, const std::string& ext) const {
+    return "sound '" + OneLine(clip, 2 * kQuotedChars) + "' (" + dir_.string() + "/" + OneLine(clip, 2 * kQuotedChars) + ext + ")";
+}
+
 void SdlAudioDevice::StartDecoding(const std::string& clip, const std::filesystem::path& file) {
     decoders_.emplace_back([this, clip, file] {
-        Mix_Chunk* chunk = mix_->LoadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
-        const std::string error = chunk ? "" : "sound '" + clip + "' (" + file.string() + ") could not be read: " + Mix_GetError();
-        Decoded(clip, chunk, error);
+        std::string bytes, problem;
+        Mix_Chunk* chunk = nullptr;
+        if (ReadInputFile(file, kMaxSoundBytes, bytes, problem)) {
+            chunk = Decode(bytes);
+            if (!chunk) problem = std::string("could not be read: ") + Mix_GetError();
+        }
+        Decoded(clip, chunk, chunk ? "" : SoundName(clip, file.extension().string()) + " " + problem);
     });
 }
 

@@ -64,6 +64,8 @@ public:
 private:
     // Callers hold mutex_. nullptr when the clip is missing or still being decoded (`pending`).
     Mix_Chunk* Chunk(const std::string& clip, bool& pending);
+    Mix_Chunk* Decode(const std::string& bytes) const; // a whole file's bytes
+    std::string SoundName(const std::string& clip, const std::string& ext) const; // for messages
     int StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice);
     void Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error);
     void StartDecoding(const std::string& clip, const std::filesystem::path& file); // callers hold mutex_

@@ -1,5 +1,13 @@
 #include "backend/sdl/SdlLibraries.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_loadso.h>
 
@@ -144,6 +152,44 @@ const SoundLibrary* SoundLib() { return Get(gSound); }
 std::string ImageLibMissing() { return Missing(gImage); }
 std::string TextLibMissing() { return Missing(gText); }
 std::string SoundLibMissing() { return Missing(gSound); }
+
+bool SavePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
+    auto failed = [&](const std::string& why) {
+        error = "could not write " + file.string() + ": " + why;
+        return false;
+    };
+    const ImageLibrary* image = ImageLib();
+    if (!image) return failed(ImageLibMissing());
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    // O_NONBLOCK: a named pipe with no reader fails at once (ENXIO) instead of waiting for one.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return failed(errno == ENXIO ? "not a regular file" : std::strerror(errno)); // ENXIO: a pipe
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed("not a regular file");
+    }
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        return failed(why);
+    }
+    FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        return failed(std::strerror(errno));
+    }
+    SDL_RWops* rw = SDL_RWFromFP(out, SDL_TRUE);
+    if (!rw) {
+        std::fclose(out);
+        return failed(SDL_GetError());
+    }
+    if (image->SavePngRw(surface, rw, 1) != 0) return failed(IMG_GetError());
+    return true;
+}
 
 bool ImageLibOpened() { return gImage.opened; }
 bool TextLibOpened() { return gText.opened; }

@@ -13,6 +13,8 @@
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <filesystem>
+#include <string>
 #include <SDL_ttf.h>
 
 namespace cp::sdl {
@@ -21,9 +23,9 @@ namespace cp::sdl {
 // library. The tables, the names looked up and the linked build's addresses all come from these.
 #define CP_IMAGE_FUNCTIONS(X) \
     X(Init, IMG_Init) \
-    X(Load, IMG_Load) \
+    X(LoadRw, IMG_Load_RW) /* files are read by the game itself, without blocking */ \
     X(LoadSizedSvg, IMG_LoadSizedSVG_RW) \
-    X(SavePng, IMG_SavePNG)
+    X(SavePngRw, IMG_SavePNG_RW)
 
 #define CP_TEXT_FUNCTIONS(X) \
     X(Init, TTF_Init) \
@@ -64,6 +66,11 @@ struct SoundLibrary {
     CP_SOUND_FUNCTIONS(CP_LIBRARY_MEMBER)
 };
 #undef CP_LIBRARY_MEMBER
+
+// Writes `surface` as a PNG to `file`, made or replaced. The file is opened by the game without
+// blocking: a named pipe, a device or anything else that is not a regular file is refused. False
+// with `error` ("could not write FILE: ...") otherwise.
+bool SavePngFile(SDL_Surface* surface, const std::filesystem::path& file, std::string& error);
 
 // nullptr when the library cannot be had (said once in the log).
 const ImageLibrary* ImageLib();

@@ -20,6 +20,10 @@ constexpr uint64_t kKeepFrames = 300;
 constexpr std::size_t kMaxTextures = 512;
 constexpr int kProbePointSize = 100;
 constexpr int kMaxLineHeightPx = 1024;
+// Texts kept on disk are at most this large a side (a line of text across a large screen, a
+// paragraph down it); larger ones are made at each start. A kept entry that says it is larger
+// was not written by us: refused, and the text made again.
+constexpr int kMaxKeptTextSide = 4096;
 // SDL_ttf is started and stopped, and fonts opened and closed, by one thread at a time: caches on
 // several threads (a scene's texts made aside while the drawing thread renders its own) share its
 // one FreeType library.
@@ -166,10 +170,12 @@ TextCache::Entry TextCache::Made(const TextRequest& r) {
     ++made_;
     Entry e;
     const uint64_t key = disk_ && disk_->enabled() ? DiskKey(r) : 0;
-    if (key) e.straight = disk_->LoadAnySize(key);
+    if (key) e.straight = disk_->LoadAnySize(key, kMaxKeptTextSide);
+    if (key)
+        if (std::string w = disk_->TakeWarning(); !w.empty()) LogWarning(w);
     if (!e.straight) {
         e.straight = Render(r);
-        if (e.straight && key) disk_->StoreAnySize(key, e.straight);
+        if (e.straight && key && e.straight->w <= kMaxKeptTextSide && e.straight->h <= kMaxKeptTextSide) disk_->StoreAnySize(key, e.straight);
     }
     if (!e.straight) return e;
     e.tex.premultiplied = Premultiplied(e.straight);

@@ -18,6 +18,7 @@
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/SdlLibraries.h"
 #include "backend/sdl/WorkerPool.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/SpriteInfo.h"
 
@@ -400,10 +401,11 @@ bool TextureCache::PrepareJob(const SpriteInfo& sprite, const Key& key, bool pre
     if (!job.svg) return true;
     auto& file = svgText_[sprite.path];
     if (file.text.empty()) {
-        std::ifstream in(sprite.file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        file.text = all.str();
+        std::string problem;
+        if (!ReadInputFile(sprite.file, kMaxSvgBytes, file.text, problem)) {
+            file.text.clear();
+            job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") " + problem;
+        }
         file.hash = RasterDiskCache::Hash(file.text);
     }
     job.text = &file.text;
@@ -470,6 +472,7 @@ SDL_Surface* TextureCache::RasteriseInBands(const std::string& svg, int w, int h
 void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
     const SpriteInfo& sprite = *job.sprite;
     SDL_Surface* surface = nullptr;
+    if (!job.error.empty()) return; // the file could not be read
     if (job.svg) {
         if (disk && (surface = disk->Load(job.hash, job.w, job.h, job.premultiplied))) {
             job.surface = surface;
@@ -482,7 +485,13 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
             surface = Rasterise(*job.text, job.w, job.h);
         }
     } else if (const ImageLibrary* image = ImageLib()) {
-        surface = image->Load(sprite.file.string().c_str());
+        std::string bytes, problem;
+        if (!ReadInputFile(sprite.file, kMaxPngBytes, bytes, problem)) {
+            job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") " + problem;
+            return;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        surface = rw ? image->LoadRw(rw, 1) : nullptr;
     }
     if (!surface) {
         // Without the library every sprite fails alike: said once, by the library's own line.

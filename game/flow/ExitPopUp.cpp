@@ -17,7 +17,7 @@ const ClassInfo& ExitPopUp::Info() {
                                       .field("blackTexture", &ExitPopUp::blackTexture)
                                       .field("PrivacyOfMainPage", &ExitPopUp::PrivacyOfMainPage)
                                       .field("buttonAudioSource", &ExitPopUp::buttonAudioSource)
-                                      .field("buttonClickSound", &ExitPopUp::buttonClickSound)
+                                      .contentField("buttonClickSound", &ExitPopUp::buttonClickSound)
                                       .method("YesButton", &ExitPopUp::YesButton)
                                       .method("NoButton", &ExitPopUp::NoButton)
                                       .build();

@@ -28,7 +28,7 @@ SceneObject* AddImage(Runtime& rt, const char* name, SceneObject* parent, Vec2 a
 
 const ClassInfo& HomePopUp::Info() {
     static const ClassInfo info = ClassBuilder<HomePopUp>("HomePopUp")
-                                      .field("buttonClickSound", &HomePopUp::buttonClickSound)
+                                      .contentField("buttonClickSound", &HomePopUp::buttonClickSound)
                                       .method("HomeButton", &HomePopUp::HomeButton)
                                       .method("StayButton", &HomePopUp::StayButton)
                                       .build();

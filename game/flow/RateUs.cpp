@@ -19,7 +19,7 @@ const ClassInfo& RateUs::Info() {
                                       .field("rateUsBox", &RateUs::rateUsBox)
                                       .field("nextBtn", &RateUs::nextBtn)
                                       .field("buttonAudioSource", &RateUs::buttonAudioSource)
-                                      .field("buttonClickSound", &RateUs::buttonClickSound)
+                                      .contentField("buttonClickSound", &RateUs::buttonClickSound)
                                       .method("BtnYes", &RateUs::BtnYes)
                                       .method("BtnNo", &RateUs::BtnNo)
                                       .build();

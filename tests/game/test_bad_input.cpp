@@ -2,6 +2,7 @@
 // names the file (and the object and field where there is one), and the game starts and plays on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -220,6 +221,70 @@ const BadInput kCases[] = {
      },
      {"1-selection.json", "not a regular file"}, 0, 1},
 
+    // Names in scenes that cannot be files, or would be files outside the content folder.
+    {"ClipNameLongerThanAFileNameMay",
+     [](const Folders& f) { Edit(f.content / "scenes" / "0-menu.json", "\"clip\": \"music-loop\"", "\"clip\": \"" + Repeat("m", 300) + "\""); },
+     {"sound \"mmmm", "File name too long"}},
+    {"ClipNameLeavesTheContentFolder",
+     [](const Folders& f) {
+         Edit(f.content / "scenes" / "1-selection.json", "\"objects\": [",
+              R"("objects": [{"name": "Leak", "components": [{"type": "AudioSource", "clip": "../../../etc/passwd"}]},)");
+     },
+     {"1-selection.json", "object \"Leak\"", "field \"clip\"", "contains '..'", "inside the content folder"}, 0, 1},
+    {"ClipNameIsAnAbsolutePath",
+     [](const Folders& f) {
+         Edit(f.content / "scenes" / "1-selection.json", "\"objects\": [",
+              R"("objects": [{"name": "Leak", "components": [{"type": "AudioSource", "clip": "/etc/passwd"}]},)");
+     },
+     {"1-selection.json", "object \"Leak\"", "field \"clip\"", "absolute path"}, 0, 1},
+    {"ClickSoundLeavesTheContentFolder",
+     [](const Folders& f) { Edit(f.content / "scenes" / "2-milking.json", "\"SoundClick\": \"", "\"SoundClick\": \"../"); },
+     {"2-milking.json", "field \"SoundClick\"", "contains '..'"}, 0, 2},
+    {"AnimationClipLeavesTheContentFolder",
+     [](const Folders& f) {
+         Edit(f.content / "scenes" / "1-selection.json", "\"objects\": [",
+              R"("objects": [{"name": "Leak", "components": [{"type": "Animator", "states": {"Idle": "../scenes/0-menu"}}]},)");
+     },
+     {"1-selection.json", "object \"Leak\"", "field \"states\"", "contains '..'"}, 0, 1},
+    {"SceneStringsWithTerminalEscapes",
+     [](const Folders& f) {
+         Edit(f.content / "scenes" / "0-menu.json", "\"objects\": [",
+              R"("objects": [{"name": "Cow\u001b[2J", "components": [{"type": "Animator", "defaultState": "Moo\u001b]0;owned\u0007\u009b"}]},)");
+     },
+     {"animator of \"Cow\\x1b[2J\"", "no state \"Moo\\x1b]0;owned\\x07\\x9b\""}},
+
+    // Sounds that are not files: each is refused at once, never waited on.
+    {"SoundIsALoopOfLinks",
+     [](const Folders& f) {
+         fs::remove(f.content / "sounds" / "music-loop.ogg");
+         fs::create_symlink("music-loop.ogg", f.content / "sounds" / "music-loop.ogg");
+     },
+     {"sound \"music-loop\"", "Too many levels of symbolic links"}},
+    {"SoundIsALinkToADevice",
+     [](const Folders& f) {
+         fs::remove(f.content / "sounds" / "music-loop.ogg");
+         fs::create_symlink("/dev/zero", f.content / "sounds" / "music-loop.ogg");
+     },
+     {"music-loop.ogg", "not a regular file: a device"}},
+    {"SoundIsANamedPipe",
+     [](const Folders& f) {
+         fs::remove(f.content / "sounds" / "music-loop.ogg");
+         ASSERT_EQ(::mkfifo((f.content / "sounds" / "music-loop.ogg").c_str(), 0600), 0);
+     },
+     {"music-loop.ogg", "not a regular file: a named pipe"}},
+    {"AnimationClipIsANamedPipe",
+     [](const Folders& f) {
+         fs::remove(f.content / "clips" / "milking" / "teat-idle.json");
+         ASSERT_EQ(::mkfifo((f.content / "clips" / "milking" / "teat-idle.json").c_str(), 0600), 0);
+     },
+     {"teat-idle.json", "not a regular file: a named pipe"}, 2},
+    {"SpriteIsALoopOfLinks",
+     [](const Folders& f) {
+         fs::remove(f.content / "sprites" / "Menu" / "background.svg");
+         fs::create_symlink("background.svg", f.content / "sprites" / "Menu" / "background.svg");
+     },
+     {"background.svg", "Too many levels of symbolic links"}},
+
     // Animation clips.
     {"ClipNumberTooLarge",
      [](const Folders& f) { Write(f.content / "clips" / "milking" / "teat-idle.json", R"({"length": 1e400, "tracks": []})"); },
@@ -344,6 +409,8 @@ TEST_P(BadInputTest, IsReportedInOneShortLineAndTheGamePlaysOn) {
     for (const auto& line : LogLines()) {
         EXPECT_LE(line.text.size(), kLongestLine) << line.text.substr(0, 200);
         EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text.substr(0, 200);
+        EXPECT_TRUE(std::none_of(line.text.begin(), line.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            << "no control character reaches a terminal: " << line.text.substr(0, 200);
         bool all = true;
         for (const auto& part : bad.message) all = all && line.text.find(part) != std::string::npos;
         if (all) reports.push_back(line.text);

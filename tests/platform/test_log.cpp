@@ -28,6 +28,10 @@ TEST(Log, EveryLineIsOneBoundedLine) {
         {"first\nsecond\r\nthird", "first second  third", "third", 100},
         {huge, std::string(100, 'x'), "(10483760 more bytes)", 2100},
         {acrossCut, std::string(1999, 'a') + " ... (", "(12 more bytes)", 2100},
+        // Terminal controls from a file are shown, not obeyed: escape sequences, a bell, a tab,
+        // a NUL, DEL and the C1 control CSI (U+009B); other characters stay as they are.
+        {"object \"Cow\x1b[2J\x1b]0;owned\x07\" says\tmoo", "object \"Cow\\x1b[2J\\x1b]0;owned\\x07\" says\\x09moo", "moo", 100},
+        {std::string("a\0b\x7f c\xC2\x9B" "1m \xC3\xA9t\xC3\xA9", 16), "a\\x00b\\x7f c\\x9b1m \xC3\xA9t\xC3\xA9", "\xC3\xA9", 100},
     };
     for (const auto& c : cases) {
         const std::string out = Logged(c.in);

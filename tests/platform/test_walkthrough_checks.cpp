@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/headless/Walkthrough.h"
+#include "platform/Log.h"
 #include "support/TestRuntime.h"
 
 using namespace cp;
@@ -69,6 +70,29 @@ TEST(WalkthroughChecks, RestartEndsTheRunAndTheRestRunsOnTheNextGame) {
         EXPECT_FALSE(walk.RunText(c.script, "restart")) << c.script;
         EXPECT_EQ(walk.failure(), c.failure);
         EXPECT_EQ(walk.restartAfter(), 0);
+    }
+}
+
+// A run without a window draws nothing, yet reports each sprite that cannot be drawn once, as a
+// window run does: whether a sprite renderer, a canvas image or a particle system names it.
+TEST(WalkthroughChecks, AMissingSpriteIsReportedOnceWithoutAWindow) {
+    SetLogEcho(false);
+    ClearLog();
+    test::TestRuntime t;
+    t.Scene(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "components": [{"type": "SpriteRenderer", "sprite": "Nowhere/ground"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Plate", "components": [{"type": "Image", "sprite": "Nowhere/plate"}]}]},
+      {"name": "Sparks", "components": [{"type": "ParticleSystem", "sprite": "Nowhere/spark"}]}
+    ]})");
+    Walkthrough walk(t.rt(), 60);
+    ASSERT_TRUE(walk.RunText("wait 1\nwait 1", "sprites")) << walk.failure();
+    SetLogEcho(true);
+    for (const char* sprite : {"Nowhere/ground", "Nowhere/plate", "Nowhere/spark"}) {
+        int lines = 0;
+        for (const auto& line : LogLines()) lines += line.level == LogLevel::Warning && line.text.find(sprite) != std::string::npos;
+        EXPECT_EQ(lines, 1) << sprite;
     }
 }
 

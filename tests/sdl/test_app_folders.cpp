@@ -76,6 +76,23 @@ TEST_F(AppFoldersTest, EarlierVersionsFolderFollowsXdgThenHome) {
     EXPECT_EQ(LegacyDataDir(), fs::path("/home/kid/.local/share/chillypops"));
 }
 
+// The XDG rules: an empty or relative XDG_DATA_HOME is ignored, as if unset. Taken as it is, an
+// empty one made the folder at the root of the file system, a relative one wherever the game
+// was started.
+TEST_F(AppFoldersTest, AnEmptyOrRelativeDataHomeIsIgnored) {
+    Set("HOME", (root_ / "home").c_str());
+    const fs::path here = fs::current_path();
+    fs::current_path(root_);
+    for (const char* invalid : {"", "relative/share"}) {
+        Set("XDG_DATA_HOME", invalid);
+        const AppFolders folders = FoldersFor("io.chillypops.game");
+        EXPECT_EQ(fs::weakly_canonical(folders.data), fs::weakly_canonical(root_ / "home" / ".local" / "share" / "io.chillypops.game"))
+            << "XDG_DATA_HOME=\"" << invalid << "\"";
+    }
+    EXPECT_FALSE(fs::exists(root_ / "relative"));
+    fs::current_path(here);
+}
+
 TEST_F(AppFoldersTest, EarlierSettingsAreCopiedOnceAndKept) {
     const fs::path old = root_ / "old", fresh = root_ / "new";
     Write(old / "settings.json", R"({"lock": 1, "Concent": 1})");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,21 @@ void ScribbleOverPixels(const Folder& f, bool premultiplied) {
     }
 }
 void FolderIsAFile(const Folder& f, bool) { std::ofstream(f.cache) << "not a folder"; }
+// In place of the entry, something that reading would wait on for ever.
+void EntryIsANamedPipe(const Folder& f, bool premultiplied) {
+    FillByOneStart(f, premultiplied);
+    for (const auto& e : Entries(f.cache)) {
+        fs::remove(e);
+        ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0);
+    }
+}
+void EntryIsALinkToADevice(const Folder& f, bool premultiplied) {
+    FillByOneStart(f, premultiplied);
+    for (const auto& e : Entries(f.cache)) {
+        fs::remove(e);
+        fs::create_symlink("/dev/zero", e);
+    }
+}
 
 struct Case {
     const char* name;
@@ -103,6 +119,8 @@ const Case kCases[] = {
     {"TruncatedEntryIsMadeAgainWithOneWarning", Truncate, 0, 1, 1, true},
     {"ScribbledEntryIsMadeAgainWithOneWarning", ScribbleOverPixels, 0, 1, 1, true},
     {"UnwritableFolderDrawsAnywayWithOneWarning", FolderIsAFile, 0, 1, 1, false},
+    {"NamedPipeEntryIsRefusedAtOnceAndReplaced", EntryIsANamedPipe, 0, 1, 1, true},
+    {"EntryLinkedToADeviceIsRefusedAndReplaced", EntryIsALinkToADevice, 0, 1, 1, true},
 };
 
 class RasterCache : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
@@ -220,6 +238,56 @@ TEST(TextCacheOnDisk, LaterStartsLoadWhatTheFirstRendered) {
     EXPECT_NE(TextPixels(wider, other), want);
     EXPECT_EQ(other->hits(), 0);
     EXPECT_EQ(Entries(f.cache).size(), 2u);
+    fs::remove_all(f.root);
+}
+
+// A text entry is outside input like any file: one planted with a well-formed header, a right
+// checksum and a size the game never keeps (here just over the largest side kept) is refused
+// without reading its pixels, said once, and the text is made and kept again. A named pipe in
+// its place is refused the same way, at once.
+TEST(TextCacheOnDisk, EntriesLargerThanAnyKeptTextOrNotFilesAreMadeAgain) {
+    SetLogEcho(false);
+    const Folder f = TempFolder("planted-texts");
+    const TextRequest play{"Play", 40, true, 0, TextAlign::Center};
+    const std::vector<Uint32> want = TextPixels(play, nullptr);
+    ASSERT_FALSE(want.empty()) << "no font (install fonts-quicksand)";
+    ASSERT_EQ(TextPixels(play, std::make_shared<RasterDiskCache>(f.cache)), want);
+    ASSERT_EQ(Entries(f.cache).size(), 1u);
+    const fs::path entry = Entries(f.cache).front();
+    const uint64_t key = std::stoull(entry.filename().string().substr(0, 16), nullptr, 16);
+    const auto keptSize = fs::file_size(entry);
+
+    struct Plant {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Plant plants[] = {
+        {"wider than any kept text",
+         [&] {
+             SDL_Surface* wide = NewArgbSurface(4097, 2);
+             ASSERT_TRUE(wide);
+             ASSERT_TRUE(RasterDiskCache(f.cache).StoreAnySize(key, wide));
+             SDL_FreeSurface(wide);
+         }},
+        {"a named pipe",
+         [&] {
+             fs::remove(entry);
+             ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+         }},
+    };
+    for (const Plant& p : plants) {
+        p.plant();
+        ClearLog();
+        auto disk = std::make_shared<RasterDiskCache>(f.cache);
+        EXPECT_EQ(TextPixels(play, disk), want) << p.name;
+        EXPECT_EQ(disk->hits(), 0) << p.name;
+        EXPECT_EQ(disk->warnings(), 1) << p.name;
+        int lines = 0;
+        for (const auto& line : LogLines()) lines += line.text.find(entry.filename().string()) != std::string::npos;
+        EXPECT_EQ(lines, 1) << p.name << ": one line names the entry";
+        EXPECT_TRUE(fs::is_regular_file(entry)) << p.name;
+        EXPECT_EQ(fs::file_size(entry), keptSize) << p.name << ": kept again as made";
+    }
     fs::remove_all(f.root);
 }
 

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "backend/sdl/SdlAudioDevice.h"
 #include "tests/sdl/SdlTestSupport.h"
 
@@ -75,6 +78,46 @@ TEST(SdlAudioDevice, AMissingClipPlaysNothingAndIsReportedOnce) {
     int mentions = 0;
     for (const auto& line : LogLines()) mentions += line.text.find("no-such-sound") != std::string::npos;
     EXPECT_EQ(mentions, 1);
+}
+
+// Sounds that are not files (a named pipe, a link to a device, a loop of links, a name no file
+// may have) and names that would leave the sounds folder: each plays nothing, at once, and is
+// reported in one line naming it, while the other sounds play on.
+TEST(SdlAudioDevice, SoundsThatAreNotFilesAreRefusedAtOnceAndTheOthersPlay) {
+    SetLogEcho(false);
+    ClearLog();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("cp-odd-sounds-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(Sounds() / "click.ogg", dir / "click.ogg");
+    ASSERT_EQ(::mkfifo((dir / "pipe.ogg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.wav");
+    fs::create_symlink("loop.ogg", dir / "loop.ogg");
+    struct Case {
+        std::string clip, said;
+    };
+    const Case cases[] = {
+        {"pipe", "a named pipe"},
+        {"zero", "a device"},
+        {"loop", "Too many levels of symbolic links"},
+        {std::string(300, 'm'), "File name too long"},
+        {"../sounds/click", "'..'"},
+        {"/etc/passwd", "absolute path"},
+    };
+    {
+        SdlAudioDevice audio(dir);
+        ASSERT_TRUE(audio.opened());
+        for (const Case& c : cases) {
+            EXPECT_EQ(audio.Play(c.clip, false, 1), 0) << c.clip;
+            EXPECT_EQ(audio.Play(c.clip, false, 1), 0) << c.clip;
+            int lines = 0;
+            for (const auto& line : LogLines()) lines += line.text.find(c.said) != std::string::npos;
+            EXPECT_EQ(lines, 1) << c.clip.substr(0, 40) << ": one line says " << c.said;
+        }
+        EXPECT_GT(audio.Play("click", false, 1), 0);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SdlAudioDevice, WithoutADeviceItPlaysSilently) {

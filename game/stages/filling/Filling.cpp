@@ -95,7 +95,7 @@ std::string ButtonArrow(int m, int k) { return "Arrow" + Num(m + 1) + Num(k); }
 
 const ClassInfo& Filling::Info() {
     static const ClassInfo info = ClassBuilder<Filling>("Filling")
-                                      .field("SoundClick", &Filling::SoundClick)
+                                      .contentField("SoundClick", &Filling::SoundClick)
                                       .method("StrawbryBottleM", &Filling::StrawbryBottleM)
                                       .method("StrawbryBtlD", &Filling::StrawbryBtlD)
                                       .method("StrawbryBottleRot", &Filling::StrawbryBottleRot)

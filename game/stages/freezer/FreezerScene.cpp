@@ -53,7 +53,7 @@ constexpr float kBeltTime = 5, kBeltDelay = 0.5f;
 
 const ClassInfo& FreezerScene::Info() {
     static const ClassInfo info = ClassBuilder<FreezerScene>("FreezerScene")
-                                      .field("SoundClick", &FreezerScene::SoundClick)
+                                      .contentField("SoundClick", &FreezerScene::SoundClick)
                                       .field("rateUsBox", &FreezerScene::rateUsBox)
                                       .field("nextButton", &FreezerScene::nextButton)
                                       .method("MildStickSet", &FreezerScene::MildStickSet)

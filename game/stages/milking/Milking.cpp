@@ -25,7 +25,7 @@ const char* const kMilkIntro = "Milking/intro-milk";
 
 const ClassInfo& Milking::Info() {
     static const ClassInfo info = ClassBuilder<Milking>("Milking")
-                                      .field("SoundClick", &Milking::SoundClick)
+                                      .contentField("SoundClick", &Milking::SoundClick)
                                       .method("textB", &Milking::textB)
                                       .method("CowAl", &Milking::CowAl)
                                       .method("NextAL", &Milking::NextAL)

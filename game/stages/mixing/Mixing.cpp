@@ -64,7 +64,7 @@ float Spoonful(const float (&levels)[2], int spoonCount) { return levels[spoonCo
 
 const ClassInfo& Mixing::Info() {
     static const ClassInfo info = ClassBuilder<Mixing>("Mixing")
-                                      .field("SoundClick", &Mixing::SoundClick)
+                                      .contentField("SoundClick", &Mixing::SoundClick)
                                       .field("SpoonCount", &Mixing::SpoonCount)
                                       .method("MilkBottleRot", &Mixing::MilkBottleRot)
                                       .method("MilkBottleP", &Mixing::MilkBottleP)

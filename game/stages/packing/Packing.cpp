@@ -33,7 +33,7 @@ const char* FlavourSprite(int product, int mold) {
 
 const ClassInfo& Packing::Info() {
     static const ClassInfo info = ClassBuilder<Packing>("Packing")
-                                      .field("SoundClick", &Packing::SoundClick)
+                                      .contentField("SoundClick", &Packing::SoundClick)
                                       .method("Mold1Stick1Al", &Packing::Mold1Stick1Al)
                                       .method("WrapAl", &Packing::WrapAl)
                                       .method("Wrap1Set", &Packing::Wrap1Set)

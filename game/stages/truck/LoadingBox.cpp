@@ -34,7 +34,7 @@ constexpr float kNextX = 4.9f, kNextY = -3.05f, kNextTime = 1, kNextDelay = 0.5f
 
 const ClassInfo& LoadingBox::Info() {
     static const ClassInfo info = ClassBuilder<LoadingBox>("LoadingBox")
-                                      .field("SoundClick", &LoadingBox::SoundClick)
+                                      .contentField("SoundClick", &LoadingBox::SoundClick)
                                       .method("BoxM", &LoadingBox::BoxM)
                                       .method("AgainBoxAl", &LoadingBox::AgainBoxAl)
                                       .method("NextBtnM", &LoadingBox::NextBtnM)
