@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -98,6 +99,7 @@ void GrownUpCheck::Build() {
     img->sprite = "Shared/no";
     img->size = {1.3f, 1.3f};
     close->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Cancel);
+    root.AddComponent<ClosesOnBack>()->button = close; // the back key closes the sum as this button does
 }
 
 void GrownUpCheck::Pick(int choice) {
