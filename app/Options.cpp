@@ -34,6 +34,8 @@ const char* Usage() {
            "  --headless --script FILE\n"
            "                         play the walkthrough FILE without a window on a fixed frame\n"
            "                         time; exits 1 at the first failed expectation\n"
+           "  --record-sound FILE    with --headless: play the walkthrough with its sound, written\n"
+           "                         to FILE (raw 16-bit stereo at 44.1 kHz), at the sound's pace\n"
            "  --screenshot FILE [--at SECONDS]\n"
            "                         play SECONDS (default 2) off-screen, then save the frame as PNG\n"
            "  --monkey SEED [--events N] [--draw-every N] [--trace]\n"
@@ -76,6 +78,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (o.ads != "fill" && o.ads != "fail" && o.ads != "none") { error = "--ads needs fill, fail or none"; return false; }
         }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
+        else if (a == "--record-sound") { if (!value(v)) return false; o.recordSound = v; }
         else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
         else if (a == "--data-dir") { if (!value(v)) return false; o.dataDir = v; }
         else if (a == "--content") { if (!value(v)) return false; o.contentDir = v; }
@@ -98,6 +101,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else { error = "unknown option " + a + " (see --help)"; return false; }
     }
     if (o.headless && o.script.empty()) { error = "--headless needs --script FILE"; return false; }
+    if (!o.recordSound.empty() && !o.headless) { error = "--record-sound needs --headless --script FILE"; return false; }
     return true;
 }
 

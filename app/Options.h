@@ -10,6 +10,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     std::filesystem::path script;       // walkthrough to run (headless)
+    std::filesystem::path recordSound;  // headless: play the script with its sound, recorded here
     std::filesystem::path screenshot;   // render off-screen to this PNG and exit
     double screenshotAt = 2.0;          // seconds of play before the screenshot
     std::filesystem::path dataDir;      // empty: the user's data folder

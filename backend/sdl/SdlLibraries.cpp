@@ -101,7 +101,9 @@ std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
             {"Mix_Volume", reinterpret_cast<void**>(&t.Volume)},
             {"Mix_MasterVolume", reinterpret_cast<void**>(&t.MasterVolume)},
             {"Mix_Pause", reinterpret_cast<void**>(&t.Pause)},
-            {"Mix_Resume", reinterpret_cast<void**>(&t.Resume)}};
+            {"Mix_Resume", reinterpret_cast<void**>(&t.Resume)},
+            {"Mix_QuerySpec", reinterpret_cast<void**>(&t.QuerySpec)},
+            {"Mix_SetPostMix", reinterpret_cast<void**>(&t.SetPostMix)}};
 }
 #else
 // The linked functions themselves.
@@ -112,7 +114,8 @@ void Linked(TextLibrary& t) {
 }
 void Linked(SoundLibrary& t) {
     t = {&Mix_Init,  &Mix_Quit,   &Mix_OpenAudio, &Mix_CloseAudio,  &Mix_AllocateChannels, &Mix_LoadWAV_RW, &Mix_FreeChunk,
-         &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Playing, &Mix_Volume, &Mix_MasterVolume, &Mix_Pause, &Mix_Resume};
+         &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Playing, &Mix_Volume, &Mix_MasterVolume, &Mix_Pause, &Mix_Resume,
+         &Mix_QuerySpec, &Mix_SetPostMix};
 }
 #endif
 

@@ -52,6 +52,8 @@ struct SoundLibrary {
     decltype(&Mix_MasterVolume) MasterVolume;
     decltype(&Mix_Pause) Pause;
     decltype(&Mix_Resume) Resume;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_SetPostMix) SetPostMix;
 };
 
 // nullptr when the library cannot be had (said once in the log).
