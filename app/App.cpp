@@ -196,6 +196,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             local->SetMode(mode);
         }
         if (o.product) GameManager::Instance().IceCreams = o.product;
+        if (!o.links.empty())
+            rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
         sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
     };
     if (o.headless) {

@@ -22,6 +22,9 @@ const char* Usage() {
            "                         default in a window), fail every load (retried after a pause\n"
            "                         that doubles), or answer none (the default of walkthroughs,\n"
            "                         screenshots and monkey runs). No advert ever leaves the game\n"
+           "  --links all|web|none   which links a run without a window opens: all (the default), web\n"
+           "                         pages only (as a desktop, where nothing takes the store's own\n"
+           "                         link) or none\n"
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -76,6 +79,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             o.ads = v;
             if (o.ads != "fill" && o.ads != "fail" && o.ads != "none") { error = "--ads needs fill, fail or none"; return false; }
+        }
+        else if (a == "--links") {
+            if (!value(v)) return false;
+            o.links = v;
+            if (o.links != "all" && o.links != "web" && o.links != "none") { error = "--links needs all, web or none"; return false; }
         }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
         else if (a == "--record-sound") { if (!value(v)) return false; o.recordSound = v; }

@@ -4,6 +4,7 @@
 #include "game/ads/ConcentAndPolicy.h"
 #include "game/ads/GrownUpCheck.h"
 #include "game/ads/MobAdsNetwork.h"
+#include "game/ads/StoreNotice.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {
@@ -14,6 +15,7 @@ void RegisterAdsComponents() {
     registry.Add(ConcentAndPolicy::Info());
     registry.Add(AdsCallingScript::Info());
     registry.Add(GrownUpCheck::Info());
+    registry.Add(StoreNotice::Info());
 }
 
 } // namespace cp

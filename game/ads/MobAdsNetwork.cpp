@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/ads/StoreNotice.h"
 #include "game/flow/PersistentKeys.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -270,7 +271,11 @@ void MobAdsNetwork::ShowInterstitial() {
 
 void MobAdsNetwork::RateUs() {
     auto& app = object().runtime().app();
-    app.OpenURL("market://details?id=" + app.Identifier());
+    if (app.OpenURL("market://details?id=" + app.Identifier())) return;
+    // Nothing here takes the store's own link (a desktop, a browser): its web page instead, and
+    // when that does not open either, the grown-up is told so.
+    if (app.OpenURL("https://play.google.com/store/apps/details?id=" + app.Identifier())) return;
+    StoreNotice::Show();
 }
 
 } // namespace cp
