@@ -221,6 +221,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    so.fitToScreen = !o.windowGiven;
     so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
     {
         std::error_code ec;

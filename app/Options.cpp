@@ -106,6 +106,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             auto x = s.find('x');
             if (x == std::string::npos || !Number(s.substr(0, x).c_str(), o.width) || !Number(s.substr(x + 1).c_str(), o.height) ||
                 o.width < 16 || o.height < 16) { error = "--window needs WIDTHxHEIGHT, e.g. 1280x723"; return false; }
+            o.windowGiven = true;
         } else { error = "unknown option " + a + " (see --help)"; return false; }
     }
     if (o.headless && o.script.empty()) { error = "--headless needs --script FILE"; return false; }

@@ -24,6 +24,7 @@ struct Options {
     std::string ads;                    // fill | fail | none; empty: fill in a window, none off-screen
     std::string links;                  // all | web | none: which links open without a window (empty: all)
     int width = 1280, height = 723;
+    bool windowGiven = false;           // --window: that size as it is, not fitted to the screen
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
     bool probeGraphics = false;         // say what draws with the accelerated renderer and exit
