@@ -22,6 +22,7 @@
 #include "backend/sdl/TextureCache.h"
 #include "backend/sdl/TextCache.h"
 #include "bench/BenchSupport.h"
+#include "bench/DrawnGame.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "platform/AppServices.h"
@@ -63,28 +64,13 @@ void BM_MemoryPerRound(benchmark::State& state) {
     const std::string later = LaterRound(text.str());
     double first = 0, last = 0;
     for (auto _ : state) {
-        const fs::path data = fs::temp_directory_path() / ("chilly-bench-memory-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        cp::RuntimeConfig config;
-        config.contentDir = CHILLY_SOURCE_CONTENT;
-        config.settingsFile = data / "settings.json";
-        config.deterministicLoads = true;
-        cp::Runtime rt(config);
-        rt.app().SetOnline(true);
-        if (auto* local = dynamic_cast<cp::LocalAdsSdk*>(&rt.ads())) local->SetMode(cp::LocalAdsMode::None);
-        if (!rt.LoadSceneNow(0)) {
-            state.SkipWithError("the main menu could not be loaded");
+        cp::bench::DrawnGame game("memory");
+        if (!game.error.empty()) {
+            state.SkipWithError(game.error.c_str());
             return;
         }
-        cp::sdl::OffscreenRenderer off;
-        std::string error;
-        rt.StartPendingComponents();
-        if (!off.Render(rt, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        rt.SetScenePreparer(off.renderer()->sceneAhead());
-        rt.settings().WriteInBackground();
+        cp::Runtime& rt = *game.rt;
+        cp::sdl::OffscreenRenderer& off = *game.off;
         cp::Walkthrough walkthrough(rt, 60);
         cp::SetDebugLog(false); // as in a window
         walkthrough.SetAfterFrame([&](cp::Runtime& r) { off.renderer()->Draw(r); });
@@ -105,7 +91,6 @@ void BM_MemoryPerRound(benchmark::State& state) {
             if (round == 1) first = mb;
             last = mb;
         }
-        fs::remove_all(data);
     }
     state.counters["rss_round1_mb"] = first;
     state.counters["rss_last_mb"] = last;
