@@ -14,6 +14,7 @@ PACKAGES=(
   libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand sox libsox-fmt-all espeak-ng ffmpeg desktop-file-utils appstream
+  xvfb xdotool x11-utils
   libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev
 )

@@ -16,6 +16,8 @@
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
+#include "backend/sdl/SdlAudioDevice.h"
+#include "backend/sdl/SoundRecording.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
@@ -63,15 +65,21 @@ bool StartScene(Runtime& rt, const Options& o) {
 // saved, as at a quit) and a new one is started, as the program would start again.
 int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& start) {
     std::unique_ptr<sdl::OffscreenRenderer> offscreen;
+    std::unique_ptr<sdl::SoundRecording> recording;
     int steps = 0, afterLine = 0;
     double seconds = 0;
     for (;;) {
         std::unique_ptr<Runtime> rt = start();
         if (!rt) return 1;
+        if (!o.recordSound.empty()) {
+            if (!recording) recording = std::make_unique<sdl::SoundRecording>(rt->contentDir() / "sounds", o.recordSound);
+            rt->SetAudioDevice(recording->device());
+        }
         Walkthrough walk(*rt, o.fps, [&](Runtime& r, const fs::path& file, std::string& error) {
             if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
             return offscreen->SaveScreenshot(r, file, error);
         });
+        if (recording) walk.SetAfterFrame([&, before = seconds](Runtime& r) { recording->Pace(before + r.time()); });
         walk.AllowRestart();
         bool ok = walk.RunFile(o.script, afterLine);
         rt->settings().Save();
@@ -81,7 +89,10 @@ int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& 
             std::fprintf(stderr, "walkthrough FAILED at %s\n", walk.failure().c_str());
             return 1;
         }
-        if (walk.restartAfter() == 0) break;
+        if (walk.restartAfter() == 0) {
+            if (recording) recording->Pace(seconds + 1.0); // the last clips sound out
+            break;
+        }
         afterLine = walk.restartAfter();
         offscreen.reset();
         rt.reset();
@@ -190,6 +201,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             local->SetMode(mode);
         }
         if (o.product) GameManager::Instance().IceCreams = o.product;
+        if (!o.links.empty())
+            rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
         sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
     };
     if (o.headless) {
@@ -213,6 +226,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.width = o.width;
     so.height = o.height;
     so.fullscreen = o.fullscreen;
+    so.fitToScreen = !o.windowGiven;
     so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
     {
         std::error_code ec;

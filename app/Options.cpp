@@ -22,6 +22,9 @@ const char* Usage() {
            "                         default in a window), fail every load (retried after a pause\n"
            "                         that doubles), or answer none (the default of walkthroughs,\n"
            "                         screenshots and monkey runs). No advert ever leaves the game\n"
+           "  --links all|web|none   which links a run without a window opens: all (the default), web\n"
+           "                         pages only (as a desktop, where nothing takes the store's own\n"
+           "                         link) or none\n"
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -34,6 +37,8 @@ const char* Usage() {
            "  --headless --script FILE\n"
            "                         play the walkthrough FILE without a window on a fixed frame\n"
            "                         time; exits 1 at the first failed expectation\n"
+           "  --record-sound FILE    with --headless: play the walkthrough with its sound, written\n"
+           "                         to FILE (raw 16-bit stereo at 44.1 kHz), at the sound's pace\n"
            "  --screenshot FILE [--at SECONDS]\n"
            "                         play SECONDS (default 2) off-screen, then save the frame as PNG\n"
            "  --monkey SEED [--events N] [--draw-every N] [--trace]\n"
@@ -75,7 +80,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.ads = v;
             if (o.ads != "fill" && o.ads != "fail" && o.ads != "none") { error = "--ads needs fill, fail or none"; return false; }
         }
+        else if (a == "--links") {
+            if (!value(v)) return false;
+            o.links = v;
+            if (o.links != "all" && o.links != "web" && o.links != "none") { error = "--links needs all, web or none"; return false; }
+        }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
+        else if (a == "--record-sound") { if (!value(v)) return false; o.recordSound = v; }
         else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }
         else if (a == "--data-dir") { if (!value(v)) return false; o.dataDir = v; }
         else if (a == "--content") { if (!value(v)) return false; o.contentDir = v; }
@@ -95,9 +106,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             auto x = s.find('x');
             if (x == std::string::npos || !Number(s.substr(0, x).c_str(), o.width) || !Number(s.substr(x + 1).c_str(), o.height) ||
                 o.width < 16 || o.height < 16) { error = "--window needs WIDTHxHEIGHT, e.g. 1280x723"; return false; }
+            o.windowGiven = true;
         } else { error = "unknown option " + a + " (see --help)"; return false; }
     }
     if (o.headless && o.script.empty()) { error = "--headless needs --script FILE"; return false; }
+    if (!o.recordSound.empty() && !o.headless) { error = "--record-sound needs --headless --script FILE"; return false; }
     return true;
 }
 

@@ -10,6 +10,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     std::filesystem::path script;       // walkthrough to run (headless)
+    std::filesystem::path recordSound;  // headless: play the script with its sound, recorded here
     std::filesystem::path screenshot;   // render off-screen to this PNG and exit
     double screenshotAt = 2.0;          // seconds of play before the screenshot
     std::filesystem::path dataDir;      // empty: the user's data folder
@@ -21,7 +22,9 @@ struct Options {
     int product = 0;                    // 0: as the selection screen sets it
     std::optional<bool> online;
     std::string ads;                    // fill | fail | none; empty: fill in a window, none off-screen
+    std::string links;                  // all | web | none: which links open without a window (empty: all)
     int width = 1280, height = 723;
+    bool windowGiven = false;           // --window: that size as it is, not fitted to the screen
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)
     bool probeGraphics = false;         // say what draws with the accelerated renderer and exit

@@ -24,6 +24,7 @@
 #include "backend/sdl/SceneAhead.h"
 #include "bench/AllocationCount.h"
 #include "bench/BenchSupport.h"
+#include "bench/DrawnGame.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "platform/AppServices.h"
@@ -52,30 +53,15 @@ void BM_PlayThroughDrawn(benchmark::State& state) {
     double worst = 0;
     std::string worstAt;
     for (auto _ : state) {
-        const fs::path data = fs::temp_directory_path() / ("chilly-bench-play-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        cp::RuntimeConfig config;
-        config.contentDir = CHILLY_SOURCE_CONTENT;
-        config.settingsFile = data / "settings.json";
-        config.deterministicLoads = true;
-        cp::Runtime rt(config);
-        rt.app().SetOnline(true);
-        if (auto* local = dynamic_cast<cp::LocalAdsSdk*>(&rt.ads())) local->SetMode(cp::LocalAdsMode::None);
-        if (!rt.LoadSceneNow(0)) {
-            state.SkipWithError("the main menu could not be loaded");
-            return;
-        }
-        cp::sdl::OffscreenRenderer off;
-        std::string error;
-        rt.StartPendingComponents(); // as a window's start does before its first frame
-        if (!off.Render(rt, error)) { // the first frame, as a window's start draws it
-            state.SkipWithError(error.c_str());
-            return;
-        }
         // As a window plays: the next scene's pictures are made aside before it replaces the
         // running one (the script waits for the swap, as a child would).
-        rt.SetScenePreparer(off.renderer()->sceneAhead());
-        rt.settings().WriteInBackground();
+        cp::bench::DrawnGame game("play");
+        if (!game.error.empty()) {
+            state.SkipWithError(game.error.c_str());
+            return;
+        }
+        cp::Runtime& rt = *game.rt;
+        cp::sdl::OffscreenRenderer& off = *game.off;
         cp::Walkthrough walkthrough(rt, kFps);
         cp::SetDebugLog(false); // as in a window: per-frame lines are not kept
         const bool listSlow = std::getenv("CHILLY_SLOW_FRAMES") != nullptr;
@@ -111,7 +97,6 @@ void BM_PlayThroughDrawn(benchmark::State& state) {
             state.SkipWithError(("the whole-game walkthrough failed: " + walkthrough.failure()).c_str());
             return;
         }
-        fs::remove_all(data);
     }
     std::sort(times.begin(), times.end());
     auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * (times.size() - 1) + 0.5))]; };

@@ -306,6 +306,12 @@ void LocalAdsSdk::PressAt(Vec2 canvas) {
     // A press anywhere else on the card does nothing: the card links nowhere.
 }
 
+bool LocalAdsSdk::CloseOnBack() {
+    if (!CoversScreen()) return false;
+    CloseOpen();
+    return true;
+}
+
 void LocalAdsSdk::CloseOpen() {
     OpenAd was = open_;
     open_ = {};

@@ -134,6 +134,8 @@ public:
     virtual bool CoversScreen() const { return false; }
     // A press at a canvas point while a full-screen advert is open.
     virtual void PressAt(Vec2 /*canvas*/) {}
+    // The back key: closes the open full-screen advert, as its close button does; false when none is open.
+    virtual bool CloseOnBack() { return false; }
     // Where the close button of the open full-screen advert is (canvas units); false when none is open.
     virtual bool CloseButton(Vec2& /*canvas*/) const { return false; }
     // What is drawn over the game now (the banner at the top, a full-screen advert).
@@ -178,6 +180,7 @@ public:
     void DeliverEvents(double now) override;
     bool CoversScreen() const override;
     void PressAt(Vec2 canvas) override;
+    bool CloseOnBack() override;
     bool CloseButton(Vec2& canvas) const override {
         if (!CoversScreen()) return false;
         canvas = kCloseCenter;

@@ -15,8 +15,13 @@ public:
     virtual ~AppServices() = default;
     virtual void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Opens a link in the system's browser or store; a failure is logged, never fatal.
+    // Opens a link in the system's browser or store; false (logged, never fatal) when nothing
+    // takes it.
     virtual bool OpenURL(const std::string& url);
+    // Which links a run without a system opens (headless runs, tests): every one, web pages
+    // only (as a desktop, where no program takes a store's own link), or none.
+    enum class Links { All, Web, None };
+    void SetLinks(Links links) { links_ = links; }
     const std::vector<std::string>& openedLinks() const { return opened_; }
     virtual std::string Identifier() const { return identifier_; }
     void SetIdentifier(std::string id) { identifier_ = std::move(id); }
@@ -29,6 +34,7 @@ protected:
     std::vector<std::string> opened_;
     bool quitRequested_ = false;
     bool online_ = true;
+    Links links_ = Links::All;
     std::string identifier_ = kAppIdentifier;
     Orientation orientation_ = Orientation::LandscapeLeft;
 };

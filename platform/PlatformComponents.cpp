@@ -2,6 +2,7 @@
 
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
+#include "platform/BackKey.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
@@ -23,6 +24,7 @@ void RegisterPlatformComponents() {
     r.Add(AudioSource::Info());
     r.Add(Animator::Info());
     r.Add(ParticleSystem::Info());
+    r.Add(ClosesOnBack::Info());
 }
 
 } // namespace cp

@@ -7,6 +7,7 @@
 
 #include "platform/Ads.h"
 #include "platform/Animator.h"
+#include "platform/BackKey.h"
 #include "platform/DrawList.h"
 #include "platform/InputFile.h"
 #include "platform/JsonInput.h"
@@ -87,6 +88,7 @@ void Runtime::Frame(double dt, const InputState& input) {
     deltaTime_ = static_cast<float>(dt);
     input_.BeginFrame(input);
     StartNewComponents();
+    RouteBackKey(*this);
     // While a full-screen advert is open the pointer is the advert's; the scene gets none of it.
     if (ads_->CoversScreen()) {
         if (input_.state().held && !input_.wasHeld()) ads_->PressAt(pointer_->PixelToCanvas(input_.state().pointer));

@@ -88,6 +88,7 @@ void Renderer::PrepareScene(const DrawList& everything) {
     texts_.SetKeepPrepared(true);
     MakeTogether(textures_, needs_, texts_, textNeeds_);
     texts_.SetKeepPrepared(false);
+    textures_.KeepOnly(needs_); // the scenes before's rasters go
 }
 
 void Renderer::SetModes() {

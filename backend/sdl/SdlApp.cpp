@@ -20,6 +20,7 @@
 #include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
+#include "backend/sdl/WindowPlacement.h"
 #include "backend/sdl/SdlInput.h"
 #include "backend/sdl/SdlLibraries.h"
 #include "backend/sdl/SdlLog.h"
@@ -149,15 +150,16 @@ bool SdlApp::OpenWindow(std::string& error) {
         logStarted_ = true;
     }
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, flags);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = options_.width, h = options_.height;
+    if (options_.fitToScreen) FitToUsableArea(0, w, h);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+    if (options_.fullscreen) ToggleFullscreen(); // as F11 does: also where no window manager would
     return true;
 }
 
@@ -264,8 +266,8 @@ void SdlApp::Attach(Runtime& rt) {
 }
 
 void SdlApp::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullscreen_) fullscreen_ = std::make_unique<FullscreenToggle>();
+    fullscreen_->Toggle(window_);
 }
 
 int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {

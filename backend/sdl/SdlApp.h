@@ -25,10 +25,12 @@ class SceneAhead;
 class SdlAudioDevice;
 class SdlAppServices;
 class SdlInput;
+class FullscreenToggle;
 
 struct SdlAppOptions {
     std::filesystem::path contentDir;  // holds sprites/, sounds/, ...
     int width = 1280, height = 723;    // window size in screen coordinates
+    bool fitToScreen = false;          // shrunk (its shape kept) to fit the screen's usable area
     bool fullscreen = false;
     bool offscreen = false;            // SDL's off-screen video driver and software renderer
     std::string title = "Chilly Pops";
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<SdlInput> input_;
     std::shared_ptr<SdlAudioDevice> audio_;
     std::shared_ptr<SdlAppServices> services_;
+    std::unique_ptr<FullscreenToggle> fullscreen_;
 };
 
 } // namespace cp::sdl

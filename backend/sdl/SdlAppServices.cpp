@@ -2,8 +2,18 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 #include "platform/Log.h"
 
@@ -26,6 +36,50 @@ unsigned HexFlags(const std::string& text) {
         return 0;
     }
 }
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// How long a desktop's opener is given to say that nothing takes a link. It says so at once
+// (no program for a market: link, no browser); one still running after this has started one.
+constexpr auto kOpenerVerdict = std::chrono::seconds(2);
+
+// xdg-open, waited for a moment: SDL_OpenURL says nothing of whether anything took the link.
+bool OpenOnDesktop(const std::string& url, std::string& why) {
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "xdg-open", link = url;
+    char* argv[] = {program.data(), link.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (rc != 0) {
+        why = std::string("xdg-open could not be started: ") + std::strerror(rc);
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + kOpenerVerdict;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+            why = WIFEXITED(status) ? "nothing here opens it (xdg-open ended with " + std::to_string(WEXITSTATUS(status)) + ")"
+                                    : std::string("xdg-open stopped");
+            return false;
+        }
+        if (r < 0) return true; // not ours to wait for (children reaped elsewhere)
+        if (std::chrono::steady_clock::now() >= until) {
+            std::thread([pid] {
+                int s = 0;
+                waitpid(pid, &s, 0);
+            }).detach();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+#endif
 
 constexpr unsigned kRouteUp = 0x1;       // RTF_UP
 constexpr unsigned kRouteReject = 0x200; // RTF_REJECT: an "unreachable" default
@@ -69,6 +123,21 @@ void SdlAppServices::Quit() {
 
 bool SdlAppServices::OpenURL(const std::string& url) {
     opened_.push_back(url);
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::string why;
+    if (!OpenOnDesktop(url, why)) {
+        LogWarning("could not open the link " + url + ": " + why);
+        return false;
+    }
+    Log("open link: " + url);
+    return true;
+#elif defined(__EMSCRIPTEN__)
+    // A browser has nothing that takes a store's own link: only web pages are opened.
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        LogWarning("could not open the link " + url + ": a browser does not open it");
+        return false;
+    }
+#endif
     if (SDL_OpenURL(url.c_str()) != 0) {
         LogWarning("could not open the link " + url + ": " + SDL_GetError());
         return false;

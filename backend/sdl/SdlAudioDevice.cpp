@@ -21,6 +21,14 @@ constexpr int kMaxChannels = 256;
 // Clips whose file is at least this large are decoded on a worker thread.
 constexpr std::uintmax_t kDecodeAsideBytes = 64 * 1024;
 
+constexpr float kHeadroom = static_cast<float>(MIX_MAX_VOLUME) / SdlAudioDevice::kHeadroomVolume;
+
+void Limit(void* limiter, Uint8* stream, int bytes) {
+    auto* l = static_cast<MixLimiter*>(limiter);
+    const int channels = std::max(1, l->channels());
+    l->Process(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(bytes) / (sizeof(int16_t) * channels));
+}
+
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 } // namespace
@@ -70,7 +78,16 @@ void SdlAudioDevice::Open() {
     opened_ = true;
     channels_ = mix_->AllocateChannels(kInitialChannels);
     voiceOnChannel_.assign(channels_, 0);
-    if (muted()) mix_->MasterVolume(0);
+    mix_->MasterVolume(muted() ? 0 : kHeadroomVolume);
+    // The clips are summed at the headroom; the limiter gives it back without clipping.
+    int rate = kFrequency, outChannels = 2;
+    Uint16 format = 0;
+    if (mix_->QuerySpec(&rate, &format, &outChannels) && format == AUDIO_S16SYS) {
+        limiter_ = std::make_unique<MixLimiter>(rate, outChannels, kHeadroom);
+        mix_->SetPostMix(&Limit, limiter_.get());
+    } else {
+        mix_->MasterVolume(muted() ? 0 : MIX_MAX_VOLUME); // no limiter: no headroom either
+    }
     for (const auto& [voice, w] : early) {
         bool pending = false;
         Mix_Chunk* chunk = Chunk(w.clip, pending);
@@ -119,7 +136,10 @@ SdlAudioDevice::~SdlAudioDevice() {
     if (!opened_) return;
     mix_->HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
-    mix_->CloseAudio();
+    mix_->CloseAudio(); // the limiter's last call has returned
+    if (limiter_ && limiter_->saturatedFrames() > 0)
+        LogWarning("sound: the summed clips reached full scale in " + std::to_string(limiter_->saturatedFrames()) +
+                   " frames before the limiter");
     mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -290,7 +310,7 @@ bool SdlAudioDevice::IsPlaying(int voice) const {
 void SdlAudioDevice::SetMuted(bool muted) {
     std::lock_guard<std::mutex> lock(mutex_);
     AudioDevice::SetMuted(muted);
-    if (opened_) mix_->MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    if (opened_) mix_->MasterVolume(muted ? 0 : limiter_ ? kHeadroomVolume : MIX_MAX_VOLUME);
 }
 
 void SdlAudioDevice::Pause(bool paused) {

@@ -9,12 +9,14 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backend/sdl/MixLimiter.h"
 #include "platform/AudioDevice.h"
 
 struct Mix_Chunk;
@@ -60,6 +62,11 @@ public:
     void Pause(bool paused);
 
     static constexpr int kInitialChannels = 16;
+    // The mixer sums the clips at this master volume (of MIX_MAX_VOLUME, 128): 6 dB of room
+    // for clips that sound together, given back by the limiter on the summed stream.
+    static constexpr int kHeadroomVolume = 64;
+    // The limiter on the summed stream (nullptr when silent); its figures for tests.
+    const MixLimiter* limiter() const { return limiter_.get(); }
 
 private:
     // Callers hold mutex_. nullptr when the clip is missing or still being decoded (`pending`).
@@ -96,6 +103,7 @@ private:
     bool holding_ = false;
     std::vector<std::pair<std::string, std::filesystem::path>> held_; // clips to decode once the hold is lifted
     std::vector<std::string> warnings_; // from decoders, logged on the caller's thread
+    std::unique_ptr<MixLimiter> limiter_; // runs on the mixer's thread, set before it starts
     mutable std::mutex mutex_;
 };
 

@@ -53,7 +53,9 @@ namespace cp::sdl {
     X(Volume, Mix_Volume) \
     X(MasterVolume, Mix_MasterVolume) \
     X(Pause, Mix_Pause) \
-    X(Resume, Mix_Resume)
+    X(Resume, Mix_Resume) \
+    X(QuerySpec, Mix_QuerySpec) \
+    X(SetPostMix, Mix_SetPostMix)
 
 #define CP_LIBRARY_MEMBER(member, function) decltype(&function) member;
 struct ImageLibrary {

@@ -1,5 +1,9 @@
 #include "backend/sdl/TextureCache.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -107,7 +111,16 @@ struct TextureCache::Job {
 };
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk)
-    : renderer_(renderer), disk_(std::move(disk)) {}
+    : renderer_(renderer), disk_(std::move(disk)) {
+#ifdef __GLIBC__
+    // Pictures (rasters, composed pictures, surfaces) of 128 KiB and more get pages of their
+    // own, handed back when they go. Left to itself the allocator raises that line to the
+    // largest block freed so far, and the rasters of every scene played end up among the small
+    // blocks of the heap, whose pages it keeps.
+    static const bool once = (mallopt(M_MMAP_THRESHOLD, 128 * 1024), true);
+    (void)once;
+#endif
+}
 
 TextureCache::~TextureCache() { Clear(); }
 
@@ -639,6 +652,33 @@ std::vector<std::pair<int, int>> TextureCache::SizesOf(const std::string& path) 
         if (s) sizes.emplace_back(s->w, s->h);
     }
     return sizes;
+}
+
+// What the scenes before left free in the heap goes back to the system: freed rasters lie among
+// blocks still in use, and the allocator would keep their pages (for the next scene's pictures,
+// in other sizes) and grow with every scene. On a worker: it walks the heap.
+void TextureCache::ReturnFreedMemory() {
+#ifdef __GLIBC__
+    trim_ = WorkerPool::Shared().Start([] { malloc_trim(0); }); // the one before is long done
+#endif
+}
+
+void TextureCache::KeepOnly(const std::vector<RasterNeed>& needs) {
+    for (const RasterNeed& need : needs) {
+        if (!need.sprite || failed_.count(need.sprite->path)) continue;
+        KeyView make;
+        if (Entry* e = Serving(*need.sprite, need.scale, need.w, need.h, make, nullptr)) e->lastUsed = frame_;
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.lastUsed == frame_) {
+            ++it;
+            continue;
+        }
+        bytes_ -= it->second.bytes;
+        Free(it->second);
+        it = textures_.erase(it);
+    }
+    ReturnFreedMemory();
 }
 
 void TextureCache::EndFrame() {

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "backend/sdl/WorkerPool.h"
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -89,6 +91,10 @@ public:
 
     // Frees textures not used for a while once the cache holds more than its budget.
     void EndFrame();
+    // A new scene: keeps the rasters that serve `needs` (everything it may show) and those made
+    // or taken over for it this frame, and frees the rest, so that the rasters of the scenes
+    // played before do not pile up (a scene played again finds them in the disk cache).
+    void KeepOnly(const std::vector<RasterNeed>& needs);
     std::size_t textureCount() const { return textures_.size(); }
     // Rasters this cache has made itself, from files or the disk cache (not those it adopted).
     uint64_t made() const { return made_; }
@@ -156,6 +162,7 @@ private:
     static void RunJob(Job& job, RasterDiskCache* disk);
     Entry* Finish(Job& job);
     static void Free(Entry& e);
+    void ReturnFreedMemory();
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RasterDiskCache> disk_;
@@ -172,6 +179,7 @@ private:
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
     uint64_t made_ = 0;
+    WorkerPool::Task trim_; // handing freed heap back (ReturnFreedMemory); waited for at the end
 };
 
 } // namespace cp::sdl

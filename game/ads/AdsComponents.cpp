@@ -5,6 +5,7 @@
 #include "game/ads/GrownUpCheck.h"
 #include "game/ads/GrownUpsBox.h"
 #include "game/ads/MobAdsNetwork.h"
+#include "game/ads/StoreNotice.h"
 #include "platform/ClassInfo.h"
 
 namespace cp {
@@ -16,6 +17,7 @@ void RegisterAdsComponents() {
     registry.Add(AdsCallingScript::Info());
     registry.Add(GrownUpCheck::Info());
     registry.Add(GrownUpsBox::Info());
+    registry.Add(StoreNotice::Info());
 }
 
 } // namespace cp

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/ads/GrownUpsBox.h"
+#include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -130,6 +131,7 @@ void GrownUpCheck::Build() {
     img->sprite = "Shared/no";
     img->size = {1.4f, 1.4f};
     close->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Cancel);
+    root.AddComponent<ClosesOnBack>()->button = close; // the back key closes the sum as this button does
 }
 
 void GrownUpCheck::NewNumber() {

@@ -4,6 +4,7 @@
 
 #include "game/ads/GrownUpsBox.h"
 #include "game/ads/HouseAds.h"
+#include "game/ads/StoreNotice.h"
 #include "game/flow/PersistentKeys.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -306,7 +307,11 @@ void MobAdsNetwork::ShowInterstitial() {
 
 void MobAdsNetwork::RateUs() {
     auto& app = object().runtime().app();
-    app.OpenURL("market://details?id=" + app.Identifier());
+    if (app.OpenURL("market://details?id=" + app.Identifier())) return;
+    // Nothing here takes the store's own link (a desktop, a browser): its web page instead, and
+    // when that does not open either, the grown-up is told so.
+    if (app.OpenURL("https://play.google.com/store/apps/details?id=" + app.Identifier())) return;
+    StoreNotice::Show();
 }
 
 } // namespace cp

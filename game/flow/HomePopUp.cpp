@@ -2,6 +2,7 @@
 
 #include "game/flow/Scenes.h"
 #include "platform/AudioSource.h"
+#include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
 #include "platform/PointerRouter.h"
@@ -63,6 +64,9 @@ void HomePopUp::Build() {
     home->AddComponent<Button>()->Bind(object().name(), &HomePopUp::HomeButton);
     SceneObject* stay = AddImage(rt, kStay, panel, {1.45f, -1.45f}, {1.5f, 1.5f}, "Shared/no");
     stay->AddComponent<Button>()->Bind(object().name(), &HomePopUp::StayButton);
+    // On top of everything the stage shows: the back key closes it as Stay does, before any box
+    // under it (a rating prompt that came up meanwhile).
+    box->AddComponent<ClosesOnBack>()->button = stay;
     MarkOwnClickSound(*box); // Home and Stay click by themselves
     box->SetActive(false);
     box_ = box;

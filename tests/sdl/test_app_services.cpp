@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/sdl/SdlAppServices.h"
+#include "platform/Log.h"
 
 namespace cp::sdl {
 namespace {
@@ -51,6 +52,20 @@ TEST(SdlAppServices, CommandLineChoiceWinsOverTheCheck) {
     EXPECT_EQ(services.InternetReachable(), !machine);
     services.ClearOnlineOverride();
     EXPECT_EQ(services.InternetReachable(), machine);
+}
+
+// A link that nothing on the machine takes (a store's own link on a desktop) is said to have
+// failed, so that the game can try the store's web page and then tell the grown-up; SDL's own
+// opener would report it opened. With no display, no desktop and no browser named, the desktop's
+// opener has nothing to hand any link to.
+TEST(SdlAppServices, ALinkNothingTakesIsReportedAsNotOpened) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "BROWSER"}) unsetenv(name);
+    SetLogEcho(false);
+    ClearLog();
+    SdlAppServices app;
+    EXPECT_FALSE(app.OpenURL("chillypops-nothing-takes-this://details?id=io.chillypops.game"));
+    EXPECT_TRUE(LogContains("could not open the link chillypops-nothing-takes-this://"));
+    EXPECT_EQ(app.openedLinks().size(), 1u);
 }
 
 } // namespace

@@ -180,5 +180,39 @@ TEST_F(SceneAheadTest, ASwapThatComesFirstStillDrawsTheSceneWhole) {
     EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
 }
 
+// Played over and over, the scenes keep no rasters of the scenes before: each visit holds the
+// same rasters as the first (a hidden part of the running scene among them), so memory stays
+// level however long the child plays.
+TEST_F(SceneAheadTest, AGoneScenesRastersGoAndEachVisitHoldsTheSameOnes) {
+    Renderer& r = *off.renderer();
+    auto visit = [&](int index) {
+        rt->LoadScene(index);
+        for (int i = 0; i < 600 && rt->sceneIndex() != index; ++i) Frame();
+        EXPECT_EQ(rt->sceneIndex(), index);
+        Frame();
+        Frame();
+        return r.textures().textureCount();
+    };
+    Frame();
+    std::size_t first[2] = {0, 0};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t stage = visit(1);
+        EXPECT_TRUE(r.textures().SizesOf("solid").empty()) << "the menu's raster went with the menu";
+        EXPECT_FALSE(r.textures().SizesOf("halves").empty());
+        EXPECT_FALSE(r.textures().SizesOf("frame").empty()) << "the hidden lid is kept for when it shows";
+        const std::size_t menu = visit(0);
+        EXPECT_FALSE(r.textures().SizesOf("solid").empty());
+        EXPECT_TRUE(r.textures().SizesOf("halves").empty());
+        if (round == 0) {
+            first[0] = menu;
+            first[1] = stage;
+        }
+        EXPECT_EQ(menu, first[0]);
+        EXPECT_EQ(stage, first[1]);
+    }
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
 } // namespace
 } // namespace cp::sdl::test
