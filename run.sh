@@ -14,6 +14,8 @@ PACKAGES=(
   libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand sox libsox-fmt-all espeak-ng ffmpeg desktop-file-utils appstream
+  # Other scripts: Noto fonts, cut at build time by pyftsubset (fonttools); catalogues: gettext.
+  fonts-noto-core fonts-noto-cjk fonttools gettext
   libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev
 )

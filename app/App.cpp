@@ -16,11 +16,13 @@
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
+#include "backend/sdl/SdlLocales.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
 #include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AppServices.h"
+#include "platform/Language.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
@@ -88,6 +90,19 @@ int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& 
     }
     std::printf("walkthrough %s: %d steps passed in %.2f game seconds\n", o.script.string().c_str(), steps, seconds);
     return 0;
+}
+
+// The language of texts and voices: --lang, else the grown-ups' choice, else (in a window) the
+// system's first supported language, else English.
+void ChooseLanguage(Runtime& rt, const Options& o, bool fromSystem) {
+    std::string code = o.lang;
+    if (code.empty() && rt.settings().HasKey(lang::kSettingKey)) {
+        const int id = rt.settings().GetInt(lang::kSettingKey);
+        if (const lang::Language* l = lang::ById(id)) code = l->code;
+        else LogWarning("setting \"" + std::string(lang::kSettingKey) + "\" is " + std::to_string(id) + ", which names no language; it is not used");
+    }
+    if (code.empty() && fromSystem) code = lang::Match(lang::SystemPreferred()).code;
+    lang::Use(code.empty() ? lang::English().code : code, rt.contentDir());
 }
 
 int Screenshot(Runtime& rt, const Options& o) {
@@ -159,6 +174,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     }
     if (o.probeGraphics) return sdl::RunGraphicsProbe();
     if (o.debugLog) SetDebugLog(true);
+    lang::SetSystemLocales(&sdl::PreferredLocales);
     RegisterPlatformComponents();
     RegisterGameComponents();
     if (registerMore) registerMore();
@@ -185,6 +201,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             local->SetMode(mode);
         }
         if (o.product) GameManager::Instance().IceCreams = o.product;
+        ChooseLanguage(rt, o, !offscreen);
         sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
     };
     if (o.headless) {

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/Language.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -22,6 +24,9 @@ const char* Usage() {
            "                         default in a window), fail every load (retried after a pause\n"
            "                         that doubles), or answer none (the default of walkthroughs,\n"
            "                         screenshots and monkey runs). No advert ever leaves the game\n"
+           "  --lang CODE            texts and voices in this language (en ar zh-Hans es pt-BR fr de it\n"
+           "                         tr ru pl hi id) instead of the grown-ups' choice or, in a window,\n"
+           "                         the system's; off-screen runs are in English unless told\n"
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -74,6 +79,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             o.ads = v;
             if (o.ads != "fill" && o.ads != "fail" && o.ads != "none") { error = "--ads needs fill, fail or none"; return false; }
+        }
+        else if (a == "--lang") {
+            if (!value(v)) return false;
+            if (!lang::ByCode(v)) { error = "--lang needs one of: en ar zh-Hans es pt-BR fr de it tr ru pl hi id"; return false; }
+            o.lang = v;
         }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
         else if (a == "--screenshot") { if (!value(v)) return false; o.screenshot = v; }

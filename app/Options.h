@@ -21,6 +21,7 @@ struct Options {
     int product = 0;                    // 0: as the selection screen sets it
     std::optional<bool> online;
     std::string ads;                    // fill | fail | none; empty: fill in a window, none off-screen
+    std::string lang;                   // a language code; empty: the grown-ups' choice, else the system's
     int width = 1280, height = 723;
     bool fullscreen = false;
     bool firstFrameOnly = false;        // present one frame, say so and exit (start-up benchmark)

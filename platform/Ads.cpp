@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Language.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 
@@ -30,10 +31,22 @@ void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2
     out.push_back(it);
 }
 
-// The advert's mark: `text` in dark ink on a bright badge with a dark edge, `height` tall.
+// Letters of `text` as wide as half its height each (a CJK sign counts twice).
+float HalfWidths(std::string_view text) {
+    float n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        n += c >= 0xE2 && c < 0xF0 ? 2.0f : 1.0f; // U+2000 to U+FFFF: CJK signs and their punctuation
+    }
+    return n;
+}
+
+// The advert's mark: `text` in dark ink on a bright badge with a dark edge, `height` tall, as
+// wide as the mark is in the player's language.
 void AddMark(std::vector<AdOverlayItem>& out, Vec2 c, float height, std::string_view text) {
     using K = AdOverlayItem::Kind;
-    const float width = std::max(height * 1.7f, height * 0.5f * static_cast<float>(text.size()) + height * 0.6f);
+    const float width = std::max(height * 1.7f, height * 0.5f * HalfWidths(lang::Tr(text)) + height * 0.6f);
     const float edge = height * 0.1f;
     Add(out, K::Rect, c, {width + 2 * edge, height + 2 * edge}, kInk);
     Add(out, K::Rect, c, {width, height}, kMarkColor);

@@ -1,5 +1,7 @@
 #include "backend/headless/Walkthrough.h"
 
+#include "platform/Language.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -118,12 +120,17 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
 }
 float AxisLength(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-// A whole number as a reader sees it written: digits ("347") or English words up to the
-// thousands ("three hundred and forty-seven"). False for anything else.
+// A whole number as a reader sees it written: digits ("347"), words of the game's language up to
+// 999 ("trois cent quarante-sept") or English words up to the thousands ("three hundred and
+// forty-seven"). False for anything else.
 bool ReadWrittenNumber(const std::string& text, long long& out) {
     double digits;
     if (ParseNumber(text, digits) && digits >= 0 && digits == std::floor(digits)) {
         out = static_cast<long long>(digits);
+        return true;
+    }
+    if (int n; lang::ReadNumberWords(text, n)) {
+        out = n;
         return true;
     }
     static const char* const kSmall[] = {"zero",    "one",     "two",       "three",    "four",     "five",    "six",

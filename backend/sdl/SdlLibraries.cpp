@@ -85,7 +85,11 @@ std::vector<LibraryFunction> FunctionsOf(TextLibrary& t) {
             {"TTF_SetFontWrappedAlign", reinterpret_cast<void**>(&t.SetFontWrappedAlign)},
             {"TTF_SizeUTF8", reinterpret_cast<void**>(&t.SizeUtf8)},
             {"TTF_RenderUTF8_Blended", reinterpret_cast<void**>(&t.RenderUtf8Blended)},
-            {"TTF_RenderUTF8_Blended_Wrapped", reinterpret_cast<void**>(&t.RenderUtf8BlendedWrapped)}};
+            {"TTF_RenderUTF8_Blended_Wrapped", reinterpret_cast<void**>(&t.RenderUtf8BlendedWrapped)},
+            {"TTF_FontAscent", reinterpret_cast<void**>(&t.FontAscent)},
+            {"TTF_GlyphIsProvided32", reinterpret_cast<void**>(&t.GlyphIsProvided32)},
+            {"TTF_SetFontDirection", reinterpret_cast<void**>(&t.SetFontDirection)},
+            {"TTF_SetFontScriptName", reinterpret_cast<void**>(&t.SetFontScriptName)}};
 }
 std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
     return {{"Mix_Init", reinterpret_cast<void**>(&t.Init)},
@@ -108,7 +112,8 @@ std::vector<LibraryFunction> FunctionsOf(SoundLibrary& t) {
 void Linked(ImageLibrary& t) { t = {&IMG_Init, &IMG_Load, &IMG_LoadSizedSVG_RW, &IMG_SavePNG}; }
 void Linked(TextLibrary& t) {
     t = {&TTF_Init,       &TTF_Quit,           &TTF_OpenFont,        &TTF_CloseFont,          &TTF_FontHeight,
-         &TTF_SetFontHinting, &TTF_SetFontWrappedAlign, &TTF_SizeUTF8, &TTF_RenderUTF8_Blended, &TTF_RenderUTF8_Blended_Wrapped};
+         &TTF_SetFontHinting, &TTF_SetFontWrappedAlign, &TTF_SizeUTF8, &TTF_RenderUTF8_Blended, &TTF_RenderUTF8_Blended_Wrapped,
+         &TTF_FontAscent, &TTF_GlyphIsProvided32, &TTF_SetFontDirection, &TTF_SetFontScriptName};
 }
 void Linked(SoundLibrary& t) {
     t = {&Mix_Init,  &Mix_Quit,   &Mix_OpenAudio, &Mix_CloseAudio,  &Mix_AllocateChannels, &Mix_LoadWAV_RW, &Mix_FreeChunk,

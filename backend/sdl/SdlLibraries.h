@@ -35,6 +35,13 @@ struct TextLibrary {
     decltype(&TTF_SizeUTF8) SizeUtf8;
     decltype(&TTF_RenderUTF8_Blended) RenderUtf8Blended;
     decltype(&TTF_RenderUTF8_Blended_Wrapped) RenderUtf8BlendedWrapped;
+    // For texts in more than one script (backend/sdl/TextCache.cpp): each run of letters is set
+    // in the first font that has them, and shaped by HarfBuzz (Debian's SDL_ttf is built with it)
+    // in its script's direction.
+    decltype(&TTF_FontAscent) FontAscent;
+    decltype(&TTF_GlyphIsProvided32) GlyphIsProvided32;
+    decltype(&TTF_SetFontDirection) SetFontDirection;
+    decltype(&TTF_SetFontScriptName) SetFontScriptName;
 };
 
 struct SoundLibrary {

@@ -1,7 +1,7 @@
 #pragma once
 // A check that a grown-up is holding the device, put in front of every way out of the game (the
 // store page, the rating) and of every advertising answer: a three-digit number written in words
-// ("three hundred and forty-seven"), typed on a keypad of large keys. A reader does it in a few
+// in the player's language ("three hundred and forty-seven", "trois cent quarante-sept"), typed on a keypad of large keys. A reader does it in a few
 // seconds; a child who cannot read guesses one number in 900. The number is new at each opening
 // and after each wrong answer; after two wrong answers the check stays closed for 30 s of game
 // time and says so, with the seconds left. The right answer runs what was asked; the close
