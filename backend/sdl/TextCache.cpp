@@ -342,26 +342,70 @@ SDL_Surface* TextCache::LaidOut(const TextRequest& r, const std::vector<Letter>&
         width = std::max(width, widthOf(ordered));
         shown.push_back(std::move(ordered));
     }
+    // Every piece rendered, on one baseline with the first font's letters; a line is as tall as
+    // its first font's line, or more where letters of another font reach beyond it (the dots
+    // under an Arabic final yeh).
     const int ascent = ttf_->FontAscent(first);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, lineHeightPx * static_cast<int>(shown.size()), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    SDL_FillRect(out, nullptr, 0);
+    struct Drawn {
+        SDL_Surface* surface;
+        int x, y; // in its line, whose first font's line starts at 0
+    };
+    std::vector<std::vector<Drawn>> drawn(shown.size());
+    std::vector<std::pair<int, int>> extent(shown.size(), {0, lineHeightPx}); // top and bottom of each line
     for (std::size_t line = 0; line < shown.size(); ++line) {
         const int w = widthOf(shown[line]);
         int x = r.align == TextAlign::Left ? 0 : r.align == TextAlign::Right ? width - w : (width - w) / 2;
         for (const Piece& p : shown[line]) {
             TTF_Font* f = FaceFont(p.face, lineHeightPx, r.bold);
-            if (!f || p.text.empty()) continue;
-            if (SDL_Surface* piece = ttf_->RenderUtf8Blended(f, p.text.c_str(), white)) {
-                // On one baseline with the first font's letters.
-                SDL_Rect to{x, static_cast<int>(line) * lineHeightPx + ascent - ttf_->FontAscent(f), piece->w, piece->h};
-                SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
-                SDL_BlitSurface(piece, nullptr, out, &to);
+            SDL_Surface* piece = f && !p.text.empty() ? ttf_->RenderUtf8Blended(f, p.text.c_str(), white) : nullptr;
+            if (piece && piece->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* argb = SDL_ConvertSurfaceFormat(piece, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(piece);
+                piece = argb;
+            }
+            if (piece) {
+                const int y = ascent - ttf_->FontAscent(f);
+                // Its inked rows.
+                int firstRow = piece->h, lastRow = -1;
+                for (int row = 0; row < piece->h; ++row) {
+                    const auto* px = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(piece->pixels) + row * piece->pitch);
+                    for (int col = 0; col < piece->w; ++col)
+                        if (px[col] >> 24) {
+                            firstRow = std::min(firstRow, row);
+                            lastRow = row;
+                            break;
+                        }
+                }
+                if (lastRow >= 0) {
+                    extent[line].first = std::min(extent[line].first, y + firstRow);
+                    extent[line].second = std::max(extent[line].second, y + lastRow + 1);
+                }
+                drawn[line].push_back({piece, x, y});
             }
             x += p.width;
         }
     }
+    int height = 0;
+    for (auto [top, bottom] : extent) height += bottom - top;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    int lineTop = 0;
+    for (std::size_t line = 0; line < shown.size(); ++line) {
+        for (const Drawn& d : drawn[line]) {
+            if (out) {
+                SDL_Rect to{d.x, lineTop - extent[line].first + d.y, d.surface->w, d.surface->h};
+                SDL_SetSurfaceBlendMode(d.surface, SDL_BLENDMODE_BLEND); // pieces may touch: over, not instead
+                SDL_BlitSurface(d.surface, nullptr, out, &to);
+            }
+            SDL_FreeSurface(d.surface);
+        }
+        lineTop += extent[line].second - extent[line].first;
+    }
+    // White throughout, as SDL_ttf renders it (blending over the clear surface darkened the edges).
+    if (out)
+        for (int row = 0; row < out->h; ++row) {
+            auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + row * out->pitch);
+            for (int col = 0; col < out->w; ++col) px[col] |= 0x00FFFFFFu;
+        }
     return out;
 }
 
@@ -418,7 +462,7 @@ uint64_t TextCache::DiskKey(const TextRequest& r) {
         // Letters beyond ASCII may be set in the fallback fonts, and laid out here.
         auto fallbacks = diskFallbacks_.find(r.bold);
         if (fallbacks == diskFallbacks_.end()) {
-            std::string id = "layout 1";
+            std::string id = "layout 2";
             for (const FallbackFace& f : FallbackFaces()) {
                 const auto file = FallbackFile(f, r.bold);
                 std::error_code ec;
