@@ -77,6 +77,10 @@ std::string GrownUpCheck::InWords(int n) {
     return std::string(kOnes[n / 100]) + " hundred" + (n % 100 ? " and " + InWords(n % 100) : "");
 }
 
+float GrownUpCheck::WordsFontSize(const std::string& words) {
+    return kWordsSize * std::min(1.0f, static_cast<float>(kWordsFullLength) / static_cast<float>(std::max(1, Letters(words))));
+}
+
 double GrownUpCheck::LockSecondsLeft() { return std::max(0.0, static_cast<double>(lockedUntil) - Rt().time()); }
 
 GrownUpCheck* GrownUpCheck::Current() {
@@ -156,7 +160,7 @@ void GrownUpCheck::NewNumber() {
     for (SceneObject* o : object().runtime().Named("GrownUpWords"))
         if (o->parent() == &object())
             if (auto* t = o->GetComponent<Text>())
-                t->fontSize = kWordsSize * std::min(1.0f, static_cast<float>(kWordsFullLength) / static_cast<float>(std::max(1, Letters(words))));
+                t->fontSize = WordsFontSize(words);
     ShowEntry();
 }
 

@@ -29,6 +29,9 @@ public:
     static GrownUpCheck* Current();
     // `n` (0 to 999) in English words: "three hundred and forty-seven".
     static std::string InWords(int n);
+    // The size the number's words are written at: smaller for long words, so that they keep to
+    // one line in every language.
+    static float WordsFontSize(const std::string& words);
     // Game seconds until the check opens again after two wrong answers (0 when it is open).
     static double LockSecondsLeft();
 
