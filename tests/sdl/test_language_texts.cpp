@@ -88,7 +88,7 @@ std::vector<Box> AllBoxes() {
     boxes.push_back({"Two wrong answers: closed for now", 0.42f, {9.4f, 0.6f}, true, "the closed check"});
     // The game's own adverts: the banner's line and the cards' (platform/Ads.cpp lays them out).
     const HouseAds house = ChillyPopsHouseAds();
-    boxes.push_back({house.bannerLine, 0.42f, {17.7f * 0.5f, 0.6f}, true, "the banner"});
+    boxes.push_back({house.bannerLine, 0.42f, {0, 0.6f}, true, "the banner"}); // as wide as the mark leaves it
     for (const auto& card : house.cards) boxes.push_back({card.line, 1.0f, {12, 1.2f}, true, "a full-screen advert"});
     return boxes;
 }
@@ -126,10 +126,12 @@ TEST_F(LanguageTexts, EveryTextOfEveryLanguageFitsItsBoxWithEveryLetterDrawn) {
     ASSERT_GE(texts_.MissingGlyphs("a", true), 0) << "no font could be opened";
     EXPECT_EQ(texts_.MissingGlyphs("a\u0D15b", true), 1) << "a Malayalam letter, which no font of the game has, is not seen";
     const std::vector<Box> boxes = AllBoxes();
+    const HouseAds house = ChillyPopsHouseAds();
     ASSERT_GT(boxes.size(), 60u);
     for (const auto& l : lang::All()) {
         ASSERT_TRUE(lang::Use(l.code, GameContent()));
-        for (const Box& b : boxes) ExpectFits(std::string(lang::Tr(b.text)), b.fontSize, b.size, b.bold, b.where);
+        for (const Box& b : boxes)
+            ExpectFits(std::string(lang::Tr(b.text)), b.fontSize, b.size.x > 0 ? b.size : Vec2{BannerLineWidth(house.mark), b.size.y}, b.bold, b.where);
         // The check's number: the longest words of the language, at the size the check gives them.
         std::vector<std::string> numbers;
         for (int n = 100; n <= 999; ++n) numbers.push_back(lang::NumberInWords(n));
