@@ -140,6 +140,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             auto rt = std::make_unique<Runtime>(cfg);
             if (o.online) rt->app().SetOnline(*o.online);
             if (o.product) GameManager::Instance().IceCreams = o.product;
+            ChooseLanguage(*rt, o, false);
             sound::ApplyStoredMute(*rt);
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
