@@ -10,6 +10,7 @@
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/SdlLibraries.h"
+#include "platform/Language.h"
 #include "platform/Log.h"
 
 namespace cp::sdl {
@@ -56,8 +57,8 @@ const std::vector<TextCache::FallbackFace>& TextCache::FallbackFaces() {
 }
 
 std::filesystem::path TextCache::FallbackFile(const FallbackFace& face, bool bold) {
-    // The game's own cut fonts (tools/fonts.cmake) first: in the build tree, then installed,
-    // then the system's whole Noto fonts.
+    // The game's own cut fonts (tools/fonts.cmake) first: beside the content, in the build tree,
+    // installed, then the system's whole Noto fonts.
     static const std::vector<std::filesystem::path> dirs = {
 #ifdef CHILLY_BUILD_FONTS
         CHILLY_BUILD_FONTS,
@@ -68,7 +69,11 @@ std::filesystem::path TextCache::FallbackFile(const FallbackFace& face, bool bol
         "/usr/share/fonts/truetype/noto",
     };
     const std::string name = std::string(face.family) + (bold ? "-Bold" : "-Regular");
-    for (const auto& dir : dirs)
+    // A package that carries only the content folder (a browser's) may put them in content/fonts.
+    std::vector<std::filesystem::path> tries;
+    if (!lang::ContentDir().empty()) tries.push_back(lang::ContentDir() / "fonts");
+    tries.insert(tries.end(), dirs.begin(), dirs.end());
+    for (const auto& dir : tries)
         for (const char* ext : {".ttf", ".otf"}) {
             std::error_code ec;
             if (std::filesystem::is_regular_file(dir / (name + ext), ec)) return dir / (name + ext);
