@@ -15,6 +15,8 @@ PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand sox libsox-fmt-all espeak-ng ffmpeg desktop-file-utils appstream
   xvfb xdotool x11-utils
+  # Other scripts: Noto fonts, cut at build time by pyftsubset (fonttools); catalogues: gettext.
+  fonts-noto-core fonts-noto-cjk fonttools gettext
   libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-14-dev
 )

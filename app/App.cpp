@@ -18,11 +18,13 @@
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SoundRecording.h"
+#include "backend/sdl/SdlLocales.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
 #include "game/presentation/sound/SoundSwitch.h"
 #include "platform/AppServices.h"
+#include "platform/Language.h"
 #include "platform/Log.h"
 #include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
@@ -103,6 +105,19 @@ int Headless(const Options& o, const std::function<std::unique_ptr<Runtime>()>& 
     return 0;
 }
 
+// The language of texts and voices: --lang, else the grown-ups' choice, else (in a window) the
+// system's first supported language, else English.
+void ChooseLanguage(Runtime& rt, const Options& o, bool fromSystem) {
+    std::string code = o.lang;
+    if (code.empty() && rt.settings().HasKey(lang::kSettingKey)) {
+        const int id = rt.settings().GetInt(lang::kSettingKey);
+        if (const lang::Language* l = lang::ById(id)) code = l->code;
+        else LogWarning("setting \"" + std::string(lang::kSettingKey) + "\" is " + std::to_string(id) + ", which names no language; it is not used");
+    }
+    if (code.empty() && fromSystem) code = lang::Match(lang::SystemPreferred()).code;
+    lang::Use(code.empty() ? lang::English().code : code, rt.contentDir());
+}
+
 int Screenshot(Runtime& rt, const Options& o) {
     Walkthrough walk(rt, o.fps);
     walk.Frames(static_cast<int>(o.screenshotAt * o.fps + 0.5));
@@ -141,6 +156,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             auto rt = std::make_unique<Runtime>(cfg);
             if (o.online) rt->app().SetOnline(*o.online);
             if (o.product) GameManager::Instance().IceCreams = o.product;
+            ChooseLanguage(*rt, o, false);
             sound::ApplyStoredMute(*rt);
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
@@ -175,6 +191,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     }
     if (o.probeGraphics) return sdl::RunGraphicsProbe();
     if (o.debugLog) SetDebugLog(true);
+    lang::SetSystemLocales(&sdl::PreferredLocales);
     RegisterPlatformComponents();
     RegisterGameComponents();
     if (registerMore) registerMore();
@@ -203,6 +220,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         if (o.product) GameManager::Instance().IceCreams = o.product;
         if (!o.links.empty())
             rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
+        ChooseLanguage(rt, o, !offscreen);
         sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
     };
     if (o.headless) {

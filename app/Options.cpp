@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/Language.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -25,6 +27,9 @@ const char* Usage() {
            "  --links all|web|none   which links a run without a window opens: all (the default), web\n"
            "                         pages only (as a desktop, where nothing takes the store's own\n"
            "                         link) or none\n"
+           "  --lang CODE            texts and voices in this language (en ar zh-Hans es pt-BR fr de it\n"
+           "                         tr ru pl hi id) instead of the grown-ups' choice or, in a window,\n"
+           "                         the system's; off-screen runs are in English unless told\n"
            "  --fps N                frames per second of headless runs (default 60)\n"
            "  --window WxH           window (or off-screen picture) size in pixels (default 1280x723)\n"
            "  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -84,6 +89,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             o.links = v;
             if (o.links != "all" && o.links != "web" && o.links != "none") { error = "--links needs all, web or none"; return false; }
+        }
+        else if (a == "--lang") {
+            if (!value(v)) return false;
+            if (!lang::ByCode(v)) { error = "--lang needs one of: en ar zh-Hans es pt-BR fr de it tr ru pl hi id"; return false; }
+            o.lang = v;
         }
         else if (a == "--script") { if (!value(v)) return false; o.script = v; }
         else if (a == "--record-sound") { if (!value(v)) return false; o.recordSound = v; }

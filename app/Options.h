@@ -23,6 +23,7 @@ struct Options {
     std::optional<bool> online;
     std::string ads;                    // fill | fail | none; empty: fill in a window, none off-screen
     std::string links;                  // all | web | none: which links open without a window (empty: all)
+    std::string lang;                   // a language code; empty: the grown-ups' choice, else the system's
     int width = 1280, height = 723;
     bool windowGiven = false;           // --window: that size as it is, not fitted to the screen
     bool fullscreen = false;

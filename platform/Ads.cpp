@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Language.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 
@@ -30,16 +31,40 @@ void Add(std::vector<AdOverlayItem>& out, AdOverlayItem::Kind kind, Vec2 c, Vec2
     out.push_back(it);
 }
 
-// The advert's mark: `text` in dark ink on a bright badge with a dark edge, `height` tall.
-void AddMark(std::vector<AdOverlayItem>& out, Vec2 c, float height, std::string_view text) {
+// Letters of `text` as wide as half its height each (a CJK sign counts twice).
+float HalfWidths(std::string_view text) {
+    float n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        n += c >= 0xE2 && c < 0xF0 ? 2.0f : 1.0f; // U+2000 to U+FFFF: CJK signs and their punctuation
+    }
+    return n;
+}
+
+// The advert's mark: `text` in dark ink on a bright badge with a dark edge, `height` tall, as
+// wide as the mark is in the player's language. With `keepRight`, a wider mark grows to the left
+// from where the shortest mark centred on `c` ends (it stays inside the banner).
+float MarkWidth(float height, std::string_view text) {
+    return std::max(height * 1.7f, height * 0.5f * HalfWidths(lang::Tr(text)) + height * 0.6f);
+}
+constexpr float kBannerMarkHeight = 0.58f;
+
+void AddMark(std::vector<AdOverlayItem>& out, Vec2 c, float height, std::string_view text, bool keepRight = false) {
     using K = AdOverlayItem::Kind;
-    const float width = std::max(height * 1.7f, height * 0.5f * static_cast<float>(text.size()) + height * 0.6f);
+    const float shortest = height * 1.7f;
+    const float width = MarkWidth(height, text);
+    if (keepRight) c.x -= (width - shortest) / 2;
     const float edge = height * 0.1f;
     Add(out, K::Rect, c, {width + 2 * edge, height + 2 * edge}, kInk);
     Add(out, K::Rect, c, {width, height}, kMarkColor);
     Add(out, K::Text, c, {width, height}, kInk, {}, text, height * 0.72f);
 }
 } // namespace
+
+float BannerLineWidth(std::string_view mark) {
+    return kViewHeight * kDefaultAspect * 0.5f - (MarkWidth(kBannerMarkHeight, mark) - kBannerMarkHeight * 1.7f);
+}
 
 // ---------------- requests ----------------
 
@@ -332,8 +357,10 @@ void LocalAdsSdk::AppendOverlay(std::vector<AdOverlayItem>& out) const {
         Add(out, K::Rect, kBannerCenter, kBannerSize, {1, 1, 1, 0.92f});
         if (!house_.bannerSprite.empty())
             Add(out, K::Sprite, {-w * 0.3f + 0.6f, 4.55f}, {0.7f, 0.7f}, {1, 1, 1, 1}, house_.bannerSprite);
-        Add(out, K::Text, {0.3f, 4.55f}, {w * 0.5f, 0.6f}, kInk, {}, house_.bannerLine, 0.42f);
-        AddMark(out, {w * 0.3f - 0.7f, 4.55f}, 0.58f, house_.mark);
+        // The line keeps clear of a mark wider than the shortest.
+        const float lineWidth = BannerLineWidth(house_.mark);
+        Add(out, K::Text, {0.3f - (w * 0.5f - lineWidth) / 2, 4.55f}, {lineWidth, 0.6f}, kInk, {}, house_.bannerLine, 0.42f);
+        AddMark(out, {w * 0.3f - 0.7f, 4.55f}, kBannerMarkHeight, house_.mark, true);
     }
     if (!CoversScreen()) return;
     const HouseAdCard* card = open_.card < static_cast<int>(house_.cards.size()) ? &house_.cards[static_cast<std::size_t>(open_.card)] : nullptr;

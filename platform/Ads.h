@@ -150,6 +150,9 @@ public:
 // How our own SDK answers loads: Fill fills every advert, Fail fails every load with a network
 // error, None answers no load at all (as an SDK still waiting for a network that never comes).
 enum class LocalAdsMode { Fill, Fail, None };
+// The width of the banner's line beside the mark `mark` in the player's language (narrower
+// beside a longer mark).
+float BannerLineWidth(std::string_view mark);
 bool ParseLocalAdsMode(const std::string& text, LocalAdsMode& out);
 
 class LocalAdsSdk : public AdsSdk {

@@ -1,5 +1,7 @@
 #include "platform/AudioSource.h"
 
+#include "platform/Language.h"
+
 #include <algorithm>
 
 #include "platform/ClassBuilder.h"
@@ -33,8 +35,9 @@ void AudioSource::Play() {
     if (voice_) rt.audio().Stop(voice_);
     voice_ = 0;
     if (clip.empty()) return;
-    voice_ = rt.audio().Play(clip, loop, volume);
-    endsAt_ = rt.time() + rt.ClipLength(clip);
+    const std::string& played = lang::VoiceClip(clip); // the player's language's recording, if any
+    voice_ = rt.audio().Play(played, loop, volume);
+    endsAt_ = rt.time() + rt.ClipLength(played);
 }
 
 void AudioSource::Stop() {
@@ -48,8 +51,9 @@ void AudioSource::Stop() {
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     if (clipName.empty()) return;
     auto& rt = object().runtime();
-    int v = rt.audio().Play(clipName, false, volume * volumeScale);
-    oneShots_.push_back({v, rt.time() + rt.ClipLength(clipName)});
+    const std::string& played = lang::VoiceClip(clipName);
+    int v = rt.audio().Play(played, false, volume * volumeScale);
+    oneShots_.push_back({v, rt.time() + rt.ClipLength(played)});
 }
 
 bool AudioSource::isPlaying() const {

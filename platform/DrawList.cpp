@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Ads.h"
+#include "platform/Language.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PointerRouter.h"
 #include "platform/Runtime.h"
@@ -86,9 +87,12 @@ void DrawListBuilder::AddUi(Runtime& rt, SceneObject& o, std::vector<DrawItem>& 
             DrawItem& d = Add(out);
             d.shown = shown && c->enabled();
             d.kind = DrawItem::Kind::Text;
-            d.text = txt->text;
+            d.text = lang::Tr(txt->text); // the player's language; the scene keeps the English words
             d.fontSize = txt->fontSize;
             d.align = txt->align;
+            // A right-to-left language starts its lines at the right.
+            if (lang::Current().rightToLeft && d.align != TextAlign::Center)
+                d.align = d.align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
             d.bold = txt->bold;
             d.world = DrawnTransform(rt, o);
             d.size = txt->size;
@@ -265,7 +269,7 @@ void DrawListBuilder::AddAdverts(Runtime& rt, long long& uiOrder, bool aside) {
             d.sprite = a.sprite;
             d.info = rt.sprites().Find(d.sprite);
         }
-        d.text = a.text;
+        d.text = lang::Tr(a.text);
         d.fontSize = a.fontSize;
         d.order = uiOrder++;
     }

@@ -1,5 +1,8 @@
 #include "backend/headless/Walkthrough.h"
 
+#include "platform/Language.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -121,12 +124,17 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
 }
 float AxisLength(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-// A whole number as a reader sees it written: digits ("347") or English words up to the
-// thousands ("three hundred and forty-seven"). False for anything else.
+// A whole number as a reader sees it written: digits ("347"), words of the game's language up to
+// 999 ("trois cent quarante-sept") or English words up to the thousands ("three hundred and
+// forty-seven"). False for anything else.
 bool ReadWrittenNumber(const std::string& text, long long& out) {
     double digits;
     if (ParseNumber(text, digits) && digits >= 0 && digits == std::floor(digits)) {
         out = static_cast<long long>(digits);
+        return true;
+    }
+    if (int n; lang::ReadNumberWords(text, n)) {
+        out = n;
         return true;
     }
     static const char* const kSmall[] = {"zero",    "one",     "two",       "three",    "four",     "five",    "six",
@@ -180,6 +188,10 @@ public:
         for (auto it = started_.rbegin(); it != started_.rend() && it->frame >= frame; ++it)
             if (it->frame == frame && (clip.empty() || it->clip == clip)) return true;
         return false;
+    }
+    // Whether `clip` started at any time in this run.
+    bool Ever(const std::string& clip) const {
+        return std::any_of(started_.begin(), started_.end(), [&](const Start& s) { return s.clip == clip; });
     }
     // The clips started in frame `frame`, for a failure's message.
     std::string In(long long frame) const {
@@ -485,6 +497,10 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
         }
         return true;
     }
+    if (what == "heard") { // a clip started at any time in this run
+        if (!sounds_->Ever(w[2])) { error = "\"" + w[2] + "\" was never started"; return false; }
+        return true;
+    }
     if (what == "setting") {
         if (w.size() < 4) { error = "expect setting KEY VALUE"; return false; }
         auto& s = rt_.settings();
@@ -578,6 +594,12 @@ bool Walkthrough::Expect(const std::vector<std::string>& words, std::string& err
     if (prop == "text") {
         if (!txt) { error = "it has no text"; return false; }
         if (txt->text != w[3]) { error = "the text is \"" + txt->text + "\""; return false; }
+        return true;
+    }
+    if (prop == "shown") { // the text as the player reads it, in the game's language
+        if (!txt) { error = "it has no text"; return false; }
+        const std::string shown(lang::Tr(txt->text));
+        if (shown != w[3]) { error = "it shows \"" + shown + "\""; return false; }
         return true;
     }
     if (prop == "interactable") {

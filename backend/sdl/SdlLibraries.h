@@ -37,7 +37,12 @@ namespace cp::sdl {
     X(SetFontWrappedAlign, TTF_SetFontWrappedAlign) \
     X(SizeUtf8, TTF_SizeUTF8) \
     X(RenderUtf8Blended, TTF_RenderUTF8_Blended) \
-    X(RenderUtf8BlendedWrapped, TTF_RenderUTF8_Blended_Wrapped)
+    X(RenderUtf8BlendedWrapped, TTF_RenderUTF8_Blended_Wrapped) \
+    /* texts in several scripts: each letter in the first font that has it, shaped by HarfBuzz */ \
+    X(FontAscent, TTF_FontAscent) \
+    X(GlyphIsProvided32, TTF_GlyphIsProvided32) \
+    X(SetFontDirection, TTF_SetFontDirection) \
+    X(SetFontScriptName, TTF_SetFontScriptName)
 
 #define CP_SOUND_FUNCTIONS(X) \
     X(Init, Mix_Init) \

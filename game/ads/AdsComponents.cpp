@@ -4,6 +4,7 @@
 #include "game/ads/ConcentAndPolicy.h"
 #include "game/ads/GrownUpCheck.h"
 #include "game/ads/GrownUpsBox.h"
+#include "game/ads/LanguageChoice.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/ads/StoreNotice.h"
 #include "platform/ClassInfo.h"
@@ -18,6 +19,7 @@ void RegisterAdsComponents() {
     registry.Add(GrownUpCheck::Info());
     registry.Add(GrownUpsBox::Info());
     registry.Add(StoreNotice::Info());
+    registry.Add(LanguageChoice::Info());
 }
 
 } // namespace cp

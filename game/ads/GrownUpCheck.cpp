@@ -8,6 +8,7 @@
 #include "game/ads/GrownUpsBox.h"
 #include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
+#include "platform/Language.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
@@ -27,6 +28,16 @@ constexpr int kKeyOrder[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
 constexpr Vec2 kKeySize{1.7f, 1.45f};
 constexpr Vec2 kNoteAt{0, -3.05f}, kClosedNoteAt{0, -1.1f};
 constexpr float kNoteSize = 0.4f, kClosedNoteSize = 0.7f;
+// The number in words: its full size up to this many letters, smaller beyond so that the longest
+// words of any language ("sembilan ratus sembilan puluh sembilan") keep to one line.
+constexpr float kWordsSize = 0.72f;
+constexpr int kWordsFullLength = 26;
+
+int Letters(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
 
 SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
     SceneObject* o = parent.runtime().CreateObject(name, &parent);
@@ -67,6 +78,10 @@ std::string GrownUpCheck::InWords(int n) {
     return std::string(kOnes[n / 100]) + " hundred" + (n % 100 ? " and " + InWords(n % 100) : "");
 }
 
+float GrownUpCheck::WordsFontSize(const std::string& words) {
+    return kWordsSize * std::min(1.0f, static_cast<float>(kWordsFullLength) / static_cast<float>(std::max(1, Letters(words))));
+}
+
 double GrownUpCheck::LockSecondsLeft() { return std::max(0.0, static_cast<double>(lockedUntil) - Rt().time()); }
 
 GrownUpCheck* GrownUpCheck::Current() {
@@ -105,7 +120,7 @@ void GrownUpCheck::Build() {
     panel->sliced = true;
     panel->size = {11.6f, 8.8f};
     Label(*Child(root, "GrownUpAsk", {0, 3.5f}), kAsk, 0.42f, {9.4f, 0.6f});
-    Label(*Child(root, "GrownUpWords", {0, 2.5f}), "", 0.72f, {10.4f, 1.0f});
+    Label(*Child(root, "GrownUpWords", {0, 2.5f}), "", kWordsSize, {10.4f, 1.0f});
     Label(*Child(root, "GrownUpEntry", {0, 1.45f}), "", 0.9f, {4.0f, 1.1f});
     SceneObject* keys = Child(root, "GrownUpKeys", {0, 0});
     for (int i = 0; i < 10; ++i) {
@@ -142,7 +157,12 @@ void GrownUpCheck::NewNumber() {
     do number = std::uniform_int_distribution<int>(kLowest, kHighest)(gen);
     while (number == previous);
     entry.clear();
-    SetText("GrownUpWords", InWords(number));
+    const std::string words = lang::NumberInWords(number); // in the player's language
+    SetText("GrownUpWords", words);
+    for (SceneObject* o : object().runtime().Named("GrownUpWords"))
+        if (o->parent() == &object())
+            if (auto* t = o->GetComponent<Text>())
+                t->fontSize = WordsFontSize(words);
     ShowEntry();
 }
 
@@ -194,7 +214,7 @@ void GrownUpCheck::Update() {
     const int seconds = static_cast<int>(std::ceil(left - 1e-6));
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
-    SetText("GrownUpNote", "Try again in " + std::to_string(seconds) + " s");
+    SetText("GrownUpNote", lang::TrNumber("Try again in %d s", seconds));
 }
 
 void GrownUpCheck::Key(int digit) {

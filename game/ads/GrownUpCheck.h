@@ -1,7 +1,7 @@
 #pragma once
 // A check that a grown-up is holding the device, put in front of every way out of the game (the
 // store page, the rating) and of every advertising answer: a three-digit number written in words
-// ("three hundred and forty-seven"), typed on a keypad of large keys. A reader does it in a few
+// in the player's language ("three hundred and forty-seven", "trois cent quarante-sept"), typed on a keypad of large keys. A reader does it in a few
 // seconds; a child who cannot read guesses one number in 900. The number is new at each opening
 // and after each wrong answer; after two wrong answers the check stays closed for 30 s of game
 // time and says so, with the seconds left. The right answer runs what was asked; the close
@@ -29,6 +29,9 @@ public:
     static GrownUpCheck* Current();
     // `n` (0 to 999) in English words: "three hundred and forty-seven".
     static std::string InWords(int n);
+    // The size the number's words are written at: smaller for long words, so that they keep to
+    // one line in every language.
+    static float WordsFontSize(const std::string& words);
     // Game seconds until the check opens again after two wrong answers (0 when it is open).
     static double LockSecondsLeft();
 

@@ -92,4 +92,32 @@ TEST_F(SoundKit, EveryCommittedSoundIsInTheTable) {
     }
 }
 
+// Each language's recording of every praise, decoding and about as long as the English one's use
+// allows (a language's words may take longer), so that no child hears the English voice in a
+// language that has its own.
+TEST_F(SoundKit, EveryLanguageSpeaksEveryPraise) {
+    int languages = 0;
+    for (const auto& po : fs::directory_iterator(kSounds / ".." / "locale")) {
+        if (po.path().extension() != ".po") continue;
+        const std::string lang = po.path().stem().string();
+        ++languages;
+        for (const auto& e : kExpected) {
+            const std::string name = e.name;
+            if (name.rfind("praise-", 0) != 0) continue;
+            SCOPED_TRACE(lang + "/" + name);
+            const fs::path file = kSounds / lang / (name + ".ogg");
+            ASSERT_TRUE(fs::exists(file)) << file;
+            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+            ASSERT_NE(chunk, nullptr) << Mix_GetError();
+            const double seconds = chunkSeconds(chunk);
+            Mix_FreeChunk(chunk);
+            EXPECT_GE(seconds, 0.3);
+            EXPECT_LE(seconds, 2.6);
+        }
+        for (const auto& entry : fs::directory_iterator(kSounds / lang))
+            EXPECT_EQ(entry.path().filename().string().rfind("praise-", 0), 0u) << entry.path() << ": only the voices are recorded per language";
+    }
+    EXPECT_EQ(languages, 12);
+}
+
 }  // namespace

@@ -11,3 +11,10 @@ foreach(seed 4 5)
            --content ${CMAKE_SOURCE_DIR}/content)
   set_tests_properties(monkey.seed${seed}.drawn PROPERTIES LABELS sdl)
 endforeach()
+# In Arabic and in Chinese, drawn: the texts of other scripts, laid out by the game itself, under
+# random play (the language list included).
+foreach(lang ar zh-Hans)
+  add_test(NAME monkey.${lang}.drawn COMMAND chillypops --monkey 6 --events ${CP_MONKEY_EVENTS} --draw-every 100 --lang ${lang}
+           --content ${CMAKE_SOURCE_DIR}/content)
+  set_tests_properties(monkey.${lang}.drawn PROPERTIES LABELS sdl)
+endforeach()
