@@ -15,6 +15,14 @@ namespace cp {
 
 class Component;
 
+// Where a stage's controller sits and what a piece that reports to it says when it is missing.
+// Each controller class names its own: `static constexpr StageController kController{...};`.
+struct StageController {
+    const char* object; // the object that carries it ("Mixing")
+    const char* what;   // how the line names it ("Mixing controller")
+    const char* then;   // what follows for the child ("the stage cannot go on from here")
+};
+
 // The lookups of one component that uses many named objects (a stage's controller, a drag): each
 // missing object or component is named once, in a line that starts with who looks ("Mixing",
 // "DragBox on \"Box1\""), and the caller goes on without it.
@@ -34,6 +42,13 @@ public:
     // The controller T that a piece reports to, on the active object `name`; the line says it is
     // missing (`what`, e.g. "Mixing controller") and what follows (`then`).
     template <class T> T* Controller(const std::string& name, const char* what, const char* then);
+    template <class T> T* Controller() { return Controller<T>(T::kController.object, T::kController.what, T::kController.then); }
+
+    // The stage's one hint arrow ("Arrow") made clear, or shown with its alpha.
+    void HideArrow() { SetArrowAlpha(0); }
+    void SetArrowAlpha(float alpha) {
+        if (SpriteRenderer* r = RendererOf("Arrow")) r->color = {1, 1, 1, alpha};
+    }
 
     // Writes "WHO: `line`" the first time `key` comes.
     void ReportOnce(const std::string& key, const std::string& line);

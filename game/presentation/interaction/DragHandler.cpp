@@ -92,11 +92,7 @@ bool DragHandler::BoundsOf(DropArea& a, const std::string& target) {
 }
 
 void DragHandler::AcceptDrop() {
-    if (SceneObject* arrow = Find("Arrow")) {
-        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 0};
-    } else {
-        LogWarning(Class().name + " on \"" + name() + "\": no active \"Arrow\" to hide");
-    }
+    lookup_.HideArrow();
     SceneObject& o = object();
     o.RemoveComponent(this);
     o.RemoveComponent<BoxCollider2D>();

@@ -19,6 +19,9 @@ namespace cp {
 class DragHandler : public DragGesture {
     CP_COMPONENT(DragHandler)
 public:
+    // The sorting order of a held piece, above everything else in a stage.
+    static constexpr int kHeldOrder = 50;
+
     Vec3 Pos{}; // rest pose: local position when the component started
     int Sort = 0; // rest sorting order of the object's own sprite renderer
 

@@ -45,8 +45,6 @@ const ClassInfo& DragFilling::Info() {
     return info;
 }
 
-Filling* DragFilling::Controller() { return lookup_.Controller<Filling>("Filling", "filling controller", "the bottle pours nowhere"); }
-
 void DragFilling::PressStep() {
     const Bottle* b = BottleNamed(name());
     if (!b) return;
@@ -71,7 +69,7 @@ bool DragFilling::DropAreaNow(DropArea& area) const {
 void DragFilling::ReleaseStep() {
     const Bottle* b = BottleNamed(name());
     if (!b) return;
-    if (Filling* c = Controller()) c->downArrow(b->restArrow.x, b->restArrow.y);
+    DownArrow(b->restArrow.x, b->restArrow.y);
     TurnArrow(-90);
     ReturnToRest();
 }

@@ -100,7 +100,6 @@ const ClassInfo& Filling::Info() {
                                       .method("StrawbryBtlD", &Filling::StrawbryBtlD)
                                       .method("StrawbryBottleRot", &Filling::StrawbryBottleRot)
                                       .method("StrawbryParticle", &Filling::StrawbryParticle)
-                                      .method("Machine1Fill", &Filling::Machine1Fill)
                                       .method("StrawbryBottleBack", &Filling::StrawbryBottleBack)
                                       .method("MachineBtnsAL", &Filling::MachineBtnsAL)
                                       .method("Machine1Btns", &Filling::Machine1Btns)
@@ -111,7 +110,6 @@ const ClassInfo& Filling::Info() {
                                       .method("MangoBtlD", &Filling::MangoBtlD)
                                       .method("MangoBottleRot", &Filling::MangoBottleRot)
                                       .method("MangoParticle", &Filling::MangoParticle)
-                                      .method("Machine2Fill", &Filling::Machine2Fill)
                                       .method("MangoBottleBack", &Filling::MangoBottleBack)
                                       .method("Machine2BtnsAL", &Filling::Machine2BtnsAL)
                                       .method("Machine2Btns", &Filling::Machine2Btns)
@@ -122,7 +120,6 @@ const ClassInfo& Filling::Info() {
                                       .method("ChocoBtlD", &Filling::ChocoBtlD)
                                       .method("ChocoBottleRot", &Filling::ChocoBottleRot)
                                       .method("ChocoParticle", &Filling::ChocoParticle)
-                                      .method("Machine3Fill", &Filling::Machine3Fill)
                                       .method("ChocoBottleBack", &Filling::ChocoBottleBack)
                                       .method("Machine3BtnsAL", &Filling::Machine3BtnsAL)
                                       .method("Machine3Btns", &Filling::Machine3Btns)
@@ -141,7 +138,6 @@ void Filling::StrawbryBottleM() { BottleArrives(0); }
 void Filling::StrawbryBtlD() { BottleReady(0); }
 void Filling::StrawbryBottleRot() { BottleTips(0); }
 void Filling::StrawbryParticle() { PourStarts(0); }
-void Filling::Machine1Fill() { StartCoroutine(TankFill(0)); }
 void Filling::StrawbryBottleBack() { BottleLeaves(0); }
 void Filling::MachineBtnsAL() { ButtonsLightUp(0); }
 void Filling::Machine1Btns(int num) { FillButtonTapped(0, num); }
@@ -153,7 +149,6 @@ void Filling::MangoM() { BottleArrives(1); }
 void Filling::MangoBtlD() { BottleReady(1); }
 void Filling::MangoBottleRot() { BottleTips(1); }
 void Filling::MangoParticle() { PourStarts(1); }
-void Filling::Machine2Fill() { StartCoroutine(TankFill(1)); }
 void Filling::MangoBottleBack() { BottleLeaves(1); }
 void Filling::Machine2BtnsAL() { ButtonsLightUp(1); }
 void Filling::Machine2Btns(int num) { FillButtonTapped(1, num); }
@@ -165,7 +160,6 @@ void Filling::ChocoM() { BottleArrives(2); }
 void Filling::ChocoBtlD() { BottleReady(2); }
 void Filling::ChocoBottleRot() { BottleTips(2); }
 void Filling::ChocoParticle() { PourStarts(2); }
-void Filling::Machine3Fill() { StartCoroutine(TankFill(2)); }
 void Filling::ChocoBottleBack() { BottleLeaves(2); }
 void Filling::Machine3BtnsAL() { ButtonsLightUp(2); }
 void Filling::Machine3Btns(int num) { FillButtonTapped(2, num); }

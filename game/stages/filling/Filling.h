@@ -24,6 +24,7 @@ class SpriteRenderer;
 class Filling : public Component {
     CP_COMPONENT(Filling)
 public:
+    static constexpr StageController kController{"Filling", "filling controller", "the bottle pours nowhere"};
     // Mold k of machine N is full; MNMoldAll: the move on from machine N has been started.
     bool M1Mold1 = false, M1Mold2 = false, M1Mold3 = false, M1MoldAll = false;
     bool M2Mold1 = false, M2Mold2 = false, M2Mold3 = false, M2MoldAll = false;
@@ -48,7 +49,6 @@ public:
     void StrawbryBtlD();
     void StrawbryBottleRot();
     void StrawbryParticle();
-    void Machine1Fill();
     void StrawbryBottleBack();
     void MachineBtnsAL();
     void Machine1Btns(int num);
@@ -60,7 +60,6 @@ public:
     void MangoBtlD();
     void MangoBottleRot();
     void MangoParticle();
-    void Machine2Fill();
     void MangoBottleBack();
     void Machine2BtnsAL();
     void Machine2Btns(int num);
@@ -72,7 +71,6 @@ public:
     void ChocoBtlD();
     void ChocoBottleRot();
     void ChocoParticle();
-    void Machine3Fill();
     void ChocoBottleBack();
     void Machine3BtnsAL();
     void Machine3Btns(int num);

@@ -7,7 +7,6 @@
 
 namespace cp {
 namespace {
-constexpr int kHeld = 50;
 constexpr Vec3 kStickDrop[FreezerScene::kSticks] = {{-1.446999f, 1.824f, 0}, {-0.04f, 1.93f, 0}, {1.395f, 1.789f, 0}};
 // Where the mold's world position must be for it to go into the freezer (strictly inside).
 constexpr float kFreezerMinX = -2.57f, kFreezerMinY = -0.83f, kFreezerMaxX = 5.33f, kFreezerMaxY = 2.7f;
@@ -32,12 +31,12 @@ void DragFreezer::PressStep() {
     switch (Which()) {
     case Piece::StickPiece:
     case Piece::Stick:
-        Arrow(-4.04f, -0.67f);
-        SetSortingOrder(kHeld);
+        DownArrow(-4.04f, -0.67f);
+        SetSortingOrder(kHeldOrder);
         break;
     case Piece::Mold:
-        Arrow(-0.48f, 1.2f);
-        SetMoldOrders(kHeld, 53, 52, 55, 51);
+        DownArrow(-0.48f, 1.2f);
+        SetMoldOrders(kMoldHeld);
         break;
     case Piece::None: break;
     }
@@ -64,7 +63,7 @@ void DragFreezer::DropStep() {
     case Piece::Mold:
         if (!InsideRect(kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY)) return;
         AcceptDrop();
-        SetMoldOrders(9, 12, 11, 13, 10);
+        SetMoldOrders({9, 12, 11, 13, 10});
         transform().SetLocalPosition({-0.43f, 1.56f, 0});
         if (FreezerScene* scene = Controller()) scene->MoldSet();
         break;
@@ -75,18 +74,18 @@ void DragFreezer::DropStep() {
 void DragFreezer::ReleaseStep() {
     switch (Which()) {
     case Piece::StickPiece:
-        Arrow(0.3f, -2.05f);
+        DownArrow(0.3f, -2.05f);
         ReturnToRest();
         break;
     case Piece::Stick: {
         const Vec2 a = kStickRestArrow[FreezerScene::SticksCount - 1];
-        Arrow(a.x, a.y);
+        DownArrow(a.x, a.y);
         ReturnToRest();
         break;
     }
     case Piece::Mold:
-        Arrow(-4.01f, -1.4f);
-        SetMoldOrders(15, 19, 18, 20, 16);
+        DownArrow(-4.01f, -1.4f);
+        SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
         break;
     case Piece::None: break;
@@ -101,22 +100,6 @@ bool DragFreezer::DropAreaNow(DropArea& area) const {
     case Piece::None: break;
     }
     return false;
-}
-
-FreezerScene* DragFreezer::Controller() {
-    return lookup_.Controller<FreezerScene>("FreezerScene", "freezer controller", "the stage cannot go on from here");
-}
-
-void DragFreezer::Arrow(float x, float y) {
-    if (FreezerScene* scene = Controller()) scene->downArrow(x, y);
-}
-
-void DragFreezer::SetMoldOrders(int own, int front, int ice, int holder, int sticks) {
-    SetSortingOrder(own);
-    SetChildSortingOrder(0, front);
-    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, ice);
-    SetChildSortingOrder(4, holder);
-    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
 }
 
 } // namespace cp

@@ -130,7 +130,7 @@ PressReadiness FreezerScene::ReadinessOf(const SceneObject& o) const {
 }
 
 void FreezerScene::OpenDoor() {
-    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    lookup_.HideArrow();
     Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
     PlaySound("FreezerLeft");
     Log("OK");

@@ -22,6 +22,7 @@ class SpriteRenderer;
 class FreezerScene : public Component {
     CP_COMPONENT(FreezerScene)
 public:
+    static constexpr StageController kController{"FreezerScene", "freezer controller", "the stage cannot go on from here"};
     std::string SoundClick;  // click of the Next button, played on "PopSound"
     bool FreezerDoor = false; // the freezer door may be tapped open
     ObjectRef rateUsBox;      // the rating prompt

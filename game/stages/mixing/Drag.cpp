@@ -19,8 +19,6 @@ constexpr Zone kBowlZone{-6.69f, -2.8f, 0.49f, 2.18f};     // over the bowl, for
 constexpr Zone kPowderTub{-4.16f, -2.36f, -2.63f, -1.87f};
 constexpr Zone kSugarBowl{-1.6f, 0.344f, -1.4f, -0.275f};
 constexpr Zone kCreamBowl{1.133f, 3.007f, -1.245f, -0.334f};
-
-constexpr int kHeldOrder = 50;
 } // namespace
 
 const ClassInfo& Drag::Info() {
@@ -79,8 +77,7 @@ void Drag::DropStep() {
     } else if (n == "PowderSpoon") {
         if (game.Spoon1 && inside(kPowderTub)) {
             // The powder is taken; the child goes on holding the spoon.
-            if (SceneObject* arrow = Find("Arrow"))
-                if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 0};
+            lookup_.HideArrow();
             if (Transform* child = transform().GetChild(0))
                 if (auto* r = child->object().GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 1};
             if (Mixing* m = Controller()) m->TubSpoonRect();
@@ -158,7 +155,5 @@ bool Drag::DropAreaNow(DropArea& area) const {
     if (game.Spoon2) return centre(kBowlZone);
     return false;
 }
-
-Mixing* Drag::Controller() { return lookup_.Controller<Mixing>("Mixing", "Mixing controller", "the stage cannot go on from here"); }
 
 } // namespace cp

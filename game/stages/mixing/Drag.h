@@ -3,13 +3,13 @@
 // spoons and the oil bottle, each known by its object's name. The controller adds one when it
 // is an object's turn (again for a spoon's second trip); an accepted drop removes it and hands
 // the step back to the controller. Drag frames count only after a press of this component.
-#include "game/presentation/interaction/DragHandler.h"
+#include "game/presentation/interaction/StageDrag.h"
 
 namespace cp {
 
 class Mixing;
 
-class Drag : public DragHandler {
+class Drag : public StageDrag<Mixing> {
     CP_COMPONENT(Drag)
 public:
     Drag() { GuardWithStop(); }
@@ -21,8 +21,6 @@ protected:
     bool DropAreaNow(DropArea& area) const override;
 
 private:
-    // The controller on "Mixing" (nullptr, reported once, when it is missing).
-    Mixing* Controller();
     void Hold();
     // Part of an accepted drop: this component and the collider go, the arrow hides.
     void DropAt(float x, float y, int order);

@@ -395,7 +395,7 @@ void Mixing::CamM() {
 
 void Mixing::TapFirstValve() {
     PlaySound("PopSound");
-    HideArrow();
+    lookup_.HideArrow();
     Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
     Tween.Rotations("F1Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::CameraM, &object());
     FirstWheel = false;
@@ -413,7 +413,7 @@ void Mixing::SecWheelAL() {
 
 void Mixing::TapSecondValve() {
     PlaySound("PopSound");
-    HideArrow();
+    lookup_.HideArrow();
     Tween.Rotations("F2Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::TankParti, &object());
     Log("OK");
     SecondWheel = false;
@@ -450,7 +450,7 @@ Sequence Mixing::ThirdWheelAl() {
 
 void Mixing::TapThirdValve() {
     PlaySound("PopSound");
-    HideArrow();
+    lookup_.HideArrow();
     Tween.Rotations("F3Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::MilkLevelLow, &object());
     Log("OK");
     ThirdWheel = false;
@@ -467,7 +467,7 @@ void Mixing::OnBtnAl() {
 }
 
 void Mixing::OnB() {
-    HideArrow();
+    lookup_.HideArrow();
     EnableButton("OnBtn", false);
     With<Image>("OnBtn", "image", [](Image& image) { image.sprite = kOnButtonOn; });
     NextBtn();
@@ -518,8 +518,6 @@ bool Mixing::Pressed(const PointerEvent& e) {
 // ---------------------------------------------------------------- helpers
 
 void Mixing::RaiseBowl(float level, float delay) { Tween.Moves("MilkMixing", kBowlX, level, 1, delay, E::Linear, {}, &object()); }
-
-void Mixing::HideArrow() { SetColor("Arrow", 0); }
 
 void Mixing::AddDrag(const std::string& objectName) {
     if (SceneObject* o = lookup_.Need(objectName)) o->AddComponent<Drag>();

@@ -23,6 +23,7 @@ class SceneObject;
 class Mixing : public Component {
     CP_COMPONENT(Mixing)
 public:
+    static constexpr StageController kController{"Mixing", "Mixing controller", "the stage cannot go on from here"};
     int SpoonCount = 1;       // spoonful in progress of the spoon ingredient: 1, 2, then 3 = done
     bool FirstWheel = false;  // the first valve may be tapped
     bool SecondWheel = false; // the second valve may be tapped
@@ -106,7 +107,6 @@ private:
     void TapNext();
 
     void RaiseBowl(float level, float delay);
-    void HideArrow();
     void AddDrag(const std::string& objectName);
     void SortWithContent(const std::string& objectName, int order);
 

@@ -29,41 +29,25 @@ int DragPacking::KindsOfThis() const {
     return kinds;
 }
 
-Packing* DragPacking::Controller() { return lookup_.Controller<Packing>("Packing", "packing controller", "the stage cannot go on from here"); }
-
 void DragPacking::ArrowDown(float x, float y) {
     if (Packing* c = Controller()) c->ArrowDown(x, y);
-}
-
-void DragPacking::HideArrow() {
-    if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->color = kClear;
-}
-
-// The freezer mold's eight pieces by index: 0 its front, 1-3 the bars, 4 the stick cover, 5-7
-// the sticks.
-void DragPacking::SetMoldOrders(int own, int front, int bars, int cover, int sticks) {
-    SetSortingOrder(own);
-    SetChildSortingOrder(0, front);
-    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, bars);
-    SetChildSortingOrder(4, cover);
-    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
 }
 
 void DragPacking::PressStep() {
     const int kinds = KindsOfThis();
     if (kinds & kMold) {
         ArrowDown(-3.65f, -1.49f);
-        if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->flipY = false;
-        SetMoldOrders(50, 53, 52, 55, 51);
+        if (SpriteRenderer* r = lookup_.RendererOf("Arrow")) r->flipY = false;
+        SetMoldOrders(kMoldHeld);
     }
     if (kinds & kBar) {
         ArrowDown(1.47f, -1.12f);
-        SetSortingOrder(50);
+        SetSortingOrder(kHeldOrder);
         SetChildSortingOrder(0, 49);
     }
     if (kinds & kPack) {
         ArrowDown(4.32f, 1.47f);
-        SetSortingOrder(50);
+        SetSortingOrder(kHeldOrder);
     }
 }
 
@@ -106,7 +90,7 @@ void DragPacking::DropMold() {
                                  table + m + "Ice2", "D" + m + "M" + m + "stick-2", table + m + "Ice3",
                                  "D" + m + "M" + m + "stick-3", table + "StickCover" + m};
     for (const std::string& piece : shown)
-        if (auto* r = FindComponentOrReport<SpriteRenderer>(piece, "DragPacking", "sprite renderer")) r->color = kShown;
+        if (SpriteRenderer* r = lookup_.RendererOf(piece)) r->color = kShown;
     if (controller) controller->Mold1Stick1Al();
 }
 
@@ -138,7 +122,7 @@ void DragPacking::ReleaseStep() {
                 if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
             }
         }
-        SetMoldOrders(15, 19, 18, 20, 16);
+        SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
     }
     if (kinds & kBar) {

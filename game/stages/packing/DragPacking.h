@@ -3,13 +3,13 @@
 // freezer mold (dropped on the table mold), a bar pulled out of the table mold (dropped on its
 // wrapper) or a closed pack (dropped into the box). Which piece it is comes from its name and
 // the stage's counters, read at every event.
-#include "game/presentation/interaction/DragHandler.h"
+#include "game/stages/FrozenMold.h"
 
 namespace cp {
 
 class Packing;
 
-class DragPacking : public DragHandler {
+class DragPacking : public MoldDrag<Packing> {
     CP_COMPONENT(DragPacking)
 protected:
     void PressStep() override;
@@ -20,10 +20,7 @@ protected:
 private:
     enum Kind { kMold = 1, kBar = 2, kPack = 4 };
     int KindsOfThis() const; // the kinds whose current name is this object's
-    Packing* Controller();
-    void SetMoldOrders(int own, int front, int bars, int cover, int sticks);
     void ArrowDown(float x, float y);
-    void HideArrow();
     void DropMold();
     void DropBar();
     void DropPack();

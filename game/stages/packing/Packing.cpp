@@ -274,7 +274,7 @@ void Packing::ArrowDown(float x, float y) {
     if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
 }
 
-void Packing::HideArrow() { SetColor("Arrow", kClear); }
+void Packing::HideArrow() { lookup_.HideArrow(); }
 
 void Packing::SetSprite(const std::string& objectName, const std::string& sprite) {
     if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);

@@ -24,6 +24,7 @@ class SpriteRenderer;
 class Packing : public Component {
     CP_COMPONENT(Packing)
 public:
+    static constexpr StageController kController{"Packing", "packing controller", "the stage cannot go on from here"};
     // The current mold (1..3, 4 after the last) and the current bar in it (1..3, briefly 4 after
     // the third). One pair for the whole run, kept by the runtime and read by the drags; reset
     // when the scene starts.

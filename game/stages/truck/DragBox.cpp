@@ -22,21 +22,12 @@ const ClassInfo& DragBox::Info() {
 
 bool DragBox::IsCurrentBox() const { return name() == LoadingBox::BoxName(LoadingBox::BoxCount); }
 
-LoadingBox* DragBox::Controller() { return lookup_.Controller<LoadingBox>("LoadingS", "loading controller", "the box is not loaded"); }
-
-void DragBox::SetArrowAlpha(float alpha) {
-    SceneObject* arrow = Find("Arrow");
-    auto* r = arrow ? arrow->GetComponent<SpriteRenderer>() : nullptr;
-    if (r) r->color = {1, 1, 1, alpha};
-    else LogWarning("DragBox on \"" + name() + "\": no active \"Arrow\" with a sprite renderer to show");
-}
-
 void DragBox::PressStep() {
     if (!IsCurrentBox()) return;
     object().RemoveComponent<ButtonEffect>();
     Rt().tweens().StopAll(object());
     transform().SetLocalEulerAngles({0, 0, 0});
-    SetArrowAlpha(1);
+    lookup_.SetArrowAlpha(1);
     SetSortingOrder(kHeldOrder);
 }
 
@@ -53,7 +44,7 @@ bool DragBox::DropAreaNow(DropArea& area) const { return IsCurrentBox() && Bound
 void DragBox::ReleaseStep() {
     if (!IsCurrentBox()) return;
     object().AddComponent<ButtonEffect>();
-    SetArrowAlpha(0);
+    lookup_.HideArrow();
     ReturnToRest();
 }
 

@@ -45,7 +45,7 @@ const ClassInfo& LoadingBox::Info() {
 
 void LoadingBox::Start() {
     ApplyDisplaySettings();
-    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    lookup_.HideArrow();
     BoxCount = 1;
     Next = false;
     StartCoroutine(BoxAl());

@@ -18,6 +18,7 @@ class SpriteRenderer;
 class LoadingBox : public Component {
     CP_COMPONENT(LoadingBox)
 public:
+    static constexpr StageController kController{"LoadingS", "loading controller", "the box is not loaded"};
     // The box whose turn it is, 1..3; 4 once the last is on the truck. DragBox reads it.
     static inline ClassWide<int> BoxCount{1};
     std::string SoundClick; // click of the Next button
