@@ -14,6 +14,7 @@
 namespace cp {
 
 class Component;
+struct PointerEvent;
 
 // Where a stage's controller sits and what a piece that reports to it says when it is missing.
 // Each controller class names its own: `static constexpr StageController kController{...};`.
@@ -49,6 +50,24 @@ public:
     void SetArrowAlpha(float alpha) {
         if (SpriteRenderer* r = RendererOf("Arrow")) r->color = {1, 1, 1, alpha};
     }
+
+    // What a step does to a named object, each skipped (the object or component named once)
+    // when the scene lacks it.
+    bool Over(const std::string& name, const PointerEvent& e); // a press on its sprite
+    void SetColor(const std::string& name, Color c);
+    void SetAlpha(const std::string& name, float alpha) { SetColor(name, {1, 1, 1, alpha}); }
+    void SetMaterialAlpha(const std::string& name, float alpha);
+    void SetSprite(const std::string& name, const std::string& sprite);
+    void PlayEffect(const std::string& name);
+    void StopEffect(const std::string& name);
+    void PlaySound(const std::string& name);
+    void StopSound(const std::string& name);
+    void EnableAnimator(const std::string& name, bool on);
+    void EnableButton(const std::string& name, bool on);
+    // Re-parents keeping the world pose; to the scene root when `parentName` is empty.
+    void Reparent(const std::string& name, const std::string& parentName);
+    // Its sprite's sorting order, and that of its child 0 (its content) one above.
+    void SortWithContent(const std::string& name, int order);
 
     // Writes "WHO: `line`" the first time `key` comes.
     void ReportOnce(const std::string& key, const std::string& line);

@@ -8,6 +8,10 @@
 namespace cp {
 
 class Mixing;
+namespace mixing {
+struct Spoon;
+struct Zone;
+} // namespace mixing
 
 class Drag : public StageDrag<Mixing> {
     CP_COMPONENT(Drag)
@@ -25,6 +29,8 @@ private:
     // Part of an accepted drop: this component and the collider go, the arrow hides.
     void DropAt(float x, float y, int order);
     bool IsCurrentBottle() const;
+    bool Inside(const mixing::Zone& z) const;
+    void DropSpoon(const mixing::Spoon& s);
 };
 
 } // namespace cp

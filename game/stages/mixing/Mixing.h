@@ -72,6 +72,9 @@ public:
     void CreamM();
     void SpoonCreamLayerSet();
     void CreamAgainSpoon();
+    // Spoon `s` (mixing::kSpoons) filled at its source, and set down over the bowl: the drag's calls.
+    void SpoonTaken(int s);
+    void SpoonOverBowl(int s);
     // Oil.
     void OilDrag();
     void OilWork();
@@ -106,25 +109,21 @@ private:
     void TapThirdValve();
     void TapNext();
 
+    // The steps of spoon `s` (mixing::kSpoons), in the order a spoonful goes through them.
+    void Enter(int s);
+    void Offer(int s);
+    void Dip(int s);
+    void Lift(int s);
+    void Filled(int s);
+    void Tilt(int s);
+    void Pour(int s);
+    void LayerBack(int s);
+    void Again(int s);
+
     void RaiseBowl(float level, float delay);
     void AddDrag(const std::string& objectName);
-    void SortWithContent(const std::string& objectName, int order);
-
-    // Conveniences over the lookups, which name what is missing once and let the stage go on.
-    bool Over(const std::string& objectName, const PointerEvent& e);
-    void SetColor(const std::string& objectName, float alpha);
-    void SetMaterialColor(const std::string& objectName, float alpha);
-    void SetSprite(const std::string& objectName, const std::string& sprite);
     // Calls `use` with the component T of the active object, or names what is missing once.
     template <class T, class F> void With(const std::string& objectName, const char* what, F&& use);
-    void PlayEffect(const std::string& objectName);
-    void StopEffect(const std::string& objectName);
-    void PlaySound(const std::string& objectName);
-    void StopSound(const std::string& objectName);
-    void EnableAnimator(const std::string& objectName, bool on);
-    void EnableButton(const std::string& objectName, bool on);
-    // Re-parents keeping the world pose; to the scene root when `parentName` is empty.
-    void Reparent(const std::string& objectName, const std::string& parentName);
 
     TweenHelper Tween;
     SceneLookup lookup_{"Mixing"};
