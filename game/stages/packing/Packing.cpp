@@ -124,62 +124,21 @@ bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
 // One press starts at most one step: each flag allows one tap and that tap clears it.
 bool Packing::OnPress(const PointerEvent& e) {
     const int m = MoldCount, k = Ice;
+    struct Tap {
+        bool Packing::*ready;
+        std::string piece;
+        void (Packing::*step)(int m, int k);
+    };
+    const Tap taps[] = {
+        {&Packing::FreezerDoor, "FreezerLeft", &Packing::OpenFreezer}, {&Packing::BoxUper, Cover(m), &Packing::LiftCover},
+        {&Packing::IceCream1Btn, TableBar(m, k), &Packing::PullBar},   {&Packing::Wraper1Pack, Wrapper(m, k), &Packing::WrapBar},
+        {&Packing::IceCreamBoxAl, Box(m), &Packing::CloseBox},
+    };
     bool used = false;
-    if (FreezerDoor && Pressed("FreezerLeft", e)) {
-        HideArrow();
-        PlaySound("DoorSound");
-        Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
-        Log("OK");
-        FreezerDoor = false;
-        used = true;
-    }
-    if (BoxUper && Pressed(Cover(m), e)) {
-        HideArrow();
-        PlaySound("PopSound");
-        Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
-        Log("OK");
-        BoxUper = false;
-        used = true;
-    }
-    if (IceCream1Btn && Pressed(TableBar(m, k), e)) {
-        HideArrow();
-        PlaySound("PopSound");
-        Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
-        if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
-            Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
-        Log("OK");
-        IceCream1Btn = false;
-        used = true;
-    }
-    if (Wraper1Pack && Pressed(Wrapper(m, k), e)) {
-        PlayTaskDone(1.42f, -1.7f);
-        HideArrow();
-        PlaySound("WrapSound");
-        const int product = GameManager::Instance().IceCreams;
-        if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
-        // The bar and its stick go; the wrapper now shows the closed pack.
-        SetColor(TableBar(m, k), kClear);
-        if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
-            Transform* stick = bar->transform().GetChild(0);
-            if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
-        }
-        ArrowDown(1.5f, -0.89f);
-        if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
-        Wraper1Pack = false;
-        used = true;
-    }
-    if (IceCreamBoxAl && Pressed(Box(m), e)) {
-        HideArrow();
-        PlayTaskDone(4.35f, 0.29f);
-        PlaySound("BoxSound");
-        SetSprite(Box(m), "Packing/box-close");
-        for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
-        if (SceneObject* box = lookup_.Need(Box(m))) {
-            Transform* front = box->transform().GetChild(0);
-            if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
-        }
-        StartCoroutine(BoxOut());
-        IceCreamBoxAl = false;
+    for (const Tap& tap : taps) {
+        if (!(this->*tap.ready) || !Pressed(tap.piece, e)) continue;
+        (this->*tap.step)(m, k);
+        this->*tap.ready = false;
         used = true;
     }
     if (Next && Pressed("NextBtn", e)) {
@@ -187,6 +146,58 @@ bool Packing::OnPress(const PointerEvent& e) {
         used = true;
     }
     return used;
+}
+
+void Packing::OpenFreezer(int, int) {
+    HideArrow();
+    PlaySound("DoorSound");
+    Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
+    Log("OK");
+}
+
+void Packing::LiftCover(int m, int) {
+    HideArrow();
+    PlaySound("PopSound");
+    Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
+    Log("OK");
+}
+
+void Packing::PullBar(int m, int k) {
+    HideArrow();
+    PlaySound("PopSound");
+    Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
+    if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
+        Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
+    Log("OK");
+}
+
+void Packing::WrapBar(int m, int k) {
+    PlayTaskDone(1.42f, -1.7f);
+    HideArrow();
+    PlaySound("WrapSound");
+    const int product = GameManager::Instance().IceCreams;
+    if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
+    // The bar and its stick go; the wrapper now shows the closed pack.
+    SetColor(TableBar(m, k), kClear);
+    if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
+        Transform* stick = bar->transform().GetChild(0);
+        if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+    }
+    ArrowDown(1.5f, -0.89f);
+    if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
+}
+
+void Packing::CloseBox(int m, int) {
+    HideArrow();
+    PlayTaskDone(4.35f, 0.29f);
+    PlaySound("BoxSound");
+    SetSprite(Box(m), "Packing/box-close");
+    for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
+    if (SceneObject* box = lookup_.Need(Box(m))) {
+        Transform* front = box->transform().GetChild(0);
+        if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+    }
+    StartCoroutine(BoxOut());
 }
 
 void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object()); }

@@ -87,6 +87,12 @@ public:
 
 private:
     bool OnPress(const PointerEvent& e);
+    // The tap steps, each on the current mold m and bar k.
+    void OpenFreezer(int m, int k);
+    void LiftCover(int m, int k);
+    void PullBar(int m, int k);
+    void WrapBar(int m, int k);
+    void CloseBox(int m, int k);
     bool Pressed(const std::string& objectName, const PointerEvent& e);
     void ShowFlavours();
     void SetSprite(const std::string& objectName, const std::string& sprite);
