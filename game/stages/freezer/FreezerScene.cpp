@@ -79,7 +79,7 @@ void FreezerScene::Start() {
     SticksCount = 1;
     FreezerDoor = false;
     SetMoldSprites();
-    if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) b->interactable = false;
+    if (auto* b = lookup_.ComponentOf<Button>("FreezerB", "button")) b->interactable = false;
     if (SceneObject* next = nextButton.get()) MarkOwnClickSound(*next); // its click is next()'s
     GameManager& game = GameManager::Instance();
     game.MoldCounter = 1;
@@ -132,7 +132,7 @@ PressReadiness FreezerScene::ReadinessOf(const SceneObject& o) const {
 void FreezerScene::OpenDoor() {
     lookup_.HideArrow();
     Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
-    PlaySound("FreezerLeft");
+    lookup_.PlaySound("FreezerLeft");
     Log("OK");
     FreezerDoor = false;
 }
@@ -154,7 +154,7 @@ void FreezerScene::MildStickSet() {
 void FreezerScene::SticksM() {
     const int c = GameManager::Instance().MoldCounter;
     PlayTaskDone(-3.95f, -1.65f, 0);
-    PlaySound("SticksUp");
+    lookup_.PlaySound("SticksUp");
     for (int i = 1; i <= kSticks; ++i) {
         const StickStep& s = kStickSteps[i - 1];
         Tween.Moves(StickName(c, i), s.flyTo.x, s.flyTo.y, 0.5f, s.flyDelay, Ease::EaseOutElastic,
@@ -219,7 +219,7 @@ void FreezerScene::NextMoldM() {
     GameManager& game = GameManager::Instance();
     ++game.MoldCounter;
     if (game.MoldCounter > kMolds) {
-        if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) {
+        if (auto* b = lookup_.ComponentOf<Button>("FreezerB", "button")) {
             b->interactable = true;
             b->object().AddComponent<ButtonEffect>();
         }
@@ -239,15 +239,15 @@ void FreezerScene::FreezerClose() {
         button->transform().SetLocalEulerAngles({0, 0, 0});
         if (auto* b = button->GetComponent<Button>()) b->interactable = false;
     }
-    if (auto* frost = FindComponentOrReport<ParticleSystem>("FreezP", kWho, "particle effect")) frost->Play();
-    PlaySound("FreezP");
+    lookup_.PlayEffect("FreezP");
+    lookup_.PlaySound("FreezP");
     StartCoroutine(DoorClose());
 }
 
 Sequence FreezerScene::DoorClose() {
     co_await WaitSeconds{1};
     Tween.Moves("FreezerLeft", -1.874f, 0.686f, 1, 0, Ease::EaseOutBounce, &FreezerScene::NextBtn, &object());
-    PlaySound("FreezerLeft");
+    lookup_.PlaySound("FreezerLeft");
 }
 
 void FreezerScene::NextBtn() {
@@ -301,11 +301,6 @@ void FreezerScene::AddDragTo(const std::string& objectName) {
 void FreezerScene::Reparent(const std::string& objectName, SceneObject* parent) {
     SceneObject* o = lookup_.Need(objectName);
     if (o && parent) o->transform().SetParent(&parent->transform(), true);
-}
-
-void FreezerScene::PlaySound(const std::string& objectName) {
-    SceneObject* o = Rt().Find(objectName);
-    if (auto* source = o ? o->GetComponent<AudioSource>() : nullptr) source->Play();
 }
 
 void FreezerScene::SetNextButtonEnabled(bool on) {

@@ -75,7 +75,6 @@ private:
     void OpenDoor();
     void AddDragTo(const std::string& objectName);
     void Reparent(const std::string& objectName, SceneObject* parent);
-    void PlaySound(const std::string& objectName);
     void SetNextButtonEnabled(bool on);
 
     TweenHelper Tween;

@@ -77,8 +77,8 @@ void Packing::ShowFlavours() {
     const int product = GameManager::Instance().IceCreams;
     if (product != 1 && product != 2) return; // the scene's own sprites stay
     for (int i = 1; i <= 3; ++i) {
-        for (int m = 1; m <= 3; ++m) SetSprite(FreezerMold(m) + "Ice" + std::to_string(i), FlavourSprite(product, m));
-        for (int m = 1; m <= 3; ++m) SetSprite(TableBar(m, i), FlavourSprite(product, m));
+        for (int m = 1; m <= 3; ++m) lookup_.SetSprite(FreezerMold(m) + "Ice" + std::to_string(i), FlavourSprite(product, m));
+        for (int m = 1; m <= 3; ++m) lookup_.SetSprite(TableBar(m, i), FlavourSprite(product, m));
     }
 }
 
@@ -116,11 +116,6 @@ PressReadiness Packing::ReadinessOf(const SceneObject& o) const {
     return PressReadiness::NoSay;
 }
 
-bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
-    SpriteRenderer* r = lookup_.RendererOf(objectName);
-    return r && e.Over(*r);
-}
-
 // One press starts at most one step: each flag allows one tap and that tap clears it.
 bool Packing::OnPress(const PointerEvent& e) {
     const int m = MoldCount, k = Ice;
@@ -136,12 +131,12 @@ bool Packing::OnPress(const PointerEvent& e) {
     };
     bool used = false;
     for (const Tap& tap : taps) {
-        if (!(this->*tap.ready) || !Pressed(tap.piece, e)) continue;
+        if (!(this->*tap.ready) || !lookup_.Over(tap.piece, e)) continue;
         (this->*tap.step)(m, k);
         this->*tap.ready = false;
         used = true;
     }
-    if (Next && Pressed("NextBtn", e)) {
+    if (Next && lookup_.Over("NextBtn", e)) {
         TapNext(lookup_, SoundClick, Scene::Packing, Next);
         used = true;
     }
@@ -150,21 +145,21 @@ bool Packing::OnPress(const PointerEvent& e) {
 
 void Packing::OpenFreezer(int, int) {
     HideArrow();
-    PlaySound("DoorSound");
+    lookup_.PlaySound("DoorSound");
     Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
     Log("OK");
 }
 
 void Packing::LiftCover(int m, int) {
     HideArrow();
-    PlaySound("PopSound");
+    lookup_.PlaySound("PopSound");
     Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
     Log("OK");
 }
 
 void Packing::PullBar(int m, int k) {
     HideArrow();
-    PlaySound("PopSound");
+    lookup_.PlaySound("PopSound");
     Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
     if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
         Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
@@ -174,11 +169,11 @@ void Packing::PullBar(int m, int k) {
 void Packing::WrapBar(int m, int k) {
     PlayTaskDone(1.42f, -1.7f);
     HideArrow();
-    PlaySound("WrapSound");
+    lookup_.PlaySound("WrapSound");
     const int product = GameManager::Instance().IceCreams;
-    if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
+    if (product == 1 || product == 2) lookup_.SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
     // The bar and its stick go; the wrapper now shows the closed pack.
-    SetColor(TableBar(m, k), kClear);
+    lookup_.SetColor(TableBar(m, k), kClear);
     if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
         Transform* stick = bar->transform().GetChild(0);
         if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
@@ -190,9 +185,9 @@ void Packing::WrapBar(int m, int k) {
 void Packing::CloseBox(int m, int) {
     HideArrow();
     PlayTaskDone(4.35f, 0.29f);
-    PlaySound("BoxSound");
-    SetSprite(Box(m), "Packing/box-close");
-    for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
+    lookup_.PlaySound("BoxSound");
+    lookup_.SetSprite(Box(m), "Packing/box-close");
+    for (int j = 1; j <= 3; ++j) lookup_.SetColor(Wrapper(m, j), kClear);
     if (SceneObject* box = lookup_.Need(Box(m))) {
         Transform* front = box->transform().GetChild(0);
         if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
@@ -220,7 +215,7 @@ void Packing::Mold1Stick1Al() {
 void Packing::Mold1CapBM() { Tween.Moves(Cover(MoldCount), -6.11f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::FirstIceCreamAl, &object()); }
 
 void Packing::FirstIceCreamAl() {
-    SetColor(Cover(MoldCount), kClear);
+    lookup_.SetColor(Cover(MoldCount), kClear);
     const Vec2 tap = PlacesOf(Ice).tapArrow;
     ArrowDown(tap.x, tap.y);
     IceCream1Btn = true;
@@ -286,17 +281,5 @@ void Packing::ArrowDown(float x, float y) {
 }
 
 void Packing::HideArrow() { lookup_.HideArrow(); }
-
-void Packing::SetSprite(const std::string& objectName, const std::string& sprite) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);
-}
-
-void Packing::SetColor(const std::string& objectName, Color c) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = c;
-}
-
-void Packing::PlaySound(const std::string& objectName) {
-    if (auto* source = lookup_.ComponentOf<AudioSource>(objectName, "audio source")) source->Play();
-}
 
 } // namespace cp

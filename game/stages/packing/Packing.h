@@ -93,11 +93,7 @@ private:
     void PullBar(int m, int k);
     void WrapBar(int m, int k);
     void CloseBox(int m, int k);
-    bool Pressed(const std::string& objectName, const PointerEvent& e);
     void ShowFlavours();
-    void SetSprite(const std::string& objectName, const std::string& sprite);
-    void SetColor(const std::string& objectName, Color c);
-    void PlaySound(const std::string& objectName);
     void PlaceArrow(float pX, float pY, bool sideways);
     Sequence FreezerDorAl();
     Sequence BoxOut();
