@@ -9,7 +9,9 @@
 namespace cp {
 
 std::string SceneLookup::who() const {
-    return owner_ ? owner_->Class().name + " on \"" + owner_->name() + "\"" : who_;
+    if (!owner_) return who_;
+    if (classOnly_) return owner_->Class().name;
+    return owner_->Class().name + " on \"" + owner_->name() + "\"";
 }
 
 SceneObject* SceneLookup::Need(const std::string& name) {

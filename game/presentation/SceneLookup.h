@@ -32,6 +32,9 @@ public:
     explicit SceneLookup(std::string who) : who_(std::move(who)) {}
     // Lines start with the owner's class on its object: `Drag on "NAME"`.
     explicit SceneLookup(const Component& owner) : owner_(&owner) {}
+    // Lines start with the owner's class alone: `Mixing`.
+    enum ClassOnly { kClassOnly };
+    SceneLookup(const Component& owner, ClassOnly) : owner_(&owner), classOnly_(true) {}
 
     std::string who() const;
 
@@ -75,6 +78,7 @@ public:
 private:
     std::string who_;
     const Component* owner_ = nullptr;
+    bool classOnly_ = false;
     std::set<std::string> reported_;
 };
 

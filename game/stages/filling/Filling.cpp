@@ -94,8 +94,7 @@ std::string ButtonArrow(int m, int k) { return "Arrow" + Num(m + 1) + Num(k); }
 } // namespace
 
 const ClassInfo& Filling::Info() {
-    static const ClassInfo info = ClassBuilder<Filling>("Filling")
-                                      .field("SoundClick", &Filling::SoundClick)
+    static const ClassInfo info = StageClass<Filling>("Filling")
                                       .method("StrawbryBottleM", &Filling::StrawbryBottleM)
                                       .method("StrawbryBtlD", &Filling::StrawbryBtlD)
                                       .method("StrawbryBottleRot", &Filling::StrawbryBottleRot)
@@ -200,14 +199,6 @@ void Filling::SetSprites(int product) {
 }
 
 // ---------------------------------------------------------------- hint arrow
-
-void Filling::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
-
-void Filling::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
-
-void Filling::PlaceArrow(float pX, float pY, bool sideways) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
-}
 
 // ---------------------------------------------------------------- bottle and tank
 

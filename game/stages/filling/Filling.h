@@ -12,8 +12,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 
@@ -21,7 +20,7 @@ namespace cp {
 
 class SpriteRenderer;
 
-class Filling : public Component {
+class Filling : public Stage {
     CP_COMPONENT(Filling)
 public:
     static constexpr StageController kController{"Filling", "filling controller", "the bottle pours nowhere"};
@@ -29,8 +28,6 @@ public:
     bool M1Mold1 = false, M1Mold2 = false, M1Mold3 = false, M1MoldAll = false;
     bool M2Mold1 = false, M2Mold2 = false, M2Mold3 = false, M2MoldAll = false;
     bool M3Mold1 = false, M3Mold2 = false, M3Mold3 = false, M3MoldAll = false;
-    std::string SoundClick; // click of the Next button
-    bool Next = false;      // the Next button has arrived and may be tapped
 
     void Start() override;
     void Update() override;
@@ -38,11 +35,6 @@ public:
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: the Next button once it is in; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-
-    // The hint arrow "Arrow" at a world point, bobbing down or sideways (the bottle drag calls
-    // these too). Neither turns the arrow; the callers do.
-    void downArrow(float pX, float pY);
-    void leftArrow(float pX, float pY);
 
     // Machine 1 (strawberry).
     void StrawbryBottleM();
@@ -101,16 +93,12 @@ private:
     void MoveOnIfFull(int m);
     bool PressNext(const PointerEvent& e);
 
-    void PlaceArrow(float pX, float pY, bool sideways);
     void SetSprites(int product);
     // How far a fill step goes: the rate times the game time since the sequence's last step (a
     // step waits 0.01 s, which at high frame rates spans more than one frame).
     static float StepGrowth(double& lastStep);
 
     void SetArrowAlpha(const std::string& objectName, float alpha);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Filling"};
 };
 
 } // namespace cp

@@ -52,8 +52,7 @@ constexpr float kBeltTime = 5, kBeltDelay = 0.5f;
 } // namespace
 
 const ClassInfo& FreezerScene::Info() {
-    static const ClassInfo info = ClassBuilder<FreezerScene>("FreezerScene")
-                                      .field("SoundClick", &FreezerScene::SoundClick)
+    static const ClassInfo info = StageClass<FreezerScene>("FreezerScene")
                                       .field("rateUsBox", &FreezerScene::rateUsBox)
                                       .field("nextButton", &FreezerScene::nextButton)
                                       .method("MildStickSet", &FreezerScene::MildStickSet)
@@ -103,8 +102,6 @@ void FreezerScene::DoorAl() {
     downArrow(-0.27f, 0.88f);
     FreezerDoor = true;
 }
-
-void FreezerScene::Update() { KeepLandscape(); }
 
 bool FreezerScene::OnPointer(const PointerEvent& e) {
     if (!e.pressed() || !FreezerDoor) return false;
@@ -287,10 +284,6 @@ void FreezerScene::showRateUs() {
 void FreezerScene::next() { LeaveByNext(lookup_, SoundClick, Scene::Freezer); }
 
 // ---- the hint arrow ----
-
-void FreezerScene::downArrow(float pX, float pY) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
-}
 
 // ---- helpers ----
 

@@ -57,8 +57,7 @@ std::string Bottle(int n) { return "MilkBottle" + std::to_string(n); }
 } // namespace
 
 const ClassInfo& Mixing::Info() {
-    static const ClassInfo info = ClassBuilder<Mixing>("Mixing")
-                                      .field("SoundClick", &Mixing::SoundClick)
+    static const ClassInfo info = StageClass<Mixing>("Mixing")
                                       .field("SpoonCount", &Mixing::SpoonCount)
                                       .method("MilkBottleRot", &Mixing::MilkBottleRot)
                                       .method("MilkBottleP", &Mixing::MilkBottleP)
@@ -141,10 +140,6 @@ Sequence Mixing::MilkBD() {
     co_await WaitSeconds{0.5};
     downArrow(kMilkRestArrow[0].x, kMilkRestArrow[0].y);
     AddDrag(Bottle(GameManager::Instance().MilkCount));
-}
-
-void Mixing::downArrow(float pX, float pY) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
 }
 
 // ---------------------------------------------------------------- milk bottles
@@ -346,8 +341,6 @@ PressReadiness Mixing::ReadinessOf(const SceneObject& o) const {
     return PressReadiness::NoSay;
 }
 
-void Mixing::Update() { KeepLandscape(); }
-
 bool Mixing::OnPointer(const PointerEvent& e) {
     if (!e.pressed()) return false;
     if (!e.hasWorld) {
@@ -374,20 +367,8 @@ void Mixing::AddDrag(const std::string& objectName) {
     if (SceneObject* o = lookup_.Need(objectName)) o->AddComponent<Drag>();
 }
 
-
-
-
-
-
 template <class T, class F> void Mixing::With(const std::string& objectName, const char* what, F&& use) {
     if (T* c = lookup_.ComponentOf<T>(objectName, what)) use(*c);
 }
-
-
-
-
-
-
-
 
 } // namespace cp

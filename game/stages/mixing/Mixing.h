@@ -10,8 +10,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 
@@ -20,7 +19,7 @@ namespace cp {
 class SpriteRenderer;
 class SceneObject;
 
-class Mixing : public Component {
+class Mixing : public Stage {
     CP_COMPONENT(Mixing)
 public:
     static constexpr StageController kController{"Mixing", "Mixing controller", "the stage cannot go on from here"};
@@ -28,18 +27,12 @@ public:
     bool FirstWheel = false;  // the first valve may be tapped
     bool SecondWheel = false; // the second valve may be tapped
     bool ThirdWheel = false;  // the third valve may be tapped
-    std::string SoundClick;   // click of the Next button
-    bool Next = false;        // the Next button may be pressed
 
     void Start() override;
-    void Update() override;
     // Taps on the valves and the Next button.
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: each valve and the Next button in their turn; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-
-    // The hint arrow bobbing at world (pX, pY); the drag components call it too.
-    void downArrow(float pX, float pY);
 
     // Milk bottles.
     void MilkBottleRot();
@@ -124,9 +117,6 @@ private:
     void AddDrag(const std::string& objectName);
     // Calls `use` with the component T of the active object, or names what is missing once.
     template <class T, class F> void With(const std::string& objectName, const char* what, F&& use);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Mixing"};
 };
 
 } // namespace cp

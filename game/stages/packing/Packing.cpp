@@ -32,8 +32,7 @@ const char* FlavourSprite(int product, int mold) {
 } // namespace
 
 const ClassInfo& Packing::Info() {
-    static const ClassInfo info = ClassBuilder<Packing>("Packing")
-                                      .field("SoundClick", &Packing::SoundClick)
+    static const ClassInfo info = StageClass<Packing>("Packing")
                                       .method("Mold1Stick1Al", &Packing::Mold1Stick1Al)
                                       .method("WrapAl", &Packing::WrapAl)
                                       .method("Wrap1Set", &Packing::Wrap1Set)
@@ -87,8 +86,6 @@ Sequence Packing::FreezerDorAl() {
     ArrowDown(-3.31f, 2.03f);
     FreezerDoor = true;
 }
-
-void Packing::Update() { KeepLandscape(); }
 
 bool Packing::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
@@ -266,14 +263,6 @@ void Packing::NextMolsM() {
 }
 
 void Packing::NextAL() { Next = true; }
-
-void Packing::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
-
-void Packing::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
-
-void Packing::PlaceArrow(float pX, float pY, bool sideways) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
-}
 
 void Packing::ArrowDown(float x, float y) {
     downArrow(x, y);

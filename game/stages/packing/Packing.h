@@ -11,8 +11,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 #include "platform/SharedState.h"
@@ -21,7 +20,7 @@ namespace cp {
 
 class SpriteRenderer;
 
-class Packing : public Component {
+class Packing : public Stage {
     CP_COMPONENT(Packing)
 public:
     static constexpr StageController kController{"Packing", "packing controller", "the stage cannot go on from here"};
@@ -31,7 +30,6 @@ public:
     static inline ClassWide<int> MoldCount{1};
     static inline ClassWide<int> Ice{1};
 
-    std::string SoundClick;     // click of the Next button
     bool BoxUper = false;       // the stick cover may be tapped
     bool IceCream1Btn = false;  // the current bar may be tapped
     bool IceCream2Btn = false;
@@ -39,17 +37,11 @@ public:
     bool Wraper1Pack = false;   // the current wrapper may be tapped
     bool IceCreamBoxAl = false; // the full box may be tapped
     bool FreezerDoor = false;   // the freezer lid may be tapped
-    bool Next = false;          // the Next button may be pressed
 
     void Start() override;
-    void Update() override;
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: the current mold's lid, cover, bar, wrapper and box, and the Next button, each in its turn; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-
-    // The hint arrow, bobbing down or sideways, at a world point.
-    void downArrow(float pX, float pY);
-    void leftArrow(float pX, float pY);
 
     // Called by the drags.
     void Mold1Stick1Al(); // the mold is on the table
@@ -94,12 +86,8 @@ private:
     void WrapBar(int m, int k);
     void CloseBox(int m, int k);
     void ShowFlavours();
-    void PlaceArrow(float pX, float pY, bool sideways);
     Sequence FreezerDorAl();
     Sequence BoxOut();
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Packing"};
 };
 
 } // namespace cp

@@ -33,8 +33,7 @@ constexpr float kNextX = 4.9f, kNextY = -3.05f, kNextTime = 1, kNextDelay = 0.5f
 } // namespace
 
 const ClassInfo& LoadingBox::Info() {
-    static const ClassInfo info = ClassBuilder<LoadingBox>("LoadingBox")
-                                      .field("SoundClick", &LoadingBox::SoundClick)
+    static const ClassInfo info = StageClass<LoadingBox>("LoadingBox")
                                       .method("BoxM", &LoadingBox::BoxM)
                                       .method("AgainBoxAl", &LoadingBox::AgainBoxAl)
                                       .method("NextBtnM", &LoadingBox::NextBtnM)
@@ -51,8 +50,6 @@ void LoadingBox::Start() {
     StartCoroutine(BoxAl());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
-
-void LoadingBox::Update() { KeepLandscape(); }
 
 bool LoadingBox::OnPointer(const PointerEvent& e) { return e.pressed() && PressNext(e); }
 
