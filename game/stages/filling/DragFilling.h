@@ -12,7 +12,8 @@ class Filling;
 
 class DragFilling : public StageDrag<Filling> {
     CP_COMPONENT(DragFilling)
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;

@@ -11,13 +11,13 @@ class FreezerScene;
 
 class DragFreezer : public MoldDrag<FreezerScene> {
     CP_COMPONENT(DragFreezer)
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     enum class Piece { None, StickPiece, Stick, Mold };
     // Which piece this object is right now, by the stage's counters.
     Piece Which() const;

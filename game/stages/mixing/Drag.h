@@ -18,13 +18,13 @@ class Drag : public StageDrag<Mixing> {
 public:
     Drag() { GuardWithStop(); }
 
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     void Hold();
     // Part of an accepted drop: this component and the collider go, the arrow hides.
     void DropAt(float x, float y, int order);

@@ -11,13 +11,13 @@ class Packing;
 
 class DragPacking : public MoldDrag<Packing> {
     CP_COMPONENT(DragPacking)
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     enum Kind { kMold = 1, kBar = 2, kPack = 4 };
     int KindsOfThis() const; // the kinds whose current name is this object's
     void ArrowDown(float x, float y);

@@ -15,13 +15,13 @@ class DragBox : public StageDrag<LoadingBox> {
 public:
     static constexpr int kLoadedOrder = 3;  // on the truck, above its body
 
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     // Whether this is the box whose turn it is; only that one reacts.
     bool IsCurrentBox() const;
 };
