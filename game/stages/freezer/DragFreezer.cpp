@@ -2,15 +2,17 @@
 
 #include "game/flow/GameManager.h"
 #include "game/presentation/SceneLookup.h"
+#include "game/stages/freezer/FreezerPlaces.h"
 #include "game/stages/freezer/FreezerScene.h"
 #include "platform/ClassBuilder.h"
 
 namespace cp {
+
+using namespace freezer;
+
 namespace {
-constexpr Vec3 kStickDrop[FreezerScene::kSticks] = {{-1.446999f, 1.824f, 0}, {-0.04f, 1.93f, 0}, {1.395f, 1.789f, 0}};
 // Where the mold's world position must be for it to go into the freezer (strictly inside).
 constexpr float kFreezerMinX = -2.57f, kFreezerMinY = -0.83f, kFreezerMaxX = 5.33f, kFreezerMaxY = 2.7f;
-constexpr Vec2 kStickRestArrow[FreezerScene::kSticks] = {{-0.04f, -1.4f}, {0.56f, -1.43f}, {1.18f, -1.4f}};
 } // namespace
 
 const ClassInfo& DragFreezer::Info() {
@@ -57,7 +59,7 @@ void DragFreezer::DropStep() {
         if (!InsideBoundsOf(FreezerScene::MoldName(c))) return;
         AcceptDrop();
         SetSortingOrder(16);
-        transform().SetLocalPosition(kStickDrop[FreezerScene::SticksCount - 1]);
+        transform().SetLocalPosition(kStickSteps[FreezerScene::SticksCount - 1].dropAt);
         if (FreezerScene* scene = Controller()) scene->StickM();
         break;
     case Piece::Mold:
@@ -74,17 +76,17 @@ void DragFreezer::DropStep() {
 void DragFreezer::ReleaseStep() {
     switch (Which()) {
     case Piece::StickPiece:
-        DownArrow(0.3f, -2.05f);
+        DownArrow(kStickPieceArrow.x, kStickPieceArrow.y);
         ReturnToRest();
         break;
     case Piece::Stick: {
-        const Vec2 a = kStickRestArrow[FreezerScene::SticksCount - 1];
+        const Vec2 a = kStickSteps[FreezerScene::SticksCount - 1].arrow;
         DownArrow(a.x, a.y);
         ReturnToRest();
         break;
     }
     case Piece::Mold:
-        DownArrow(-4.01f, -1.4f);
+        DownArrow(kMoldArrow.x, kMoldArrow.y);
         SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
         break;

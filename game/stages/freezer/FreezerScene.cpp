@@ -1,5 +1,7 @@
 #include "game/stages/freezer/FreezerScene.h"
 
+#include <iterator>
+
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/PersistentKeys.h"
@@ -13,6 +15,7 @@
 #include "game/presentation/effects/LeftArrowEffect.h"
 #include "game/stages/NextTap.h"
 #include "game/stages/freezer/DragFreezer.h"
+#include "game/stages/freezer/FreezerPlaces.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -24,21 +27,11 @@
 
 namespace cp {
 
+using namespace freezer;
+static_assert(std::size(kStickSteps) == FreezerScene::kSticks);
+
 namespace {
 const char* const kWho = "FreezerScene";
-
-struct StickStep {
-    Vec2 flyTo;      // where it waits, beside the mold
-    float flyDelay;  // after the stick holder is on
-    Vec2 arrow;      // the hint while it waits
-    Vec3 celebrate;  // the stars when it is placed
-    Vec2 slideTo;    // its place in the mold
-};
-constexpr StickStep kStickSteps[FreezerScene::kSticks] = {
-    {{-0.04f, -2.59f}, 0.0f, {-0.04f, -1.4f}, {-5.42f, -1.39f, 0}, {-1.446999f, 0.759f}},
-    {{0.59f, -2.59f}, 0.1f, {0.56f, -1.43f}, {-3.96f, -1.39f, 0}, {-0.04f, 0.846f}},
-    {{1.22f, -2.59f}, 0.2f, {1.18f, -1.4f}, {-2.64f, -1.39f, 0}, {1.395f, 0.84f}},
-};
 
 // Sprites of the ice in each mold, by product: mold 1 strawberry, mold 2 mango, mold 3 chocolate.
 constexpr const char* kIceSprites[2][FreezerScene::kMolds] = {
@@ -139,7 +132,7 @@ void FreezerScene::OpenDoor() {
 void FreezerScene::Mold1CapD() {
     const int c = GameManager::Instance().MoldCounter;
     Reparent(MoldName(c), &object());
-    downArrow(0.3f, -2.05f);
+    downArrow(kStickPieceArrow.x, kStickPieceArrow.y);
     AddDragTo(StickPieceName(c));
 }
 
@@ -185,7 +178,7 @@ void FreezerScene::NextStickD() {
         downArrow(arrow.x, arrow.y);
         AddDragTo(StickName(c, SticksCount));
     } else {
-        downArrow(-4.01f, -1.4f);
+        downArrow(kMoldArrow.x, kMoldArrow.y);
         AddDragTo(MoldName(c));
     }
 }

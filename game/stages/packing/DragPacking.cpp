@@ -96,7 +96,7 @@ void DragPacking::DropMold() {
 
 void DragPacking::DropBar() {
     Packing* controller = Controller();
-    PlayTaskDone(1.42f, -1.7f);
+    PlayTaskDone(Packing::kWrapperParty.x, Packing::kWrapperParty.y);
     AcceptDrop();
     transform().SetLocalPosition({4.12f, 0.29f, 0});
     transform().SetLocalEulerAngles({0, 0, -90});
@@ -105,9 +105,9 @@ void DragPacking::DropBar() {
 
 void DragPacking::DropPack() {
     Packing* controller = Controller();
-    PlayTaskDone(4.35f, 0.29f);
+    PlayTaskDone(Packing::kBoxParty.x, Packing::kBoxParty.y);
     AcceptDrop();
-    transform().SetLocalPosition({4.31f, 1.56f, 0});
+    transform().SetLocalPosition({Packing::kPackX, 1.56f, 0});
     transform().SetLocalScale({0.8f, 0.8f, 0});
     if (controller) controller->Wrap1Set();
 }
@@ -115,13 +115,7 @@ void DragPacking::DropPack() {
 void DragPacking::ReleaseStep() {
     const int kinds = KindsOfThis();
     if (kinds & kMold) {
-        if (Packing* c = Controller()) {
-            c->leftArrow(-2.375f, 1.963f);
-            if (SceneObject* arrow = Find("Arrow")) {
-                arrow->transform().SetLocalEulerAngles({0, 0, 180});
-                if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
-            }
-        }
+        if (Packing* c = Controller()) c->PointAtFreezerMold();
         SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
     }
@@ -133,7 +127,7 @@ void DragPacking::ReleaseStep() {
         transform().SetLocalPosition(Pos);
     }
     if (kinds & kPack) {
-        ArrowDown(1.5f, -0.89f);
+        ArrowDown(Packing::kPackArrow.x, Packing::kPackArrow.y);
         SetSortingOrder(Sort);
         transform().SetLocalPosition(Pos);
     }

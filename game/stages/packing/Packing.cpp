@@ -164,7 +164,7 @@ void Packing::PullBar(int m, int k) {
 }
 
 void Packing::WrapBar(int m, int k) {
-    PlayTaskDone(1.42f, -1.7f);
+    PlayTaskDone(kWrapperParty.x, kWrapperParty.y);
     HideArrow();
     lookup_.PlaySound("WrapSound");
     const int product = GameManager::Instance().IceCreams;
@@ -175,13 +175,13 @@ void Packing::WrapBar(int m, int k) {
         Transform* stick = bar->transform().GetChild(0);
         if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
     }
-    ArrowDown(1.5f, -0.89f);
+    ArrowDown(kPackArrow.x, kPackArrow.y);
     if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
 }
 
 void Packing::CloseBox(int m, int) {
     HideArrow();
-    PlayTaskDone(4.35f, 0.29f);
+    PlayTaskDone(kBoxParty.x, kBoxParty.y);
     lookup_.PlaySound("BoxSound");
     lookup_.SetSprite(Box(m), "Packing/box-close");
     for (int j = 1; j <= 3; ++j) lookup_.SetColor(Wrapper(m, j), kClear);
@@ -194,12 +194,16 @@ void Packing::CloseBox(int m, int) {
 
 void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object()); }
 
-void Packing::MoldD() {
+void Packing::PointAtFreezerMold() {
     leftArrow(-2.375f, 1.963f);
     if (SceneObject* arrow = lookup_.Need("Arrow")) {
         arrow->transform().SetLocalEulerAngles({0, 0, 180});
         if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
     }
+}
+
+void Packing::MoldD() {
+    PointAtFreezerMold();
     if (SceneObject* mold = lookup_.Need(FreezerMold(MoldCount))) mold->AddComponent<DragPacking>();
 }
 
@@ -233,7 +237,7 @@ void Packing::WrapAl() {
 void Packing::Wrap1Set() {
     const std::string pack = Wrapper(MoldCount, Ice);
     if (SpriteRenderer* r = lookup_.RendererOf(pack)) r->sortingOrder = 3;
-    Tween.Moves(pack, 4.31f, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
+    Tween.Moves(pack, kPackX, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
     Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, &Packing::AgainIceCreamM, &object());
 }
 

@@ -72,6 +72,14 @@ public:
         float packY;
     };
     static const BarPlaces& PlacesOf(int k);
+    // Places the controller and the drags share.
+    static constexpr Vec2 kWrapperParty{1.42f, -1.7f}; // a bar wrapped, or put on its wrapper
+    static constexpr Vec2 kBoxParty{4.35f, 0.29f};     // a pack in the box, or the box closed
+    static constexpr Vec2 kPackArrow{1.5f, -0.89f};    // over a closed pack, waiting
+    static constexpr float kPackX = 4.31f;             // a pack's place across, in the box
+
+    // The arrow over the mold in the freezer, pointing at it from the side (turned and flipped).
+    void PointAtFreezerMold();
 
     // The arrow pointing down (rotated a quarter turn), or made clear.
     void ArrowDown(float x, float y);

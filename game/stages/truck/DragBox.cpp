@@ -10,11 +10,6 @@
 
 namespace cp {
 
-namespace {
-// Where a box is set down: at the truck's door, from where the controller slides it in.
-constexpr Vec3 kLoadedPose{0.34f, -0.1092707f, 0};
-} // namespace
-
 const ClassInfo& DragBox::Info() {
     static const ClassInfo info = ClassBuilder<DragBox>("DragBox", &DragHandler::Info()).build();
     return info;
@@ -35,7 +30,7 @@ void DragBox::DropStep() {
     if (!IsCurrentBox() || !InsideBoundsOf("BoxD")) return;
     AcceptDrop(); // hides the arrow, removes this component and the collider
     SetSortingOrder(kLoadedOrder);
-    transform().SetLocalPosition(kLoadedPose);
+    transform().SetLocalPosition(LoadingBox::kAtTheDoor);
     if (LoadingBox* c = Controller()) c->BoxM();
 }
 

@@ -21,7 +21,7 @@ namespace {
 const char* const kWho = "LoadingBox";
 constexpr double kFirstBoxWait = 0.5;        // seconds before the first box can be dragged
 constexpr float kInsideX = 2.62f;            // where a box slides to inside the truck
-constexpr float kBoxY = -0.1092707f;         // the height of the truck's door
+constexpr float kBoxY = LoadingBox::kAtTheDoor.y; // the height of the truck's door
 constexpr float kSlideTime = 1;
 constexpr int kTyres = 2;
 constexpr float kTyreTarget = -1080;         // two clockwise turns a cycle from upright

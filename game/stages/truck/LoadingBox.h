@@ -17,6 +17,8 @@ class SpriteRenderer;
 class LoadingBox : public Stage {
     CP_COMPONENT(LoadingBox)
 public:
+    // Where the drag sets a box down: at the truck's door, from where it slides in.
+    static constexpr Vec3 kAtTheDoor{0.34f, -0.1092707f, 0};
     static constexpr StageController kController{"LoadingS", "loading controller", "the box is not loaded"};
     // The box whose turn it is, 1..3; 4 once the last is on the truck. DragBox reads it.
     static inline ClassWide<int> BoxCount{1};
