@@ -52,6 +52,18 @@ const char* const kOnButtonOn = "Mixing/Vector Smart Object-2";
 constexpr Color kWaterStream{0, 0.7137255f, 1, 1};
 constexpr Color kMilkStream{1, 1, 1, 1};
 
+// The three valves, each opened by its flag and turned by a tap; the next step when it has turned.
+struct Valve {
+    bool Mixing::*open;
+    const char* wheel;
+    void (Mixing::*turned)();
+};
+const Valve kValves[] = {
+    {&Mixing::FirstWheel, "F1Wheel", &Mixing::CameraM},
+    {&Mixing::SecondWheel, "F2Wheel", &Mixing::TankParti},
+    {&Mixing::ThirdWheel, "F3Wheel", &Mixing::MilkLevelLow},
+};
+
 std::string Bottle(int n) { return "MilkBottle" + std::to_string(n); }
 
 } // namespace
@@ -239,12 +251,14 @@ void Mixing::CamM() {
     FirstWheel = true;
 }
 
-void Mixing::TapFirstValve() {
+// Valve v (0..2) turns open; the first drains the bowl into the pipe.
+void Mixing::TapValve(int v) {
     lookup_.PlaySound("PopSound");
     lookup_.HideArrow();
-    Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
-    Tween.Rotations("F1Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::CameraM, &object());
-    FirstWheel = false;
+    if (v == 0) Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
+    Tween.Rotations(kValves[v].wheel, -119.99f, 2, 0.1f, E::Linear, kValves[v].turned, &object());
+    if (v > 0) Log("OK");
+    this->*kValves[v].open = false;
 }
 
 void Mixing::CameraM() {
@@ -255,14 +269,6 @@ void Mixing::CameraM() {
 void Mixing::SecWheelAL() {
     downArrow(9.13f, 2.1f);
     SecondWheel = true;
-}
-
-void Mixing::TapSecondValve() {
-    lookup_.PlaySound("PopSound");
-    lookup_.HideArrow();
-    Tween.Rotations("F2Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::TankParti, &object());
-    Log("OK");
-    SecondWheel = false;
 }
 
 void Mixing::TankParti() {
@@ -292,14 +298,6 @@ Sequence Mixing::ThirdWheelAl() {
     lookup_.EnableAnimator("Mixer", false);
     downArrow(18.86f, 2);
     ThirdWheel = true;
-}
-
-void Mixing::TapThirdValve() {
-    lookup_.PlaySound("PopSound");
-    lookup_.HideArrow();
-    Tween.Rotations("F3Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::MilkLevelLow, &object());
-    Log("OK");
-    ThirdWheel = false;
 }
 
 void Mixing::MilkLevelLow() {
@@ -332,9 +330,8 @@ void Mixing::TapNext() { cp::TapNext(lookup_, SoundClick, Scene::Mixing, Next); 
 
 PressReadiness Mixing::ReadinessOf(const SceneObject& o) const {
     const std::string& n = o.name();
-    if (n == "F1Wheel") return ReadyWhen(FirstWheel);
-    if (n == "F2Wheel") return ReadyWhen(SecondWheel);
-    if (n == "F3Wheel") return ReadyWhen(ThirdWheel);
+    for (const Valve& valve : kValves)
+        if (n == valve.wheel) return ReadyWhen(this->*valve.open);
     if (n == "NextBtn") return ReadyWhen(Next);
     for (const char* piece : kPieces)
         if (n == piece) return PressReadiness::NotYet;
@@ -352,9 +349,11 @@ bool Mixing::OnPointer(const PointerEvent& e) {
 
 bool Mixing::Pressed(const PointerEvent& e) {
     bool used = false;
-    if (FirstWheel && lookup_.Over("F1Wheel", e)) { TapFirstValve(); used = true; }
-    if (SecondWheel && lookup_.Over("F2Wheel", e)) { TapSecondValve(); used = true; }
-    if (ThirdWheel && lookup_.Over("F3Wheel", e)) { TapThirdValve(); used = true; }
+    for (int v = 0; v < 3; ++v) {
+        if (!(this->*kValves[v].open) || !lookup_.Over(kValves[v].wheel, e)) continue;
+        TapValve(v);
+        used = true;
+    }
     if (lookup_.Over("NextBtn", e) && Next) { TapNext(); used = true; }
     return used;
 }

@@ -97,9 +97,7 @@ private:
 
     // What a press does; true when it tapped something that answered.
     bool Pressed(const PointerEvent& e);
-    void TapFirstValve();
-    void TapSecondValve();
-    void TapThirdValve();
+    void TapValve(int v);
     void TapNext();
 
     // The steps of spoon `s` (mixing::kSpoons), in the order a spoonful goes through them.
