@@ -75,6 +75,22 @@ void SceneLookup::Reparent(const std::string& name, const std::string& parentNam
     if (SceneObject* parent = Need(parentName)) o->transform().SetParent(&parent->transform());
 }
 
+void SceneLookup::SetActive(const ObjectRef& ref, bool on, const char* field) {
+    if (SceneObject* o = ref.get()) o->SetActive(on);
+    else ReportOnce(field, std::string(field) + " is not set");
+}
+
+void SceneLookup::SetButtonEnabled(const ObjectRef& ref, bool on, const char* field) {
+    SceneObject* o = ref.get();
+    if (!o) {
+        ReportOnce(field, std::string(field) + " is not set");
+        return;
+    }
+    if (auto* b = o->GetComponent<SpriteButton>()) b->SetEnabled(on);
+    else if (auto* ui = o->GetComponent<Button>()) ui->SetEnabled(on);
+    else ReportOnce(std::string(field) + " button", "\"" + o->name() + "\" (" + field + ") has no button");
+}
+
 void SceneLookup::SortWithContent(const std::string& name, int order) {
     SpriteRenderer* r = RendererOf(name);
     if (!r) return;

@@ -72,6 +72,13 @@ public:
     // Its sprite's sorting order, and that of its child 0 (its content) one above.
     void SortWithContent(const std::string& name, int order);
 
+    // A referenced object (the field `field` the scene sets): its component T, shown or hidden,
+    // its button switched (its scene button if it has one, else its UI button). An empty
+    // reference or a missing component is named once.
+    template <class T> T* ComponentOf(const ObjectRef& ref, const char* field, const char* what);
+    void SetActive(const ObjectRef& ref, bool on, const char* field);
+    void SetButtonEnabled(const ObjectRef& ref, bool on, const char* field);
+
     // Writes "WHO: `line`" the first time `key` comes.
     void ReportOnce(const std::string& key, const std::string& line);
 
@@ -87,6 +94,17 @@ template <class T> T* SceneLookup::ComponentOf(const std::string& name, const ch
     if (!o) return nullptr;
     T* c = o->GetComponent<T>();
     if (!c) ReportOnce(name + " " + what, "\"" + name + "\" has no " + what + "; the stage goes on without it");
+    return c;
+}
+
+template <class T> T* SceneLookup::ComponentOf(const ObjectRef& ref, const char* field, const char* what) {
+    SceneObject* o = ref.get();
+    if (!o) {
+        ReportOnce(field, std::string(field) + " is not set");
+        return nullptr;
+    }
+    T* c = o->GetComponent<T>();
+    if (!c) ReportOnce(std::string(field) + " " + what, "\"" + o->name() + "\" (" + field + ") has no " + what);
     return c;
 }
 

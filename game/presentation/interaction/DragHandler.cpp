@@ -46,11 +46,11 @@ bool DragHandler::InsideRect(float minX, float minY, float maxX, float maxY) con
     return InsideRect(transform().position(), minX, minY, maxX, maxY);
 }
 
-bool DragHandler::InsideBoundsOf(const std::string& target) const {
+bool DragHandler::InsideBoundsOf(const std::string& target) {
     SceneObject* o = Find(target);
     auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
     if (!r) {
-        LogWarning(Class().name + " on \"" + name() + "\": no active \"" + target + "\" with a sprite renderer to drop on");
+        lookup_.ReportOnce("drop on " + target, "no active \"" + target + "\" with a sprite renderer to drop on");
         return false;
     }
     return r->bounds().contains(transform().position());
@@ -111,7 +111,7 @@ void DragHandler::SetChildSortingOrder(int index, int order) {
     Transform* child = transform().GetChild(index);
     auto* r = child ? child->object().GetComponent<SpriteRenderer>() : nullptr;
     if (!r) {
-        LogWarning(Class().name + " on \"" + name() + "\": no child " + std::to_string(index) + " with a sprite renderer");
+        lookup_.ReportOnce("child " + std::to_string(index), "no child " + std::to_string(index) + " with a sprite renderer");
         return;
     }
     r->sortingOrder = order;

@@ -244,7 +244,7 @@ void FreezerScene::NextBtn() {
     PlayTaskDone(0, 0, 0);
     Tween.Moves("NextBtn", 4.86f, -2.62f, 1, 0.5f, Ease::EaseOutElastic);
     if (Rt().settings().GetInt(keys::rated) != 0) {
-        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        lookup_.SetActive(nextButton, true, "nextButton");
         SetNextButtonEnabled(true);
     } else {
         showRateUs();
@@ -258,17 +258,17 @@ void FreezerScene::showRateUs() {
     settings.SetInt(keys::rateUsCheck, game.currentaddnumber);
     if (!Rt().app().InternetReachable()) {
         Log("Error. Check internet connection!");
-        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, false, "rateUsBox");
         SetNextButtonEnabled(true);
         return;
     }
     if (settings.GetInt(keys::rateUsCheck) % 2 != 0) {
         Log(std::to_string(game.currentaddnumber));
-        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        lookup_.SetActive(nextButton, true, "nextButton");
         SetNextButtonEnabled(false);
-        SetActiveOrReport(rateUsBox, true, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, true, "rateUsBox");
     } else {
-        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, false, "rateUsBox");
         SetNextButtonEnabled(true);
     }
     Log("Network is ok!");
@@ -290,7 +290,7 @@ void FreezerScene::Reparent(const std::string& objectName, SceneObject* parent) 
 }
 
 void FreezerScene::SetNextButtonEnabled(bool on) {
-    SetButtonEnabledOrReport(nextButton, on, "nextButton", kWho);
+    lookup_.SetButtonEnabled(nextButton, on, "nextButton");
 }
 
 } // namespace cp
