@@ -26,6 +26,10 @@ public:
     // too). Neither turns the arrow; the callers do.
     void downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
     void leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
+    // The arrow turned about z, in degrees.
+    void TurnArrow(float z) {
+        if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, z});
+    }
 
 protected:
     // The class of a stage controller T, with the fields every stage has.

@@ -21,10 +21,6 @@ const Bottle* BottleNamed(const std::string& name) {
     return nullptr;
 }
 
-void TurnArrow(float z) {
-    if (SceneObject* arrow = Find("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, z});
-}
-
 } // namespace
 
 const ClassInfo& DragFilling::Info() {
@@ -35,8 +31,10 @@ const ClassInfo& DragFilling::Info() {
 void DragFilling::PressStep() {
     const Bottle* b = BottleNamed(name());
     if (!b) return;
-    if (Filling* c = Controller()) c->leftArrow(b->heldArrow.x, b->heldArrow.y);
-    TurnArrow(0);
+    if (Filling* c = Controller()) {
+        c->leftArrow(b->heldArrow.x, b->heldArrow.y);
+        c->TurnArrow(0);
+    }
     SetSortingOrder(kHeldOrder);
 }
 
@@ -56,8 +54,10 @@ bool DragFilling::DropAreaNow(DropArea& area) const {
 void DragFilling::ReleaseStep() {
     const Bottle* b = BottleNamed(name());
     if (!b) return;
-    DownArrow(b->restArrow.x, b->restArrow.y);
-    TurnArrow(-90);
+    if (Filling* c = Controller()) {
+        c->downArrow(b->restArrow.x, b->restArrow.y);
+        c->TurnArrow(-90);
+    }
     ReturnToRest();
 }
 

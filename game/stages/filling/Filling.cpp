@@ -211,7 +211,7 @@ void Filling::BottleArrives(int m) {
 
 void Filling::BottleReady(int m) {
     const Machine& machine = kMachines[m];
-    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+    TurnArrow(-90);
     downArrow(kBottles[m].restArrow.x, kBottles[m].restArrow.y);
     if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
         // Added once: a bottle that somehow still has its drag keeps that one.

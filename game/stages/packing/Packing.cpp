@@ -196,10 +196,8 @@ void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f,
 
 void Packing::PointAtFreezerMold() {
     leftArrow(-2.375f, 1.963f);
-    if (SceneObject* arrow = lookup_.Need("Arrow")) {
-        arrow->transform().SetLocalEulerAngles({0, 0, 180});
-        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
-    }
+    TurnArrow(180);
+    if (SpriteRenderer* r = lookup_.RendererOf("Arrow")) r->flipY = true;
 }
 
 void Packing::MoldD() {
@@ -270,7 +268,7 @@ void Packing::NextAL() { Next = true; }
 
 void Packing::ArrowDown(float x, float y) {
     downArrow(x, y);
-    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+    TurnArrow(-90);
 }
 
 void Packing::HideArrow() { lookup_.HideArrow(); }
