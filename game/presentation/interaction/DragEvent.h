@@ -15,7 +15,6 @@ public:
     using Handle = std::uint64_t;
     Handle Subscribe(std::function<void()> callback);
     void Unsubscribe(Handle handle);
-    bool hasSubscribers() const { return !subscribers_.empty(); }
 
 private:
     friend class DragGesture;

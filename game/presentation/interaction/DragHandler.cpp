@@ -46,11 +46,11 @@ bool DragHandler::InsideRect(float minX, float minY, float maxX, float maxY) con
     return InsideRect(transform().position(), minX, minY, maxX, maxY);
 }
 
-bool DragHandler::InsideBoundsOf(const std::string& target) const {
+bool DragHandler::InsideBoundsOf(const std::string& target) {
     SceneObject* o = Find(target);
     auto* r = o ? o->GetComponent<SpriteRenderer>() : nullptr;
     if (!r) {
-        LogWarning(Class().name + " on \"" + name() + "\": no active \"" + target + "\" with a sprite renderer to drop on");
+        lookup_.ReportOnce("drop on " + target, "no active \"" + target + "\" with a sprite renderer to drop on");
         return false;
     }
     return r->bounds().contains(transform().position());
@@ -92,11 +92,7 @@ bool DragHandler::BoundsOf(DropArea& a, const std::string& target) {
 }
 
 void DragHandler::AcceptDrop() {
-    if (SceneObject* arrow = Find("Arrow")) {
-        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->color = {1, 1, 1, 0};
-    } else {
-        LogWarning(Class().name + " on \"" + name() + "\": no active \"Arrow\" to hide");
-    }
+    lookup_.HideArrow();
     SceneObject& o = object();
     o.RemoveComponent(this);
     o.RemoveComponent<BoxCollider2D>();
@@ -115,7 +111,7 @@ void DragHandler::SetChildSortingOrder(int index, int order) {
     Transform* child = transform().GetChild(index);
     auto* r = child ? child->object().GetComponent<SpriteRenderer>() : nullptr;
     if (!r) {
-        LogWarning(Class().name + " on \"" + name() + "\": no child " + std::to_string(index) + " with a sprite renderer");
+        lookup_.ReportOnce("child " + std::to_string(index), "no child " + std::to_string(index) + " with a sprite renderer");
         return;
     }
     r->sortingOrder = order;

@@ -19,6 +19,9 @@ namespace cp {
 class DragHandler : public DragGesture {
     CP_COMPONENT(DragHandler)
 public:
+    // The sorting order of a held piece, above everything else in a stage.
+    static constexpr int kHeldOrder = 50;
+
     Vec3 Pos{}; // rest pose: local position when the component started
     int Sort = 0; // rest sorting order of the object's own sprite renderer
 
@@ -55,8 +58,8 @@ protected:
     bool InsideRect(float minX, float minY, float maxX, float maxY) const;
     static bool InsideRect(Vec3 p, float minX, float minY, float maxX, float maxY);
     // The object's world position inside the renderer bounds of the active object `target`;
-    // false, with a log line, when there is no such object or it has no sprite renderer.
-    bool InsideBoundsOf(const std::string& target) const;
+    // false, with one log line, when there is no such object or it has no sprite renderer.
+    bool InsideBoundsOf(const std::string& target);
     // Drop areas: a rectangle, or the renderer bounds of the active object `target`.
     static bool Rect(DropArea& a, float minX, float minY, float maxX, float maxY);
     static bool BoundsOf(DropArea& a, const std::string& target);
@@ -67,7 +70,7 @@ protected:
     void AcceptDrop();
     // The object's sorting order back to `Sort` and its local position back to `Pos`.
     void ReturnToRest();
-    // Sorting order of the object's own renderer, or of its child `index` (skipped, with a log
+    // Sorting order of the object's own renderer, or of its child `index` (skipped, with one log
     // line, when there is none).
     void SetSortingOrder(int order);
     void SetChildSortingOrder(int index, int order);

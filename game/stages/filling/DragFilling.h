@@ -4,27 +4,20 @@
 // points at the inlet; as soon as the bottle is inside the inlet's zone it snaps into its
 // pouring pose, this component and the bottle's collider go, and the controller pours. Let go
 // anywhere else, the bottle goes back to where it waited and the arrow points at it again.
-#include "game/presentation/interaction/DragHandler.h"
+#include "game/presentation/interaction/StageDrag.h"
 
 namespace cp {
 
 class Filling;
 
-class DragFilling : public DragHandler {
+class DragFilling : public StageDrag<Filling> {
     CP_COMPONENT(DragFilling)
-public:
-    // The sorting order of a held bottle (kept after the drop).
-    static constexpr int kHeldOrder = 50;
-
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
-
-private:
-    // The controller on "Filling", or nullptr with one log line.
-    Filling* Controller();
 };
 
 } // namespace cp

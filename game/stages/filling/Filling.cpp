@@ -12,6 +12,7 @@
 #include "game/presentation/effects/LeftArrowEffect.h"
 #include "game/stages/NextTap.h"
 #include "game/stages/filling/DragFilling.h"
+#include "game/stages/filling/FillingPlaces.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -23,16 +24,16 @@
 
 namespace cp {
 
+using namespace filling;
+
 namespace {
 
 // What differs from one machine to the next. Names built from a machine's number N and a mold's
 // number k follow one pattern for all three: "Mold" N "Ice" k, "M" N "MeltingLayer" k,
 // "Machine" N "FillBtn" k, "Machine" N "TimerPin" k and "Arrow" N k.
+// The bottle's places are filling::kBottles[m].
 struct Machine {
-    const char* bottle;
     const char* section; // tank section k is section + k + "L"
-    Vec2 arrival;        // where the bottle waits
-    Vec2 arrowAt;        // the down arrow above the waiting bottle
     Vec2 leaving;        // where the bottle goes once it has poured
     float celebrationX[3];
     // Once the machine's three molds are full: what moves where, and what is called after.
@@ -52,17 +53,17 @@ struct Machine {
 };
 
 const Machine kMachines[3] = {
-    {"StrawberryBottle", "Strawbery", {-5.17f, -1.12f}, {-5.17f, 0.47f}, {-9.13f, -1.12f}, {-2.35f, -0.96f, 0.47f},
+    {"Strawbery", {-9.13f, -1.12f}, {-2.35f, -0.96f, 0.47f},
      "Main Camera", {6.82f, 0}, 1, Ease::EaseOutElastic,
      &Filling::StrawbryBtlD, &Filling::StrawbryParticle, &Filling::StrawbryBottleBack, &Filling::MachineBtnsAL,
      {&Filling::M1MoldFill1, &Filling::M1MoldFill2, &Filling::M1MoldFill3}, &Filling::MangoM, {&Filling::M1Mold1, &Filling::M1Mold2, &Filling::M1Mold3}, &Filling::M1MoldAll},
-    {"MangoBottle", "Mango", {2.62f, -1.12f}, {2.62f, 0.46f}, {2.47f, -5.84f}, {5.6f, 6.96f, 8.35f},
+    {"Mango", {2.47f, -5.84f}, {5.6f, 6.96f, 8.35f},
      "Main Camera", {13.62f, 0}, 1, Ease::EaseOutElastic,
      &Filling::MangoBtlD, &Filling::MangoParticle, &Filling::MangoBottleBack, &Filling::Machine2BtnsAL,
      {&Filling::M2MoldFill1, &Filling::M2MoldFill2, &Filling::M2MoldFill3}, &Filling::ChocoM, {&Filling::M2Mold1, &Filling::M2Mold2, &Filling::M2Mold3}, &Filling::M2MoldAll},
     // The chocolate bottle leaves the way the mango bottle did. Its molds' celebrations play where
     // they stand, in the view the camera has panned to.
-    {"ChocoBottle", "Choco", {10.58f, -1.12f}, {10.586f, 0.47f}, {2.47f, -5.84f}, {13.6f, 15.04f, 16.3f},
+    {"Choco", {2.47f, -5.84f}, {13.6f, 15.04f, 16.3f},
      "ConvairBelt", {26.31f, 0}, 5, Ease::Linear,
      &Filling::ChocoBtlD, &Filling::ChocoParticle, &Filling::ChocoBottleBack, &Filling::Machine3BtnsAL,
      {&Filling::M3MoldFill1, &Filling::M3MoldFill2, &Filling::M3MoldFill3}, &Filling::NextBtnM, {&Filling::M3Mold1, &Filling::M3Mold2, &Filling::M3Mold3}, &Filling::M3MoldAll},
@@ -94,13 +95,11 @@ std::string ButtonArrow(int m, int k) { return "Arrow" + Num(m + 1) + Num(k); }
 } // namespace
 
 const ClassInfo& Filling::Info() {
-    static const ClassInfo info = ClassBuilder<Filling>("Filling")
-                                      .contentField("SoundClick", &Filling::SoundClick)
+    static const ClassInfo info = StageClass<Filling>("Filling")
                                       .method("StrawbryBottleM", &Filling::StrawbryBottleM)
                                       .method("StrawbryBtlD", &Filling::StrawbryBtlD)
                                       .method("StrawbryBottleRot", &Filling::StrawbryBottleRot)
                                       .method("StrawbryParticle", &Filling::StrawbryParticle)
-                                      .method("Machine1Fill", &Filling::Machine1Fill)
                                       .method("StrawbryBottleBack", &Filling::StrawbryBottleBack)
                                       .method("MachineBtnsAL", &Filling::MachineBtnsAL)
                                       .method("Machine1Btns", &Filling::Machine1Btns)
@@ -111,7 +110,6 @@ const ClassInfo& Filling::Info() {
                                       .method("MangoBtlD", &Filling::MangoBtlD)
                                       .method("MangoBottleRot", &Filling::MangoBottleRot)
                                       .method("MangoParticle", &Filling::MangoParticle)
-                                      .method("Machine2Fill", &Filling::Machine2Fill)
                                       .method("MangoBottleBack", &Filling::MangoBottleBack)
                                       .method("Machine2BtnsAL", &Filling::Machine2BtnsAL)
                                       .method("Machine2Btns", &Filling::Machine2Btns)
@@ -122,7 +120,6 @@ const ClassInfo& Filling::Info() {
                                       .method("ChocoBtlD", &Filling::ChocoBtlD)
                                       .method("ChocoBottleRot", &Filling::ChocoBottleRot)
                                       .method("ChocoParticle", &Filling::ChocoParticle)
-                                      .method("Machine3Fill", &Filling::Machine3Fill)
                                       .method("ChocoBottleBack", &Filling::ChocoBottleBack)
                                       .method("Machine3BtnsAL", &Filling::Machine3BtnsAL)
                                       .method("Machine3Btns", &Filling::Machine3Btns)
@@ -141,7 +138,6 @@ void Filling::StrawbryBottleM() { BottleArrives(0); }
 void Filling::StrawbryBtlD() { BottleReady(0); }
 void Filling::StrawbryBottleRot() { BottleTips(0); }
 void Filling::StrawbryParticle() { PourStarts(0); }
-void Filling::Machine1Fill() { StartCoroutine(TankFill(0)); }
 void Filling::StrawbryBottleBack() { BottleLeaves(0); }
 void Filling::MachineBtnsAL() { ButtonsLightUp(0); }
 void Filling::Machine1Btns(int num) { FillButtonTapped(0, num); }
@@ -153,7 +149,6 @@ void Filling::MangoM() { BottleArrives(1); }
 void Filling::MangoBtlD() { BottleReady(1); }
 void Filling::MangoBottleRot() { BottleTips(1); }
 void Filling::MangoParticle() { PourStarts(1); }
-void Filling::Machine2Fill() { StartCoroutine(TankFill(1)); }
 void Filling::MangoBottleBack() { BottleLeaves(1); }
 void Filling::Machine2BtnsAL() { ButtonsLightUp(1); }
 void Filling::Machine2Btns(int num) { FillButtonTapped(1, num); }
@@ -165,7 +160,6 @@ void Filling::ChocoM() { BottleArrives(2); }
 void Filling::ChocoBtlD() { BottleReady(2); }
 void Filling::ChocoBottleRot() { BottleTips(2); }
 void Filling::ChocoParticle() { PourStarts(2); }
-void Filling::Machine3Fill() { StartCoroutine(TankFill(2)); }
 void Filling::ChocoBottleBack() { BottleLeaves(2); }
 void Filling::Machine3BtnsAL() { ButtonsLightUp(2); }
 void Filling::Machine3Btns(int num) { FillButtonTapped(2, num); }
@@ -207,43 +201,35 @@ void Filling::SetSprites(int product) {
 
 // ---------------------------------------------------------------- hint arrow
 
-void Filling::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
-
-void Filling::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
-
-void Filling::PlaceArrow(float pX, float pY, bool sideways) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
-}
-
 // ---------------------------------------------------------------- bottle and tank
 
 void Filling::BottleArrives(int m) {
     const Machine& machine = kMachines[m];
-    Tween.Moves(machine.bottle, machine.arrival.x, machine.arrival.y, kBottleArrival, kBottleArrivalDelay, Ease::EaseOutElastic,
+    Tween.Moves(kBottles[m].name, kBottles[m].arrival.x, kBottles[m].arrival.y, kBottleArrival, kBottleArrivalDelay, Ease::EaseOutElastic,
                 machine.ready, &object());
 }
 
 void Filling::BottleReady(int m) {
     const Machine& machine = kMachines[m];
-    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
-    downArrow(machine.arrowAt.x, machine.arrowAt.y);
-    if (SceneObject* bottle = lookup_.Need(machine.bottle)) {
+    TurnArrow(-90);
+    downArrow(kBottles[m].restArrow.x, kBottles[m].restArrow.y);
+    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
         // Added once: a bottle that somehow still has its drag keeps that one.
         if (!bottle->GetComponent<DragFilling>()) bottle->AddComponent<DragFilling>();
     }
 }
 
 void Filling::BottleTips(int m) {
-    Tween.Rotations(kMachines[m].bottle, kPouringAngle, kTipTime, 0, Ease::Linear, kMachines[m].pour, &object());
+    Tween.Rotations(kBottles[m].name, kPouringAngle, kTipTime, 0, Ease::Linear, kMachines[m].pour, &object());
 }
 
 void Filling::PourStarts(int m) {
-    if (SceneObject* bottle = lookup_.Need(kMachines[m].bottle)) {
+    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
         Transform* stream = bottle->transform().GetChild(0);
         auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr;
         if (effect) effect->Play();
-        else lookup_.ReportOnce(std::string(kMachines[m].bottle) + " stream",
-                                std::string("\"") + kMachines[m].bottle + "\" has no stream effect on its child 0");
+        else lookup_.ReportOnce(std::string(kBottles[m].name) + " stream",
+                                std::string("\"") + kBottles[m].name + "\" has no stream effect on its child 0");
     }
     if (auto* sound = lookup_.ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Play();
     StartCoroutine(TankFill(m));
@@ -270,17 +256,17 @@ Sequence Filling::TankFill(int m) {
             if (SpriteRenderer* r = lookup_.RendererOf(Section(m, k))) r->SetSize({kSectionWidth, r->size().y + growth});
         co_await WaitSeconds{kFillStep};
     }
-    if (SceneObject* bottle = lookup_.Need(machine.bottle)) {
+    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
         Transform* stream = bottle->transform().GetChild(0);
         if (auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr) effect->Stop();
     }
     if (auto* sound = lookup_.ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Stop();
-    Tween.Rotations(machine.bottle, 0, kTipTime, 0, Ease::Linear, machine.leave, &object());
+    Tween.Rotations(kBottles[m].name, 0, kTipTime, 0, Ease::Linear, machine.leave, &object());
 }
 
 void Filling::BottleLeaves(int m) {
     const Machine& machine = kMachines[m];
-    Tween.Moves(machine.bottle, machine.leaving.x, machine.leaving.y, kLeaveTime, 0, Ease::EaseInElastic, machine.buttonsLit,
+    Tween.Moves(kBottles[m].name, machine.leaving.x, machine.leaving.y, kLeaveTime, 0, Ease::EaseInElastic, machine.buttonsLit,
                 &object());
 }
 
@@ -334,8 +320,8 @@ void Filling::Update() {
 
 PressReadiness Filling::ReadinessOf(const SceneObject& o) const {
     if (o.name() == "NextBtn") return ReadyWhen(Next);
-    for (const Machine& machine : kMachines)
-        if (o.name() == machine.bottle) return PressReadiness::NotYet;
+    for (const Bottle& bottle : kBottles)
+        if (o.name() == bottle.name) return PressReadiness::NotYet;
     return PressReadiness::NoSay;
 }
 

@@ -12,8 +12,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 
@@ -21,15 +20,14 @@ namespace cp {
 
 class SpriteRenderer;
 
-class Filling : public Component {
+class Filling : public Stage {
     CP_COMPONENT(Filling)
 public:
+    static constexpr StageController kController{"Filling", "filling controller", "the bottle pours nowhere"};
     // Mold k of machine N is full; MNMoldAll: the move on from machine N has been started.
     bool M1Mold1 = false, M1Mold2 = false, M1Mold3 = false, M1MoldAll = false;
     bool M2Mold1 = false, M2Mold2 = false, M2Mold3 = false, M2MoldAll = false;
     bool M3Mold1 = false, M3Mold2 = false, M3Mold3 = false, M3MoldAll = false;
-    std::string SoundClick; // click of the Next button
-    bool Next = false;      // the Next button has arrived and may be tapped
 
     void Start() override;
     void Update() override;
@@ -38,17 +36,11 @@ public:
     // What takes presses now: the Next button once it is in; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
 
-    // The hint arrow "Arrow" at a world point, bobbing down or sideways (the bottle drag calls
-    // these too). Neither turns the arrow; the callers do.
-    void downArrow(float pX, float pY);
-    void leftArrow(float pX, float pY);
-
     // Machine 1 (strawberry).
     void StrawbryBottleM();
     void StrawbryBtlD();
     void StrawbryBottleRot();
     void StrawbryParticle();
-    void Machine1Fill();
     void StrawbryBottleBack();
     void MachineBtnsAL();
     void Machine1Btns(int num);
@@ -60,7 +52,6 @@ public:
     void MangoBtlD();
     void MangoBottleRot();
     void MangoParticle();
-    void Machine2Fill();
     void MangoBottleBack();
     void Machine2BtnsAL();
     void Machine2Btns(int num);
@@ -72,7 +63,6 @@ public:
     void ChocoBtlD();
     void ChocoBottleRot();
     void ChocoParticle();
-    void Machine3Fill();
     void ChocoBottleBack();
     void Machine3BtnsAL();
     void Machine3Btns(int num);
@@ -103,16 +93,12 @@ private:
     void MoveOnIfFull(int m);
     bool PressNext(const PointerEvent& e);
 
-    void PlaceArrow(float pX, float pY, bool sideways);
     void SetSprites(int product);
     // How far a fill step goes: the rate times the game time since the sequence's last step (a
     // step waits 0.01 s, which at high frame rates spans more than one frame).
     static float StepGrowth(double& lastStep);
 
     void SetArrowAlpha(const std::string& objectName, float alpha);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Filling"};
 };
 
 } // namespace cp

@@ -2,16 +2,17 @@
 
 #include "game/flow/GameManager.h"
 #include "game/presentation/SceneLookup.h"
+#include "game/stages/freezer/FreezerPlaces.h"
 #include "game/stages/freezer/FreezerScene.h"
 #include "platform/ClassBuilder.h"
 
 namespace cp {
+
+using namespace freezer;
+
 namespace {
-constexpr int kHeld = 50;
-constexpr Vec3 kStickDrop[FreezerScene::kSticks] = {{-1.446999f, 1.824f, 0}, {-0.04f, 1.93f, 0}, {1.395f, 1.789f, 0}};
 // Where the mold's world position must be for it to go into the freezer (strictly inside).
 constexpr float kFreezerMinX = -2.57f, kFreezerMinY = -0.83f, kFreezerMaxX = 5.33f, kFreezerMaxY = 2.7f;
-constexpr Vec2 kStickRestArrow[FreezerScene::kSticks] = {{-0.04f, -1.4f}, {0.56f, -1.43f}, {1.18f, -1.4f}};
 } // namespace
 
 const ClassInfo& DragFreezer::Info() {
@@ -32,12 +33,12 @@ void DragFreezer::PressStep() {
     switch (Which()) {
     case Piece::StickPiece:
     case Piece::Stick:
-        Arrow(-4.04f, -0.67f);
-        SetSortingOrder(kHeld);
+        DownArrow(-4.04f, -0.67f);
+        SetSortingOrder(kHeldOrder);
         break;
     case Piece::Mold:
-        Arrow(-0.48f, 1.2f);
-        SetMoldOrders(kHeld, 53, 52, 55, 51);
+        DownArrow(-0.48f, 1.2f);
+        SetMoldOrders(kMoldHeld);
         break;
     case Piece::None: break;
     }
@@ -58,13 +59,13 @@ void DragFreezer::DropStep() {
         if (!InsideBoundsOf(FreezerScene::MoldName(c))) return;
         AcceptDrop();
         SetSortingOrder(16);
-        transform().SetLocalPosition(kStickDrop[FreezerScene::SticksCount - 1]);
+        transform().SetLocalPosition(kStickSteps[FreezerScene::SticksCount - 1].dropAt);
         if (FreezerScene* scene = Controller()) scene->StickM();
         break;
     case Piece::Mold:
         if (!InsideRect(kFreezerMinX, kFreezerMinY, kFreezerMaxX, kFreezerMaxY)) return;
         AcceptDrop();
-        SetMoldOrders(9, 12, 11, 13, 10);
+        SetMoldOrders({9, 12, 11, 13, 10});
         transform().SetLocalPosition({-0.43f, 1.56f, 0});
         if (FreezerScene* scene = Controller()) scene->MoldSet();
         break;
@@ -75,18 +76,18 @@ void DragFreezer::DropStep() {
 void DragFreezer::ReleaseStep() {
     switch (Which()) {
     case Piece::StickPiece:
-        Arrow(0.3f, -2.05f);
+        DownArrow(kStickPieceArrow.x, kStickPieceArrow.y);
         ReturnToRest();
         break;
     case Piece::Stick: {
-        const Vec2 a = kStickRestArrow[FreezerScene::SticksCount - 1];
-        Arrow(a.x, a.y);
+        const Vec2 a = kStickSteps[FreezerScene::SticksCount - 1].arrow;
+        DownArrow(a.x, a.y);
         ReturnToRest();
         break;
     }
     case Piece::Mold:
-        Arrow(-4.01f, -1.4f);
-        SetMoldOrders(15, 19, 18, 20, 16);
+        DownArrow(kMoldArrow.x, kMoldArrow.y);
+        SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
         break;
     case Piece::None: break;
@@ -101,22 +102,6 @@ bool DragFreezer::DropAreaNow(DropArea& area) const {
     case Piece::None: break;
     }
     return false;
-}
-
-FreezerScene* DragFreezer::Controller() {
-    return lookup_.Controller<FreezerScene>("FreezerScene", "freezer controller", "the stage cannot go on from here");
-}
-
-void DragFreezer::Arrow(float x, float y) {
-    if (FreezerScene* scene = Controller()) scene->downArrow(x, y);
-}
-
-void DragFreezer::SetMoldOrders(int own, int front, int ice, int holder, int sticks) {
-    SetSortingOrder(own);
-    SetChildSortingOrder(0, front);
-    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, ice);
-    SetChildSortingOrder(4, holder);
-    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
 }
 
 } // namespace cp

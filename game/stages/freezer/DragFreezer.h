@@ -3,28 +3,24 @@
 // the mold, the stick whose turn it is into the mold, and the mold into the freezer. The
 // controller adds it to one piece at a time; it knows its piece by name (from the current mold
 // and stick counters) and removes itself once the piece is dropped in place.
-#include "game/presentation/interaction/DragHandler.h"
+#include "game/stages/FrozenMold.h"
 
 namespace cp {
 
 class FreezerScene;
 
-class DragFreezer : public DragHandler {
+class DragFreezer : public MoldDrag<FreezerScene> {
     CP_COMPONENT(DragFreezer)
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     enum class Piece { None, StickPiece, Stick, Mold };
     // Which piece this object is right now, by the stage's counters.
     Piece Which() const;
-    FreezerScene* Controller();
-    void Arrow(float x, float y);
-    // Sorting orders of the mold's own renderer and of its children 0 to 7.
-    void SetMoldOrders(int own, int front, int ice, int holder, int sticks);
 };
 
 } // namespace cp

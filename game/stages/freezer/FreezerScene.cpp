@@ -1,5 +1,7 @@
 #include "game/stages/freezer/FreezerScene.h"
 
+#include <iterator>
+
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/PersistentKeys.h"
@@ -13,6 +15,7 @@
 #include "game/presentation/effects/LeftArrowEffect.h"
 #include "game/stages/NextTap.h"
 #include "game/stages/freezer/DragFreezer.h"
+#include "game/stages/freezer/FreezerPlaces.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -24,21 +27,11 @@
 
 namespace cp {
 
+using namespace freezer;
+static_assert(std::size(kStickSteps) == FreezerScene::kSticks);
+
 namespace {
 const char* const kWho = "FreezerScene";
-
-struct StickStep {
-    Vec2 flyTo;      // where it waits, beside the mold
-    float flyDelay;  // after the stick holder is on
-    Vec2 arrow;      // the hint while it waits
-    Vec3 celebrate;  // the stars when it is placed
-    Vec2 slideTo;    // its place in the mold
-};
-constexpr StickStep kStickSteps[FreezerScene::kSticks] = {
-    {{-0.04f, -2.59f}, 0.0f, {-0.04f, -1.4f}, {-5.42f, -1.39f, 0}, {-1.446999f, 0.759f}},
-    {{0.59f, -2.59f}, 0.1f, {0.56f, -1.43f}, {-3.96f, -1.39f, 0}, {-0.04f, 0.846f}},
-    {{1.22f, -2.59f}, 0.2f, {1.18f, -1.4f}, {-2.64f, -1.39f, 0}, {1.395f, 0.84f}},
-};
 
 // Sprites of the ice in each mold, by product: mold 1 strawberry, mold 2 mango, mold 3 chocolate.
 constexpr const char* kIceSprites[2][FreezerScene::kMolds] = {
@@ -52,8 +45,7 @@ constexpr float kBeltTime = 5, kBeltDelay = 0.5f;
 } // namespace
 
 const ClassInfo& FreezerScene::Info() {
-    static const ClassInfo info = ClassBuilder<FreezerScene>("FreezerScene")
-                                      .contentField("SoundClick", &FreezerScene::SoundClick)
+    static const ClassInfo info = StageClass<FreezerScene>("FreezerScene")
                                       .field("rateUsBox", &FreezerScene::rateUsBox)
                                       .field("nextButton", &FreezerScene::nextButton)
                                       .method("MildStickSet", &FreezerScene::MildStickSet)
@@ -79,7 +71,7 @@ void FreezerScene::Start() {
     SticksCount = 1;
     FreezerDoor = false;
     SetMoldSprites();
-    if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) b->interactable = false;
+    if (auto* b = lookup_.ComponentOf<Button>("FreezerB", "button")) b->interactable = false;
     if (SceneObject* next = nextButton.get()) MarkOwnClickSound(*next); // its click is next()'s
     GameManager& game = GameManager::Instance();
     game.MoldCounter = 1;
@@ -103,8 +95,6 @@ void FreezerScene::DoorAl() {
     downArrow(-0.27f, 0.88f);
     FreezerDoor = true;
 }
-
-void FreezerScene::Update() { KeepLandscape(); }
 
 bool FreezerScene::OnPointer(const PointerEvent& e) {
     if (!e.pressed() || !FreezerDoor) return false;
@@ -130,9 +120,9 @@ PressReadiness FreezerScene::ReadinessOf(const SceneObject& o) const {
 }
 
 void FreezerScene::OpenDoor() {
-    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    lookup_.HideArrow();
     Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &FreezerScene::Mold1CapD, &object());
-    PlaySound("FreezerLeft");
+    lookup_.PlaySound("FreezerLeft");
     Log("OK");
     FreezerDoor = false;
 }
@@ -142,7 +132,7 @@ void FreezerScene::OpenDoor() {
 void FreezerScene::Mold1CapD() {
     const int c = GameManager::Instance().MoldCounter;
     Reparent(MoldName(c), &object());
-    downArrow(0.3f, -2.05f);
+    downArrow(kStickPieceArrow.x, kStickPieceArrow.y);
     AddDragTo(StickPieceName(c));
 }
 
@@ -154,7 +144,7 @@ void FreezerScene::MildStickSet() {
 void FreezerScene::SticksM() {
     const int c = GameManager::Instance().MoldCounter;
     PlayTaskDone(-3.95f, -1.65f, 0);
-    PlaySound("SticksUp");
+    lookup_.PlaySound("SticksUp");
     for (int i = 1; i <= kSticks; ++i) {
         const StickStep& s = kStickSteps[i - 1];
         Tween.Moves(StickName(c, i), s.flyTo.x, s.flyTo.y, 0.5f, s.flyDelay, Ease::EaseOutElastic,
@@ -188,7 +178,7 @@ void FreezerScene::NextStickD() {
         downArrow(arrow.x, arrow.y);
         AddDragTo(StickName(c, SticksCount));
     } else {
-        downArrow(-4.01f, -1.4f);
+        downArrow(kMoldArrow.x, kMoldArrow.y);
         AddDragTo(MoldName(c));
     }
 }
@@ -219,7 +209,7 @@ void FreezerScene::NextMoldM() {
     GameManager& game = GameManager::Instance();
     ++game.MoldCounter;
     if (game.MoldCounter > kMolds) {
-        if (auto* b = FindComponentOrReport<Button>("FreezerB", kWho, "button")) {
+        if (auto* b = lookup_.ComponentOf<Button>("FreezerB", "button")) {
             b->interactable = true;
             b->object().AddComponent<ButtonEffect>();
         }
@@ -239,22 +229,22 @@ void FreezerScene::FreezerClose() {
         button->transform().SetLocalEulerAngles({0, 0, 0});
         if (auto* b = button->GetComponent<Button>()) b->interactable = false;
     }
-    if (auto* frost = FindComponentOrReport<ParticleSystem>("FreezP", kWho, "particle effect")) frost->Play();
-    PlaySound("FreezP");
+    lookup_.PlayEffect("FreezP");
+    lookup_.PlaySound("FreezP");
     StartCoroutine(DoorClose());
 }
 
 Sequence FreezerScene::DoorClose() {
     co_await WaitSeconds{1};
     Tween.Moves("FreezerLeft", -1.874f, 0.686f, 1, 0, Ease::EaseOutBounce, &FreezerScene::NextBtn, &object());
-    PlaySound("FreezerLeft");
+    lookup_.PlaySound("FreezerLeft");
 }
 
 void FreezerScene::NextBtn() {
     PlayTaskDone(0, 0, 0);
     Tween.Moves("NextBtn", 4.86f, -2.62f, 1, 0.5f, Ease::EaseOutElastic);
     if (Rt().settings().GetInt(keys::rated) != 0) {
-        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        lookup_.SetActive(nextButton, true, "nextButton");
         SetNextButtonEnabled(true);
     } else {
         showRateUs();
@@ -268,17 +258,17 @@ void FreezerScene::showRateUs() {
     settings.SetInt(keys::rateUsCheck, game.currentaddnumber);
     if (!Rt().app().InternetReachable()) {
         Log("Error. Check internet connection!");
-        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, false, "rateUsBox");
         SetNextButtonEnabled(true);
         return;
     }
     if (settings.GetInt(keys::rateUsCheck) % 2 != 0) {
         Log(std::to_string(game.currentaddnumber));
-        SetActiveOrReport(nextButton, true, "nextButton", kWho);
+        lookup_.SetActive(nextButton, true, "nextButton");
         SetNextButtonEnabled(false);
-        SetActiveOrReport(rateUsBox, true, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, true, "rateUsBox");
     } else {
-        SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+        lookup_.SetActive(rateUsBox, false, "rateUsBox");
         SetNextButtonEnabled(true);
     }
     Log("Network is ok!");
@@ -287,10 +277,6 @@ void FreezerScene::showRateUs() {
 void FreezerScene::next() { LeaveByNext(lookup_, SoundClick, Scene::Freezer); }
 
 // ---- the hint arrow ----
-
-void FreezerScene::downArrow(float pX, float pY) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
-}
 
 // ---- helpers ----
 
@@ -303,13 +289,8 @@ void FreezerScene::Reparent(const std::string& objectName, SceneObject* parent) 
     if (o && parent) o->transform().SetParent(&parent->transform(), true);
 }
 
-void FreezerScene::PlaySound(const std::string& objectName) {
-    SceneObject* o = Rt().Find(objectName);
-    if (auto* source = o ? o->GetComponent<AudioSource>() : nullptr) source->Play();
-}
-
 void FreezerScene::SetNextButtonEnabled(bool on) {
-    SetButtonEnabledOrReport(nextButton, on, "nextButton", kWho);
+    lookup_.SetButtonEnabled(nextButton, on, "nextButton");
 }
 
 } // namespace cp

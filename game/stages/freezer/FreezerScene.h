@@ -8,8 +8,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/PointerEvent.h"
 #include "platform/SceneObject.h"
 #include "platform/Sequence.h"
@@ -19,10 +18,10 @@ namespace cp {
 
 class SpriteRenderer;
 
-class FreezerScene : public Component {
+class FreezerScene : public Stage {
     CP_COMPONENT(FreezerScene)
 public:
-    std::string SoundClick;  // click of the Next button, played on "PopSound"
+    static constexpr StageController kController{"FreezerScene", "freezer controller", "the stage cannot go on from here"};
     bool FreezerDoor = false; // the freezer door may be tapped open
     ObjectRef rateUsBox;      // the rating prompt
     ObjectRef nextButton;     // the Next button; its scene button's click calls next()
@@ -35,10 +34,6 @@ public:
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: the door while it may be tapped open; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-    void Update() override;
-
-    // The hint arrow, bobbing down at the world point (pX, pY).
-    void downArrow(float pX, float pY);
 
     // Called by the drag component when a piece is dropped in place.
     void MildStickSet();
@@ -74,11 +69,7 @@ private:
     void OpenDoor();
     void AddDragTo(const std::string& objectName);
     void Reparent(const std::string& objectName, SceneObject* parent);
-    void PlaySound(const std::string& objectName);
     void SetNextButtonEnabled(bool on);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"FreezerScene"};
 };
 
 } // namespace cp

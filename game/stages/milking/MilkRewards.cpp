@@ -43,8 +43,7 @@ void MilkRewards::Start() {
 void MilkRewards::Update() {
     SpriteRenderer* r = BarRenderer(bar);
     if (!r) {
-        if (!reportedNoBar_) LogWarning("MilkRewards on \"" + name() + "\": no active \"" + bar + "\" with a sprite renderer; the bucket stays as it is");
-        reportedNoBar_ = true;
+        lookup_.ReportOnce("bar", "no active \"" + bar + "\" with a sprite renderer; the bucket stays as it is");
         return;
     }
     const float height = r->size().y;
@@ -66,8 +65,8 @@ void MilkRewards::Follow(float height) {
 
 void MilkRewards::Celebrate() {
     celebrated_ = true;
-    if (auto* p = ComponentOrReport<ParticleSystem>(sparkle, "sparkle", "MilkRewards", "particle effect")) p->Play();
-    if (auto* a = ComponentOrReport<AudioSource>(praise, "praise", "MilkRewards", "audio source")) a->Play();
+    if (auto* p = lookup_.ComponentOf<ParticleSystem>(sparkle, "sparkle", "particle effect")) p->Play();
+    if (auto* a = lookup_.ComponentOf<AudioSource>(praise, "praise", "audio source")) a->Play();
 }
 
 } // namespace cp

@@ -4,6 +4,7 @@
 // particle effect and `praise` its voice, once. It only follows the bar: the stage never reads it.
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -34,7 +35,7 @@ private:
     float startHeight_ = 0;
     float fill_ = 0;
     bool celebrated_ = false;
-    bool reportedNoBar_ = false;
+    SceneLookup lookup_{*this}; // lines start with `MilkRewards on "Bucket"`
 };
 
 } // namespace cp

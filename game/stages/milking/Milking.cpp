@@ -24,8 +24,7 @@ const char* const kMilkIntro = "Milking/intro-milk";
 } // namespace
 
 const ClassInfo& Milking::Info() {
-    static const ClassInfo info = ClassBuilder<Milking>("Milking")
-                                      .contentField("SoundClick", &Milking::SoundClick)
+    static const ClassInfo info = StageClass<Milking>("Milking")
                                       .method("textB", &Milking::textB)
                                       .method("CowAl", &Milking::CowAl)
                                       .method("NextAL", &Milking::NextAL)

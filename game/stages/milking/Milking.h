@@ -6,8 +6,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
 
@@ -15,11 +14,9 @@ namespace cp {
 
 class SpriteRenderer;
 
-class Milking : public Component {
+class Milking : public Stage {
     CP_COMPONENT(Milking)
 public:
-    std::string SoundClick; // click of the Next button
-    bool Next = false;      // the Next button may be pressed
     bool CowAlert = false;  // the teats react to presses
     bool FinalBtn = true;   // the Next button has not been brought in yet
 
@@ -40,16 +37,13 @@ public:
     // The object under the pointer at the last press on a teat (nullptr before the first).
     SceneObject* CurrentPlayed() const { return currentPlayed.get(); }
 
-
 private:
     void WobbleCow(const PointerEvent& e);
     bool PressTeats(const PointerEvent& e);
     bool PressNext(const PointerEvent& e);
     void Play(SceneObject& o, const std::string& state);
 
-    TweenHelper Tween;
     ObjectRef currentPlayed;
-    SceneLookup lookup_{"Milking"};
 };
 
 } // namespace cp

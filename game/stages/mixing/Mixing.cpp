@@ -11,6 +11,7 @@
 #include "game/stages/NextTap.h"
 #include "game/stages/mixing/Drag.h"
 #include "game/stages/mixing/DragRotation.h"
+#include "game/stages/mixing/MixingPlaces.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/ClassBuilder.h"
@@ -24,6 +25,8 @@
 
 namespace cp {
 
+using namespace mixing;
+
 namespace {
 const char* const kWho = "Mixing";
 
@@ -32,17 +35,10 @@ using E = Ease;
 // What the child drags, each in its turn (its drag component is on it only then).
 const char* const kPieces[] = {"MilkBottle1", "MilkBottle2", "PowderSpoon", "SugarSpoon", "CreamSpoon", "OilBottle", "Wheel1"};
 
-// Where every finished step is celebrated on the bowl side.
-constexpr float kBowlPartyX = -4.98f, kBowlPartyY = 0.53f;
-// Where a used bottle or spoon is put away, off the left edge.
-constexpr float kAwayX = -9.11f, kAwayY = -1.96f;
 // Where the bowl content sits across, and its level after each ingredient.
 constexpr float kBowlX = -4.89f;
 constexpr float kMilkLevel[] = {0.21f, 0.46f};
 constexpr float kMilkDelay[] = {0.0f, 0.2f};
-constexpr float kPowderLevel[] = {0.5f, 0.53f};
-constexpr float kSugarLevel[] = {0.59f, 0.65f};
-constexpr float kCreamLevel[] = {0.69f, 0.73f};
 constexpr float kOilLevel = 0.79f;
 constexpr float kDrainedLevel = 0.21f;
 
@@ -56,15 +52,24 @@ const char* const kOnButtonOn = "Mixing/Vector Smart Object-2";
 constexpr Color kWaterStream{0, 0.7137255f, 1, 1};
 constexpr Color kMilkStream{1, 1, 1, 1};
 
+// The three valves, each opened by its flag and turned by a tap; the next step when it has turned.
+struct Valve {
+    bool Mixing::*open;
+    const char* wheel;
+    void (Mixing::*turned)();
+};
+const Valve kValves[] = {
+    {&Mixing::FirstWheel, "F1Wheel", &Mixing::CameraM},
+    {&Mixing::SecondWheel, "F2Wheel", &Mixing::TankParti},
+    {&Mixing::ThirdWheel, "F3Wheel", &Mixing::MilkLevelLow},
+};
+
 std::string Bottle(int n) { return "MilkBottle" + std::to_string(n); }
 
-// The level table has one row per spoonful (1 or 2); later counts keep the last row.
-float Spoonful(const float (&levels)[2], int spoonCount) { return levels[spoonCount >= 2 ? 1 : 0]; }
 } // namespace
 
 const ClassInfo& Mixing::Info() {
-    static const ClassInfo info = ClassBuilder<Mixing>("Mixing")
-                                      .contentField("SoundClick", &Mixing::SoundClick)
+    static const ClassInfo info = StageClass<Mixing>("Mixing")
                                       .field("SpoonCount", &Mixing::SpoonCount)
                                       .method("MilkBottleRot", &Mixing::MilkBottleRot)
                                       .method("MilkBottleP", &Mixing::MilkBottleP)
@@ -119,38 +124,34 @@ const ClassInfo& Mixing::Info() {
 void Mixing::Start() {
     ApplyDisplaySettings();
     Next = false;
-    EnableButton("OnBtn", false);
+    lookup_.EnableButton("OnBtn", false);
     GameManager& game = GameManager::Instance();
     const bool water = game.IceCreams == 1;
-    SetSprite("MilkBottle1", water ? kWaterBottle : kMilkBottle);
-    SetSprite("MilkBottle2", water ? kWaterBottle : kMilkBottle);
+    lookup_.SetSprite("MilkBottle1", water ? kWaterBottle : kMilkBottle);
+    lookup_.SetSprite("MilkBottle2", water ? kWaterBottle : kMilkBottle);
     for (const char* stream : {"MilkP1", "MilkP2"})
         With<ParticleSystem>(stream, "particle effect", [water](ParticleSystem& p) { p.startColor = water ? kWaterStream : kMilkStream; });
-    SetSprite("MilkMixing", water ? kWaterInBowl : kMilkInBowl);
+    lookup_.SetSprite("MilkMixing", water ? kWaterInBowl : kMilkInBowl);
     SpoonCount = 1;
     FirstWheel = SecondWheel = ThirdWheel = false;
-    SetColor("Rot", 0);
+    lookup_.SetAlpha("Rot", 0);
     game.Spoon1 = false;
     game.Spoon2 = false;
-    EnableAnimator("MilkMixing", false);
-    EnableAnimator("TankMilk", false);
-    EnableAnimator("Mixer", false);
+    lookup_.EnableAnimator("MilkMixing", false);
+    lookup_.EnableAnimator("TankMilk", false);
+    lookup_.EnableAnimator("Mixer", false);
     game.MilkCount = 1;
-    SetColor("PowderLayer", 0);
-    SetMaterialColor("SugarSpoonL", 0);
-    SetColor("SpoonCreamLayer", 0);
+    lookup_.SetAlpha("PowderLayer", 0);
+    lookup_.SetMaterialAlpha("SugarSpoonL", 0);
+    lookup_.SetAlpha("SpoonCreamLayer", 0);
     StartCoroutine(MilkBD());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->HideBanner();
 }
 
 Sequence Mixing::MilkBD() {
     co_await WaitSeconds{0.5};
-    downArrow(-5.47f, -1.12f);
+    downArrow(kMilkRestArrow[0].x, kMilkRestArrow[0].y);
     AddDrag(Bottle(GameManager::Instance().MilkCount));
-}
-
-void Mixing::downArrow(float pX, float pY) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY);
 }
 
 // ---------------------------------------------------------------- milk bottles
@@ -158,7 +159,7 @@ void Mixing::downArrow(float pX, float pY) {
 void Mixing::MilkBottleRot() {
     const int n = GameManager::Instance().MilkCount;
     const std::string cap = "MilkCap" + std::to_string(n);
-    Reparent(cap, kWho);
+    lookup_.Reparent(cap, kWho);
     Tween.Moves(cap, -8.11f, 0.84f, 0.5f, 0, E::Linear, {}, &object());
     Tween.Scales(Bottle(n), 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, {}, &object());
     Tween.Rotations(Bottle(n), -99.28f, 0.5f, 0.5f, E::Linear, &Mixing::MilkBottleP, &object());
@@ -166,8 +167,8 @@ void Mixing::MilkBottleRot() {
 
 void Mixing::MilkBottleP() {
     const int n = GameManager::Instance().MilkCount;
-    PlayEffect("MilkP" + std::to_string(n));
-    PlaySound("WaterSoundLoop");
+    lookup_.PlayEffect("MilkP" + std::to_string(n));
+    lookup_.PlaySound("WaterSoundLoop");
     if (n == 1 || n == 2) RaiseBowl(kMilkLevel[n - 1], kMilkDelay[n - 1]);
     StartCoroutine(MilkS());
 }
@@ -175,8 +176,8 @@ void Mixing::MilkBottleP() {
 Sequence Mixing::MilkS() {
     co_await WaitSeconds{1};
     const int n = GameManager::Instance().MilkCount;
-    StopEffect("MilkP" + std::to_string(n));
-    StopSound("WaterSoundLoop");
+    lookup_.StopEffect("MilkP" + std::to_string(n));
+    lookup_.StopSound("WaterSoundLoop");
     Tween.Rotations(Bottle(n), 0, 0.5f, 0.5f, E::Linear, &Mixing::MilkBottleBM, &object());
 }
 
@@ -189,165 +190,22 @@ void Mixing::AgainMilk() {
     GameManager& game = GameManager::Instance();
     game.MilkCount += 1;
     if (game.MilkCount >= 3) {
-        Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, &Mixing::SpoonD, &object());
+        Enter(kPowder);
         return;
     }
-    downArrow(-4.97f, -1.12f);
+    downArrow(kMilkRestArrow[1].x, kMilkRestArrow[1].y);
     AddDrag(Bottle(game.MilkCount));
-}
-
-// ---------------------------------------------------------------- powder
-
-void Mixing::SpoonD() {
-    GameManager::Instance().Spoon1 = true;
-    downArrow(-5.61f, -1.65f);
-    AddDrag("PowderSpoon");
-}
-
-void Mixing::TubSpoonRect() {
-    downArrow(-4.81f, 1.67f);
-    GameManager::Instance().Spoon2 = true;
-}
-
-void Mixing::TubSpoonSet() { Tween.Rotations("PowderSpoon", -44.64f, 0.5f, 0, E::Linear, &Mixing::PowderM, &object()); }
-
-void Mixing::PowderM() {
-    Reparent("PowderLayer", "");
-    Tween.Moves("PowderLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, &Mixing::SpoonLayerSet, &object());
-    RaiseBowl(Spoonful(kPowderLevel, SpoonCount), 0.8f);
-}
-
-void Mixing::SpoonLayerSet() {
-    PlayTaskDone(kBowlPartyX, kBowlPartyY);
-    Reparent("PowderLayer", "PowderSpoon");
-    if (SceneObject* layer = lookup_.Need("PowderLayer")) layer->transform().SetLocalPosition({0.02518749f, 0.04252654f, 0});
-    SetColor("PowderLayer", 0);
-    Tween.Rotations("PowderSpoon", 0, 0.5f, 0, E::Linear, &Mixing::TubAgainSpoon, &object());
-}
-
-void Mixing::TubAgainSpoon() {
-    SpoonCount += 1;
-    SortWithContent("PowderSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("PowderSpoon", -5.2f, -3.1f, 1, 0, E::EaseOutElastic, &Mixing::SpoonD, &object());
-    else Tween.Moves("PowderSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::SugarSpoonM, &object());
-}
-
-// ---------------------------------------------------------------- sugar
-
-void Mixing::SugarSpoonM() {
-    GameManager& game = GameManager::Instance();
-    game.Spoon1 = false;
-    game.Spoon2 = false;
-    SpoonCount = 1;
-    Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::SugarSpoonD, &object());
-}
-
-void Mixing::SugarSpoonD() {
-    GameManager::Instance().Spoon1 = true;
-    downArrow(-5.46f, -1.78f);
-    AddDrag("SugarSpoon");
-}
-
-void Mixing::SpoonInSugar() { Tween.Moves("SugarSpoon", -0.536f, -1.351f, 0.5f, 0, E::Linear, &Mixing::SpoonOutSugar, &object()); }
-
-void Mixing::SpoonOutSugar() {
-    PlaySound("SugarTaking");
-    SetMaterialColor("SugarSpoonL", 1);
-    Tween.Rotations("SugarSpoon", -42.7f, 0.5f, 0, E::Linear, {}, &object());
-    Tween.Moves("SugarSpoon", 0.131f, -0.722f, 0.5f, 0, E::Linear, &Mixing::Sugar2SpoonD, &object());
-}
-
-void Mixing::Sugar2SpoonD() {
-    GameManager::Instance().Spoon2 = true;
-    downArrow(0.69f, 0.27f);
-    AddDrag("SugarSpoon");
-}
-
-void Mixing::SecondSugarSpoonWork() { Tween.Rotations("SugarSpoon", 0, 0.5f, 0, E::Linear, &Mixing::SugarParticle, &object()); }
-
-void Mixing::SugarParticle() {
-    PlayEffect("SugarP");
-    PlaySound("SugarPouring");
-    Tween.FadeSlow("SugarSpoonL", 0, 1, 0.5f, E::Linear, &Mixing::AgainSugarSpoonD, &object());
-    RaiseBowl(Spoonful(kSugarLevel, SpoonCount), 0.2f);
-}
-
-void Mixing::AgainSugarSpoonD() {
-    StopSound("SugarPouring");
-    StopEffect("SugarP");
-    PlayTaskDone(kBowlPartyX, kBowlPartyY);
-    SpoonCount += 1;
-    SortWithContent("SugarSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("SugarSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::SugarSpoonD, &object());
-    else Tween.Moves("SugarSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::CreamSpoonM, &object());
-}
-
-// ---------------------------------------------------------------- cream
-
-void Mixing::CreamSpoonM() {
-    GameManager& game = GameManager::Instance();
-    game.Spoon1 = false;
-    game.Spoon2 = false;
-    SpoonCount = 1;
-    Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::CreamSpoonD, &object());
-}
-
-void Mixing::CreamSpoonD() {
-    GameManager::Instance().Spoon1 = true;
-    downArrow(-5.27f, -2.27f);
-    AddDrag("CreamSpoon");
-}
-
-void Mixing::SpoonInCream() {
-    Tween.Rotations("CreamSpoon", 60.25f, 0.5f, 0, E::Linear, {}, &object());
-    Tween.Moves("CreamSpoon", 2.159f, -1.597f, 0.5f, 0, E::Linear, &Mixing::SpoonOutCream, &object());
-}
-
-void Mixing::SpoonOutCream() {
-    PlaySound("BowlSound");
-    SetColor("SpoonCreamLayer", 1);
-    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, {}, &object());
-    Tween.Moves("CreamSpoon", 2.356f, -0.463f, 0.5f, 0, E::Linear, &Mixing::Cream2SpoonD, &object());
-}
-
-void Mixing::Cream2SpoonD() {
-    GameManager::Instance().Spoon2 = true;
-    downArrow(3.02f, 0.33f);
-    AddDrag("CreamSpoon");
-}
-
-void Mixing::SecondCreamSpoonWork() { Tween.Rotations("CreamSpoon", 89.22f, 0.5f, 0, E::Linear, &Mixing::CreamM, &object()); }
-
-void Mixing::CreamM() {
-    Reparent("SpoonCreamLayer", "");
-    Tween.Moves("SpoonCreamLayer", -5.14f, -0.26f, 0.5f, 0, E::Linear, &Mixing::SpoonCreamLayerSet, &object());
-    RaiseBowl(Spoonful(kCreamLevel, SpoonCount), 0.8f);
-}
-
-void Mixing::SpoonCreamLayerSet() {
-    PlayTaskDone(kBowlPartyX, kBowlPartyY);
-    Reparent("SpoonCreamLayer", "CreamSpoon");
-    if (SceneObject* layer = lookup_.Need("SpoonCreamLayer")) layer->transform().SetLocalPosition({0.09800051f, 0.2260001f, 0});
-    SetColor("SpoonCreamLayer", 0);
-    Tween.Rotations("CreamSpoon", 0, 0.5f, 0, E::Linear, &Mixing::CreamAgainSpoon, &object());
-}
-
-void Mixing::CreamAgainSpoon() {
-    SpoonCount += 1;
-    SortWithContent("CreamSpoon", 15);
-    if (SpoonCount < 3) Tween.Moves("CreamSpoon", -5.74f, -3.16f, 1, 0, E::EaseOutElastic, &Mixing::CreamSpoonD, &object());
-    else Tween.Moves("CreamSpoon", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::OilDrag, &object());
 }
 
 // ---------------------------------------------------------------- oil
 
 void Mixing::OilDrag() {
-    downArrow(4.18f, -0.24f);
+    downArrow(kOilRestArrow.x, kOilRestArrow.y);
     AddDrag("OilBottle");
 }
 
 void Mixing::OilWork() {
-    Reparent("BottleLid", kWho);
+    lookup_.Reparent("BottleLid", kWho);
     Tween.Moves("BottleLid", -8.11f, 0.84f, 0.5f, 0, E::Linear, {}, &object());
     Tween.Scales("OilBottle", 0.6f, 0.6f, 0.5f, 0.5f, E::Linear, &Mixing::OilBottleWork, &object());
 }
@@ -358,8 +216,8 @@ void Mixing::OilBottleWork() {
 }
 
 void Mixing::OilParti() {
-    PlayEffect("OilP");
-    PlaySound("WaterSoundLoop");
+    lookup_.PlayEffect("OilP");
+    lookup_.PlaySound("WaterSoundLoop");
     RaiseBowl(kOilLevel, 0.5f);
     StartCoroutine(OilPStop());
 }
@@ -367,8 +225,8 @@ void Mixing::OilParti() {
 Sequence Mixing::OilPStop() {
     co_await WaitSeconds{1};
     PlayTaskDone(kBowlPartyX, kBowlPartyY);
-    StopEffect("OilP");
-    StopSound("WaterSoundLoop");
+    lookup_.StopEffect("OilP");
+    lookup_.StopSound("WaterSoundLoop");
     Tween.Rotations("OilBottle", 0, 0.5f, 0.5f, E::Linear, &Mixing::OilBottleBM, &object());
 }
 
@@ -378,13 +236,13 @@ void Mixing::OilBottleBM() { Tween.Moves("OilBottle", kAwayX, kAwayY, 1, 0, E::E
 
 void Mixing::Wheel1RD() {
     Tween.Moves("Bar1", -6.32f, 0.26f, 1, 0, E::EaseOutElastic, {}, &object());
-    SetColor("Rot", 1);
+    lookup_.SetAlpha("Rot", 1);
     if (SceneObject* wheel = lookup_.Need("Wheel1")) wheel->AddComponent<DragRotation>();
 }
 
 void Mixing::BarBack() {
-    if (GameManager::Instance().IceCreams == 1) SetSprite("MilkMixing", kMilkInBowl);
-    SetColor("Rot", 0);
+    if (GameManager::Instance().IceCreams == 1) lookup_.SetSprite("MilkMixing", kMilkInBowl);
+    lookup_.SetAlpha("Rot", 0);
     Tween.Moves("Bar1", kAwayX, kAwayY, 1, 0, E::EaseInElastic, &Mixing::CamM, &object());
 }
 
@@ -393,12 +251,14 @@ void Mixing::CamM() {
     FirstWheel = true;
 }
 
-void Mixing::TapFirstValve() {
-    PlaySound("PopSound");
-    HideArrow();
-    Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
-    Tween.Rotations("F1Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::CameraM, &object());
-    FirstWheel = false;
+// Valve v (0..2) turns open; the first drains the bowl into the pipe.
+void Mixing::TapValve(int v) {
+    lookup_.PlaySound("PopSound");
+    lookup_.HideArrow();
+    if (v == 0) Tween.Moves("MilkMixing", kBowlX, kDrainedLevel, 1, 0.5f, E::Linear, {}, &object());
+    Tween.Rotations(kValves[v].wheel, -119.99f, 2, 0.1f, E::Linear, kValves[v].turned, &object());
+    if (v > 0) Log("OK");
+    this->*kValves[v].open = false;
 }
 
 void Mixing::CameraM() {
@@ -411,64 +271,48 @@ void Mixing::SecWheelAL() {
     SecondWheel = true;
 }
 
-void Mixing::TapSecondValve() {
-    PlaySound("PopSound");
-    HideArrow();
-    Tween.Rotations("F2Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::TankParti, &object());
-    Log("OK");
-    SecondWheel = false;
-}
-
 void Mixing::TankParti() {
-    PlayEffect("TankP1");
-    PlayEffect("TankP2");
-    PlaySound("WaterSoundLoop");
+    lookup_.PlayEffect("TankP1");
+    lookup_.PlayEffect("TankP2");
+    lookup_.PlaySound("WaterSoundLoop");
     Tween.Scales("TankMilk", 1, 1, 4, 0.5f, E::Linear, &Mixing::MilkPStop, &object());
 }
 
 void Mixing::MilkPStop() {
-    StopEffect("TankP1");
-    StopEffect("TankP2");
+    lookup_.StopEffect("TankP1");
+    lookup_.StopEffect("TankP2");
     PlayTaskDone(11.33f, -1.73f);
-    StopSound("WaterSoundLoop");
-    EnableAnimator("TankMilk", true);
-    SetSprite("Mixer", kMixerFull);
-    EnableAnimator("Mixer", true);
-    PlaySound("ShineBrushSound");
+    lookup_.StopSound("WaterSoundLoop");
+    lookup_.EnableAnimator("TankMilk", true);
+    lookup_.SetSprite("Mixer", kMixerFull);
+    lookup_.EnableAnimator("Mixer", true);
+    lookup_.PlaySound("ShineBrushSound");
     StartCoroutine(ThirdWheelAl());
 }
 
 Sequence Mixing::ThirdWheelAl() {
     co_await WaitSeconds{3};
-    StopSound("ShineBrushSound");
+    lookup_.StopSound("ShineBrushSound");
     PlayTaskDone(11.33f, -1.73f);
-    EnableAnimator("TankMilk", false);
-    EnableAnimator("Mixer", false);
+    lookup_.EnableAnimator("TankMilk", false);
+    lookup_.EnableAnimator("Mixer", false);
     downArrow(18.86f, 2);
     ThirdWheel = true;
 }
 
-void Mixing::TapThirdValve() {
-    PlaySound("PopSound");
-    HideArrow();
-    Tween.Rotations("F3Wheel", -119.99f, 2, 0.1f, E::Linear, &Mixing::MilkLevelLow, &object());
-    Log("OK");
-    ThirdWheel = false;
-}
-
 void Mixing::MilkLevelLow() {
-    SetSprite("Mixer", kMixerHalf);
+    lookup_.SetSprite("Mixer", kMixerHalf);
     Tween.Scales("TankMilk", 1, 0.5f, 3, 0.5f, E::Linear, &Mixing::OnBtnAl, &object());
 }
 
 void Mixing::OnBtnAl() {
     downArrow(18.82f, -0.31f);
-    EnableButton("OnBtn", true);
+    lookup_.EnableButton("OnBtn", true);
 }
 
 void Mixing::OnB() {
-    HideArrow();
-    EnableButton("OnBtn", false);
+    lookup_.HideArrow();
+    lookup_.EnableButton("OnBtn", false);
     With<Image>("OnBtn", "image", [](Image& image) { image.sprite = kOnButtonOn; });
     NextBtn();
 }
@@ -486,16 +330,13 @@ void Mixing::TapNext() { cp::TapNext(lookup_, SoundClick, Scene::Mixing, Next); 
 
 PressReadiness Mixing::ReadinessOf(const SceneObject& o) const {
     const std::string& n = o.name();
-    if (n == "F1Wheel") return ReadyWhen(FirstWheel);
-    if (n == "F2Wheel") return ReadyWhen(SecondWheel);
-    if (n == "F3Wheel") return ReadyWhen(ThirdWheel);
+    for (const Valve& valve : kValves)
+        if (n == valve.wheel) return ReadyWhen(this->*valve.open);
     if (n == "NextBtn") return ReadyWhen(Next);
     for (const char* piece : kPieces)
         if (n == piece) return PressReadiness::NotYet;
     return PressReadiness::NoSay;
 }
-
-void Mixing::Update() { KeepLandscape(); }
 
 bool Mixing::OnPointer(const PointerEvent& e) {
     if (!e.pressed()) return false;
@@ -508,10 +349,12 @@ bool Mixing::OnPointer(const PointerEvent& e) {
 
 bool Mixing::Pressed(const PointerEvent& e) {
     bool used = false;
-    if (FirstWheel && Over("F1Wheel", e)) { TapFirstValve(); used = true; }
-    if (SecondWheel && Over("F2Wheel", e)) { TapSecondValve(); used = true; }
-    if (ThirdWheel && Over("F3Wheel", e)) { TapThirdValve(); used = true; }
-    if (Over("NextBtn", e) && Next) { TapNext(); used = true; }
+    for (int v = 0; v < 3; ++v) {
+        if (!(this->*kValves[v].open) || !lookup_.Over(kValves[v].wheel, e)) continue;
+        TapValve(v);
+        used = true;
+    }
+    if (lookup_.Over("NextBtn", e) && Next) { TapNext(); used = true; }
     return used;
 }
 
@@ -519,75 +362,12 @@ bool Mixing::Pressed(const PointerEvent& e) {
 
 void Mixing::RaiseBowl(float level, float delay) { Tween.Moves("MilkMixing", kBowlX, level, 1, delay, E::Linear, {}, &object()); }
 
-void Mixing::HideArrow() { SetColor("Arrow", 0); }
-
 void Mixing::AddDrag(const std::string& objectName) {
     if (SceneObject* o = lookup_.Need(objectName)) o->AddComponent<Drag>();
 }
 
-void Mixing::SortWithContent(const std::string& objectName, int order) {
-    SpriteRenderer* r = lookup_.RendererOf(objectName);
-    if (!r) return;
-    r->sortingOrder = order;
-    Transform* child = r->transform().GetChild(0);
-    auto* content = child ? child->object().GetComponent<SpriteRenderer>() : nullptr;
-    if (content) content->sortingOrder = order + 1;
-    else lookup_.ReportOnce(objectName + " child", "\"" + objectName + "\" has no child 0 with a sprite renderer");
-}
-
-bool Mixing::Over(const std::string& objectName, const PointerEvent& e) {
-    SpriteRenderer* r = lookup_.RendererOf(objectName);
-    return r && e.Over(*r);
-}
-
-void Mixing::SetColor(const std::string& objectName, float alpha) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = {1, 1, 1, alpha};
-}
-
-void Mixing::SetMaterialColor(const std::string& objectName, float alpha) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->material().color = {1, 1, 1, alpha};
-}
-
-void Mixing::SetSprite(const std::string& objectName, const std::string& sprite) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);
-}
-
 template <class T, class F> void Mixing::With(const std::string& objectName, const char* what, F&& use) {
     if (T* c = lookup_.ComponentOf<T>(objectName, what)) use(*c);
-}
-
-void Mixing::PlayEffect(const std::string& objectName) {
-    With<ParticleSystem>(objectName, "particle effect", [](ParticleSystem& p) { p.Play(); });
-}
-
-void Mixing::StopEffect(const std::string& objectName) {
-    With<ParticleSystem>(objectName, "particle effect", [](ParticleSystem& p) { p.Stop(); });
-}
-
-void Mixing::PlaySound(const std::string& objectName) {
-    With<AudioSource>(objectName, "audio source", [](AudioSource& a) { a.Play(); });
-}
-
-void Mixing::StopSound(const std::string& objectName) {
-    With<AudioSource>(objectName, "audio source", [](AudioSource& a) { a.Stop(); });
-}
-
-void Mixing::EnableAnimator(const std::string& objectName, bool on) {
-    With<Animator>(objectName, "animator", [on](Animator& a) { a.SetEnabled(on); });
-}
-
-void Mixing::EnableButton(const std::string& objectName, bool on) {
-    With<Button>(objectName, "button", [on](Button& b) { b.SetEnabled(on); });
-}
-
-void Mixing::Reparent(const std::string& objectName, const std::string& parentName) {
-    SceneObject* o = lookup_.Need(objectName);
-    if (!o) return;
-    if (parentName.empty()) {
-        o->transform().SetParent(nullptr);
-        return;
-    }
-    if (SceneObject* parent = lookup_.Need(parentName)) o->transform().SetParent(&parent->transform());
 }
 
 } // namespace cp

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 
@@ -20,25 +19,20 @@ namespace cp {
 class SpriteRenderer;
 class SceneObject;
 
-class Mixing : public Component {
+class Mixing : public Stage {
     CP_COMPONENT(Mixing)
 public:
+    static constexpr StageController kController{"Mixing", "Mixing controller", "the stage cannot go on from here"};
     int SpoonCount = 1;       // spoonful in progress of the spoon ingredient: 1, 2, then 3 = done
     bool FirstWheel = false;  // the first valve may be tapped
     bool SecondWheel = false; // the second valve may be tapped
     bool ThirdWheel = false;  // the third valve may be tapped
-    std::string SoundClick;   // click of the Next button
-    bool Next = false;        // the Next button may be pressed
 
     void Start() override;
-    void Update() override;
     // Taps on the valves and the Next button.
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: each valve and the Next button in their turn; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-
-    // The hint arrow bobbing at world (pX, pY); the drag components call it too.
-    void downArrow(float pX, float pY);
 
     // Milk bottles.
     void MilkBottleRot();
@@ -71,6 +65,9 @@ public:
     void CreamM();
     void SpoonCreamLayerSet();
     void CreamAgainSpoon();
+    // Spoon `s` (mixing::kSpoons) filled at its source, and set down over the bowl: the drag's calls.
+    void SpoonTaken(int s);
+    void SpoonOverBowl(int s);
     // Oil.
     void OilDrag();
     void OilWork();
@@ -100,34 +97,24 @@ private:
 
     // What a press does; true when it tapped something that answered.
     bool Pressed(const PointerEvent& e);
-    void TapFirstValve();
-    void TapSecondValve();
-    void TapThirdValve();
+    void TapValve(int v);
     void TapNext();
 
-    void RaiseBowl(float level, float delay);
-    void HideArrow();
-    void AddDrag(const std::string& objectName);
-    void SortWithContent(const std::string& objectName, int order);
+    // The steps of spoon `s` (mixing::kSpoons), in the order a spoonful goes through them.
+    void Enter(int s);
+    void Offer(int s);
+    void Dip(int s);
+    void Lift(int s);
+    void Filled(int s);
+    void Tilt(int s);
+    void Pour(int s);
+    void LayerBack(int s);
+    void Again(int s);
 
-    // Conveniences over the lookups, which name what is missing once and let the stage go on.
-    bool Over(const std::string& objectName, const PointerEvent& e);
-    void SetColor(const std::string& objectName, float alpha);
-    void SetMaterialColor(const std::string& objectName, float alpha);
-    void SetSprite(const std::string& objectName, const std::string& sprite);
+    void RaiseBowl(float level, float delay);
+    void AddDrag(const std::string& objectName);
     // Calls `use` with the component T of the active object, or names what is missing once.
     template <class T, class F> void With(const std::string& objectName, const char* what, F&& use);
-    void PlayEffect(const std::string& objectName);
-    void StopEffect(const std::string& objectName);
-    void PlaySound(const std::string& objectName);
-    void StopSound(const std::string& objectName);
-    void EnableAnimator(const std::string& objectName, bool on);
-    void EnableButton(const std::string& objectName, bool on);
-    // Re-parents keeping the world pose; to the scene root when `parentName` is empty.
-    void Reparent(const std::string& objectName, const std::string& parentName);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Mixing"};
 };
 
 } // namespace cp

@@ -29,41 +29,25 @@ int DragPacking::KindsOfThis() const {
     return kinds;
 }
 
-Packing* DragPacking::Controller() { return lookup_.Controller<Packing>("Packing", "packing controller", "the stage cannot go on from here"); }
-
 void DragPacking::ArrowDown(float x, float y) {
     if (Packing* c = Controller()) c->ArrowDown(x, y);
-}
-
-void DragPacking::HideArrow() {
-    if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->color = kClear;
-}
-
-// The freezer mold's eight pieces by index: 0 its front, 1-3 the bars, 4 the stick cover, 5-7
-// the sticks.
-void DragPacking::SetMoldOrders(int own, int front, int bars, int cover, int sticks) {
-    SetSortingOrder(own);
-    SetChildSortingOrder(0, front);
-    for (int i = 1; i <= 3; ++i) SetChildSortingOrder(i, bars);
-    SetChildSortingOrder(4, cover);
-    for (int i = 5; i <= 7; ++i) SetChildSortingOrder(i, sticks);
 }
 
 void DragPacking::PressStep() {
     const int kinds = KindsOfThis();
     if (kinds & kMold) {
         ArrowDown(-3.65f, -1.49f);
-        if (auto* r = FindComponentOrReport<SpriteRenderer>("Arrow", "DragPacking", "sprite renderer")) r->flipY = false;
-        SetMoldOrders(50, 53, 52, 55, 51);
+        if (SpriteRenderer* r = lookup_.RendererOf("Arrow")) r->flipY = false;
+        SetMoldOrders(kMoldHeld);
     }
     if (kinds & kBar) {
         ArrowDown(1.47f, -1.12f);
-        SetSortingOrder(50);
+        SetSortingOrder(kHeldOrder);
         SetChildSortingOrder(0, 49);
     }
     if (kinds & kPack) {
         ArrowDown(4.32f, 1.47f);
-        SetSortingOrder(50);
+        SetSortingOrder(kHeldOrder);
     }
 }
 
@@ -106,13 +90,13 @@ void DragPacking::DropMold() {
                                  table + m + "Ice2", "D" + m + "M" + m + "stick-2", table + m + "Ice3",
                                  "D" + m + "M" + m + "stick-3", table + "StickCover" + m};
     for (const std::string& piece : shown)
-        if (auto* r = FindComponentOrReport<SpriteRenderer>(piece, "DragPacking", "sprite renderer")) r->color = kShown;
+        if (SpriteRenderer* r = lookup_.RendererOf(piece)) r->color = kShown;
     if (controller) controller->Mold1Stick1Al();
 }
 
 void DragPacking::DropBar() {
     Packing* controller = Controller();
-    PlayTaskDone(1.42f, -1.7f);
+    PlayTaskDone(Packing::kWrapperParty.x, Packing::kWrapperParty.y);
     AcceptDrop();
     transform().SetLocalPosition({4.12f, 0.29f, 0});
     transform().SetLocalEulerAngles({0, 0, -90});
@@ -121,9 +105,9 @@ void DragPacking::DropBar() {
 
 void DragPacking::DropPack() {
     Packing* controller = Controller();
-    PlayTaskDone(4.35f, 0.29f);
+    PlayTaskDone(Packing::kBoxParty.x, Packing::kBoxParty.y);
     AcceptDrop();
-    transform().SetLocalPosition({4.31f, 1.56f, 0});
+    transform().SetLocalPosition({Packing::kPackX, 1.56f, 0});
     transform().SetLocalScale({0.8f, 0.8f, 0});
     if (controller) controller->Wrap1Set();
 }
@@ -131,14 +115,8 @@ void DragPacking::DropPack() {
 void DragPacking::ReleaseStep() {
     const int kinds = KindsOfThis();
     if (kinds & kMold) {
-        if (Packing* c = Controller()) {
-            c->leftArrow(-2.375f, 1.963f);
-            if (SceneObject* arrow = Find("Arrow")) {
-                arrow->transform().SetLocalEulerAngles({0, 0, 180});
-                if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
-            }
-        }
-        SetMoldOrders(15, 19, 18, 20, 16);
+        if (Packing* c = Controller()) c->PointAtFreezerMold();
+        SetMoldOrders(kMoldAtRest);
         transform().SetLocalPosition(Pos);
     }
     if (kinds & kBar) {
@@ -149,7 +127,7 @@ void DragPacking::ReleaseStep() {
         transform().SetLocalPosition(Pos);
     }
     if (kinds & kPack) {
-        ArrowDown(1.5f, -0.89f);
+        ArrowDown(Packing::kPackArrow.x, Packing::kPackArrow.y);
         SetSortingOrder(Sort);
         transform().SetLocalPosition(Pos);
     }

@@ -32,8 +32,7 @@ const char* FlavourSprite(int product, int mold) {
 } // namespace
 
 const ClassInfo& Packing::Info() {
-    static const ClassInfo info = ClassBuilder<Packing>("Packing")
-                                      .contentField("SoundClick", &Packing::SoundClick)
+    static const ClassInfo info = StageClass<Packing>("Packing")
                                       .method("Mold1Stick1Al", &Packing::Mold1Stick1Al)
                                       .method("WrapAl", &Packing::WrapAl)
                                       .method("Wrap1Set", &Packing::Wrap1Set)
@@ -77,8 +76,8 @@ void Packing::ShowFlavours() {
     const int product = GameManager::Instance().IceCreams;
     if (product != 1 && product != 2) return; // the scene's own sprites stay
     for (int i = 1; i <= 3; ++i) {
-        for (int m = 1; m <= 3; ++m) SetSprite(FreezerMold(m) + "Ice" + std::to_string(i), FlavourSprite(product, m));
-        for (int m = 1; m <= 3; ++m) SetSprite(TableBar(m, i), FlavourSprite(product, m));
+        for (int m = 1; m <= 3; ++m) lookup_.SetSprite(FreezerMold(m) + "Ice" + std::to_string(i), FlavourSprite(product, m));
+        for (int m = 1; m <= 3; ++m) lookup_.SetSprite(TableBar(m, i), FlavourSprite(product, m));
     }
 }
 
@@ -87,8 +86,6 @@ Sequence Packing::FreezerDorAl() {
     ArrowDown(-3.31f, 2.03f);
     FreezerDoor = true;
 }
-
-void Packing::Update() { KeepLandscape(); }
 
 bool Packing::OnPointer(const PointerEvent& e) {
     if (!e.hasWorld) {
@@ -116,87 +113,95 @@ PressReadiness Packing::ReadinessOf(const SceneObject& o) const {
     return PressReadiness::NoSay;
 }
 
-bool Packing::Pressed(const std::string& objectName, const PointerEvent& e) {
-    SpriteRenderer* r = lookup_.RendererOf(objectName);
-    return r && e.Over(*r);
-}
-
 // One press starts at most one step: each flag allows one tap and that tap clears it.
 bool Packing::OnPress(const PointerEvent& e) {
     const int m = MoldCount, k = Ice;
+    struct Tap {
+        bool Packing::*ready;
+        std::string piece;
+        void (Packing::*step)(int m, int k);
+    };
+    const Tap taps[] = {
+        {&Packing::FreezerDoor, "FreezerLeft", &Packing::OpenFreezer}, {&Packing::BoxUper, Cover(m), &Packing::LiftCover},
+        {&Packing::IceCream1Btn, TableBar(m, k), &Packing::PullBar},   {&Packing::Wraper1Pack, Wrapper(m, k), &Packing::WrapBar},
+        {&Packing::IceCreamBoxAl, Box(m), &Packing::CloseBox},
+    };
     bool used = false;
-    if (FreezerDoor && Pressed("FreezerLeft", e)) {
-        HideArrow();
-        PlaySound("DoorSound");
-        Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
-        Log("OK");
-        FreezerDoor = false;
+    for (const Tap& tap : taps) {
+        if (!(this->*tap.ready) || !lookup_.Over(tap.piece, e)) continue;
+        (this->*tap.step)(m, k);
+        this->*tap.ready = false;
         used = true;
     }
-    if (BoxUper && Pressed(Cover(m), e)) {
-        HideArrow();
-        PlaySound("PopSound");
-        Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
-        Log("OK");
-        BoxUper = false;
-        used = true;
-    }
-    if (IceCream1Btn && Pressed(TableBar(m, k), e)) {
-        HideArrow();
-        PlaySound("PopSound");
-        Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
-        if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
-            Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
-        Log("OK");
-        IceCream1Btn = false;
-        used = true;
-    }
-    if (Wraper1Pack && Pressed(Wrapper(m, k), e)) {
-        PlayTaskDone(1.42f, -1.7f);
-        HideArrow();
-        PlaySound("WrapSound");
-        const int product = GameManager::Instance().IceCreams;
-        if (product == 1 || product == 2) SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
-        // The bar and its stick go; the wrapper now shows the closed pack.
-        SetColor(TableBar(m, k), kClear);
-        if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
-            Transform* stick = bar->transform().GetChild(0);
-            if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
-        }
-        ArrowDown(1.5f, -0.89f);
-        if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
-        Wraper1Pack = false;
-        used = true;
-    }
-    if (IceCreamBoxAl && Pressed(Box(m), e)) {
-        HideArrow();
-        PlayTaskDone(4.35f, 0.29f);
-        PlaySound("BoxSound");
-        SetSprite(Box(m), "Packing/box-close");
-        for (int j = 1; j <= 3; ++j) SetColor(Wrapper(m, j), kClear);
-        if (SceneObject* box = lookup_.Need(Box(m))) {
-            Transform* front = box->transform().GetChild(0);
-            if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
-        }
-        StartCoroutine(BoxOut());
-        IceCreamBoxAl = false;
-        used = true;
-    }
-    if (Next && Pressed("NextBtn", e)) {
+    if (Next && lookup_.Over("NextBtn", e)) {
         TapNext(lookup_, SoundClick, Scene::Packing, Next);
         used = true;
     }
     return used;
 }
 
+void Packing::OpenFreezer(int, int) {
+    HideArrow();
+    lookup_.PlaySound("DoorSound");
+    Tween.Moves("FreezerLeft", 1.04f, 0.686f, 1, 0, Ease::Linear, &Packing::MoldSM, &object());
+    Log("OK");
+}
+
+void Packing::LiftCover(int m, int) {
+    HideArrow();
+    lookup_.PlaySound("PopSound");
+    Tween.Moves(Cover(m), -0.005f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::Mold1CapBM, &object());
+    Log("OK");
+}
+
+void Packing::PullBar(int m, int k) {
+    HideArrow();
+    lookup_.PlaySound("PopSound");
+    Tween.Moves(Wrapper(m, k), 1.38f, -1.89f, 0.5f, 0, Ease::Linear); // the wrapper slides in
+    if (SceneObject* bar = lookup_.Need(TableBar(m, k)))
+        Tween.Moves(bar->name(), bar->transform().localPosition().x, 0.64f, 0.5f, 0.1f, Ease::Linear, &Packing::IceCraem1D, &object());
+    Log("OK");
+}
+
+void Packing::WrapBar(int m, int k) {
+    PlayTaskDone(kWrapperParty.x, kWrapperParty.y);
+    HideArrow();
+    lookup_.PlaySound("WrapSound");
+    const int product = GameManager::Instance().IceCreams;
+    if (product == 1 || product == 2) lookup_.SetSprite(Wrapper(m, k), product == 1 ? "Packing/pack-1" : "Packing/pack-2");
+    // The bar and its stick go; the wrapper now shows the closed pack.
+    lookup_.SetColor(TableBar(m, k), kClear);
+    if (SceneObject* bar = lookup_.Need(TableBar(m, k))) {
+        Transform* stick = bar->transform().GetChild(0);
+        if (auto* r = stick ? stick->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+    }
+    ArrowDown(kPackArrow.x, kPackArrow.y);
+    if (SceneObject* wrapper = lookup_.Need(Wrapper(m, k))) wrapper->AddComponent<DragPacking>();
+}
+
+void Packing::CloseBox(int m, int) {
+    HideArrow();
+    PlayTaskDone(kBoxParty.x, kBoxParty.y);
+    lookup_.PlaySound("BoxSound");
+    lookup_.SetSprite(Box(m), "Packing/box-close");
+    for (int j = 1; j <= 3; ++j) lookup_.SetColor(Wrapper(m, j), kClear);
+    if (SceneObject* box = lookup_.Need(Box(m))) {
+        Transform* front = box->transform().GetChild(0);
+        if (auto* r = front ? front->object().GetComponent<SpriteRenderer>() : nullptr) r->color = kClear;
+    }
+    StartCoroutine(BoxOut());
+}
+
 void Packing::MoldSM() { Tween.Moves(FreezerMold(MoldCount), -2.16f, 1.1f, 0.5f, 0, Ease::Linear, &Packing::MoldD, &object()); }
 
-void Packing::MoldD() {
+void Packing::PointAtFreezerMold() {
     leftArrow(-2.375f, 1.963f);
-    if (SceneObject* arrow = lookup_.Need("Arrow")) {
-        arrow->transform().SetLocalEulerAngles({0, 0, 180});
-        if (auto* r = arrow->GetComponent<SpriteRenderer>()) r->flipY = true;
-    }
+    TurnArrow(180);
+    if (SpriteRenderer* r = lookup_.RendererOf("Arrow")) r->flipY = true;
+}
+
+void Packing::MoldD() {
+    PointAtFreezerMold();
     if (SceneObject* mold = lookup_.Need(FreezerMold(MoldCount))) mold->AddComponent<DragPacking>();
 }
 
@@ -209,7 +214,7 @@ void Packing::Mold1Stick1Al() {
 void Packing::Mold1CapBM() { Tween.Moves(Cover(MoldCount), -6.11f, 1.82f, 0.5f, 0, Ease::Linear, &Packing::FirstIceCreamAl, &object()); }
 
 void Packing::FirstIceCreamAl() {
-    SetColor(Cover(MoldCount), kClear);
+    lookup_.SetColor(Cover(MoldCount), kClear);
     const Vec2 tap = PlacesOf(Ice).tapArrow;
     ArrowDown(tap.x, tap.y);
     IceCream1Btn = true;
@@ -230,7 +235,7 @@ void Packing::WrapAl() {
 void Packing::Wrap1Set() {
     const std::string pack = Wrapper(MoldCount, Ice);
     if (SpriteRenderer* r = lookup_.RendererOf(pack)) r->sortingOrder = 3;
-    Tween.Moves(pack, 4.31f, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
+    Tween.Moves(pack, kPackX, PlacesOf(Ice).packY, 0.5f, 0, Ease::EaseOutBounce);
     Tween.Scales(pack, 0.5f, 0.5f, 0.5f, 0, Ease::EaseOutBounce, &Packing::AgainIceCreamM, &object());
 }
 
@@ -261,31 +266,11 @@ void Packing::NextMolsM() {
 
 void Packing::NextAL() { Next = true; }
 
-void Packing::downArrow(float pX, float pY) { PlaceArrow(pX, pY, false); }
-
-void Packing::leftArrow(float pX, float pY) { PlaceArrow(pX, pY, true); }
-
-void Packing::PlaceArrow(float pX, float pY, bool sideways) {
-    if (SceneObject* arrow = lookup_.Need("Arrow")) MoveHintArrow(*arrow, pX, pY, sideways);
-}
-
 void Packing::ArrowDown(float x, float y) {
     downArrow(x, y);
-    if (SceneObject* arrow = lookup_.Need("Arrow")) arrow->transform().SetLocalEulerAngles({0, 0, -90});
+    TurnArrow(-90);
 }
 
-void Packing::HideArrow() { SetColor("Arrow", kClear); }
-
-void Packing::SetSprite(const std::string& objectName, const std::string& sprite) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->SetSprite(sprite);
-}
-
-void Packing::SetColor(const std::string& objectName, Color c) {
-    if (SpriteRenderer* r = lookup_.RendererOf(objectName)) r->color = c;
-}
-
-void Packing::PlaySound(const std::string& objectName) {
-    if (auto* source = lookup_.ComponentOf<AudioSource>(objectName, "audio source")) source->Play();
-}
+void Packing::HideArrow() { lookup_.HideArrow(); }
 
 } // namespace cp

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
 #include "platform/SharedState.h"
@@ -21,16 +20,16 @@ namespace cp {
 
 class SpriteRenderer;
 
-class Packing : public Component {
+class Packing : public Stage {
     CP_COMPONENT(Packing)
 public:
+    static constexpr StageController kController{"Packing", "packing controller", "the stage cannot go on from here"};
     // The current mold (1..3, 4 after the last) and the current bar in it (1..3, briefly 4 after
     // the third). One pair for the whole run, kept by the runtime and read by the drags; reset
     // when the scene starts.
     static inline ClassWide<int> MoldCount{1};
     static inline ClassWide<int> Ice{1};
 
-    std::string SoundClick;     // click of the Next button
     bool BoxUper = false;       // the stick cover may be tapped
     bool IceCream1Btn = false;  // the current bar may be tapped
     bool IceCream2Btn = false;
@@ -38,17 +37,11 @@ public:
     bool Wraper1Pack = false;   // the current wrapper may be tapped
     bool IceCreamBoxAl = false; // the full box may be tapped
     bool FreezerDoor = false;   // the freezer lid may be tapped
-    bool Next = false;          // the Next button may be pressed
 
     void Start() override;
-    void Update() override;
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: the current mold's lid, cover, bar, wrapper and box, and the Next button, each in its turn; the pieces only while their drag is on them.
     PressReadiness ReadinessOf(const SceneObject& o) const override;
-
-    // The hint arrow, bobbing down or sideways, at a world point.
-    void downArrow(float pX, float pY);
-    void leftArrow(float pX, float pY);
 
     // Called by the drags.
     void Mold1Stick1Al(); // the mold is on the table
@@ -79,6 +72,14 @@ public:
         float packY;
     };
     static const BarPlaces& PlacesOf(int k);
+    // Places the controller and the drags share.
+    static constexpr Vec2 kWrapperParty{1.42f, -1.7f}; // a bar wrapped, or put on its wrapper
+    static constexpr Vec2 kBoxParty{4.35f, 0.29f};     // a pack in the box, or the box closed
+    static constexpr Vec2 kPackArrow{1.5f, -0.89f};    // over a closed pack, waiting
+    static constexpr float kPackX = 4.31f;             // a pack's place across, in the box
+
+    // The arrow over the mold in the freezer, pointing at it from the side (turned and flipped).
+    void PointAtFreezerMold();
 
     // The arrow pointing down (rotated a quarter turn), or made clear.
     void ArrowDown(float x, float y);
@@ -86,17 +87,15 @@ public:
 
 private:
     bool OnPress(const PointerEvent& e);
-    bool Pressed(const std::string& objectName, const PointerEvent& e);
+    // The tap steps, each on the current mold m and bar k.
+    void OpenFreezer(int m, int k);
+    void LiftCover(int m, int k);
+    void PullBar(int m, int k);
+    void WrapBar(int m, int k);
+    void CloseBox(int m, int k);
     void ShowFlavours();
-    void SetSprite(const std::string& objectName, const std::string& sprite);
-    void SetColor(const std::string& objectName, Color c);
-    void PlaySound(const std::string& objectName);
-    void PlaceArrow(float pX, float pY, bool sideways);
     Sequence FreezerDorAl();
     Sequence BoxOut();
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"Packing"};
 };
 
 } // namespace cp

@@ -10,11 +10,6 @@
 
 namespace cp {
 
-namespace {
-// Where a box is set down: at the truck's door, from where the controller slides it in.
-constexpr Vec3 kLoadedPose{0.34f, -0.1092707f, 0};
-} // namespace
-
 const ClassInfo& DragBox::Info() {
     static const ClassInfo info = ClassBuilder<DragBox>("DragBox", &DragHandler::Info()).build();
     return info;
@@ -22,21 +17,12 @@ const ClassInfo& DragBox::Info() {
 
 bool DragBox::IsCurrentBox() const { return name() == LoadingBox::BoxName(LoadingBox::BoxCount); }
 
-LoadingBox* DragBox::Controller() { return lookup_.Controller<LoadingBox>("LoadingS", "loading controller", "the box is not loaded"); }
-
-void DragBox::SetArrowAlpha(float alpha) {
-    SceneObject* arrow = Find("Arrow");
-    auto* r = arrow ? arrow->GetComponent<SpriteRenderer>() : nullptr;
-    if (r) r->color = {1, 1, 1, alpha};
-    else LogWarning("DragBox on \"" + name() + "\": no active \"Arrow\" with a sprite renderer to show");
-}
-
 void DragBox::PressStep() {
     if (!IsCurrentBox()) return;
     object().RemoveComponent<ButtonEffect>();
     Rt().tweens().StopAll(object());
     transform().SetLocalEulerAngles({0, 0, 0});
-    SetArrowAlpha(1);
+    lookup_.SetArrowAlpha(1);
     SetSortingOrder(kHeldOrder);
 }
 
@@ -44,7 +30,7 @@ void DragBox::DropStep() {
     if (!IsCurrentBox() || !InsideBoundsOf("BoxD")) return;
     AcceptDrop(); // hides the arrow, removes this component and the collider
     SetSortingOrder(kLoadedOrder);
-    transform().SetLocalPosition(kLoadedPose);
+    transform().SetLocalPosition(LoadingBox::kAtTheDoor);
     if (LoadingBox* c = Controller()) c->BoxM();
 }
 
@@ -53,7 +39,7 @@ bool DragBox::DropAreaNow(DropArea& area) const { return IsCurrentBox() && Bound
 void DragBox::ReleaseStep() {
     if (!IsCurrentBox()) return;
     object().AddComponent<ButtonEffect>();
-    SetArrowAlpha(0);
+    lookup_.HideArrow();
     ReturnToRest();
 }
 

@@ -4,30 +4,26 @@
 // inside the loading area "BoxD" it is set down at the truck's door, this component and the
 // box's collider go, and the controller slides it in. Let go anywhere else, it goes back to
 // where it stood and wobbles again.
-#include "game/presentation/interaction/DragHandler.h"
+#include "game/presentation/interaction/StageDrag.h"
 
 namespace cp {
 
 class LoadingBox;
 
-class DragBox : public DragHandler {
+class DragBox : public StageDrag<LoadingBox> {
     CP_COMPONENT(DragBox)
 public:
-    static constexpr int kHeldOrder = 50;   // drawn above everything while held
     static constexpr int kLoadedOrder = 3;  // on the truck, above its body
 
-protected:
+private:
+    // The drag's steps, called by DragHandler only.
     void PressStep() override;
     void DropStep() override;
     void ReleaseStep() override;
     bool DropAreaNow(DropArea& area) const override;
 
-private:
     // Whether this is the box whose turn it is; only that one reacts.
     bool IsCurrentBox() const;
-    void SetArrowAlpha(float alpha);
-    // The controller on "LoadingS", or nullptr with one log line.
-    LoadingBox* Controller();
 };
 
 } // namespace cp

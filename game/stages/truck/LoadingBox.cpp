@@ -21,7 +21,7 @@ namespace {
 const char* const kWho = "LoadingBox";
 constexpr double kFirstBoxWait = 0.5;        // seconds before the first box can be dragged
 constexpr float kInsideX = 2.62f;            // where a box slides to inside the truck
-constexpr float kBoxY = -0.1092707f;         // the height of the truck's door
+constexpr float kBoxY = LoadingBox::kAtTheDoor.y; // the height of the truck's door
 constexpr float kSlideTime = 1;
 constexpr int kTyres = 2;
 constexpr float kTyreTarget = -1080;         // two clockwise turns a cycle from upright
@@ -33,8 +33,7 @@ constexpr float kNextX = 4.9f, kNextY = -3.05f, kNextTime = 1, kNextDelay = 0.5f
 } // namespace
 
 const ClassInfo& LoadingBox::Info() {
-    static const ClassInfo info = ClassBuilder<LoadingBox>("LoadingBox")
-                                      .contentField("SoundClick", &LoadingBox::SoundClick)
+    static const ClassInfo info = StageClass<LoadingBox>("LoadingBox")
                                       .method("BoxM", &LoadingBox::BoxM)
                                       .method("AgainBoxAl", &LoadingBox::AgainBoxAl)
                                       .method("NextBtnM", &LoadingBox::NextBtnM)
@@ -45,14 +44,12 @@ const ClassInfo& LoadingBox::Info() {
 
 void LoadingBox::Start() {
     ApplyDisplaySettings();
-    if (SpriteRenderer* arrow = lookup_.RendererOf("Arrow")) arrow->color = {1, 1, 1, 0};
+    lookup_.HideArrow();
     BoxCount = 1;
     Next = false;
     StartCoroutine(BoxAl());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
 }
-
-void LoadingBox::Update() { KeepLandscape(); }
 
 bool LoadingBox::OnPointer(const PointerEvent& e) { return e.pressed() && PressNext(e); }
 

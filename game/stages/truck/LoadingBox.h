@@ -6,8 +6,7 @@
 #include <string>
 
 #include "game/presentation/SceneLookup.h"
-#include "game/presentation/TweenHelper.h"
-#include "platform/Component.h"
+#include "game/stages/Stage.h"
 #include "platform/Sequence.h"
 #include "platform/SharedState.h"
 
@@ -15,16 +14,16 @@ namespace cp {
 
 class SpriteRenderer;
 
-class LoadingBox : public Component {
+class LoadingBox : public Stage {
     CP_COMPONENT(LoadingBox)
 public:
+    // Where the drag sets a box down: at the truck's door, from where it slides in.
+    static constexpr Vec3 kAtTheDoor{0.34f, -0.1092707f, 0};
+    static constexpr StageController kController{"LoadingS", "loading controller", "the box is not loaded"};
     // The box whose turn it is, 1..3; 4 once the last is on the truck. DragBox reads it.
     static inline ClassWide<int> BoxCount{1};
-    std::string SoundClick; // click of the Next button
-    bool Next = false;      // the Next button has arrived and may be pressed
 
     void Start() override;
-    void Update() override;
     // Presses on the Next button.
     bool OnPointer(const PointerEvent& e) override;
     // What takes presses now: the Next button once it is in; the pieces only while their drag is on them.
@@ -47,9 +46,6 @@ private:
     void MakeDraggable(int n);
     void TruckLeaves();
     bool PressNext(const PointerEvent& e);
-
-    TweenHelper Tween;
-    SceneLookup lookup_{"LoadingBox"};
 };
 
 } // namespace cp

@@ -22,7 +22,7 @@ const ClassInfo& FixtureGuardedDrag::Info() {
 }
 
 void FixtureDrag::DropStep() {
-    if (!InsideRect(minX, minY, maxX, maxY)) return;
+    if (!target.empty() ? !InsideBoundsOf(target) : !InsideRect(minX, minY, maxX, maxY)) return;
     AcceptDrop();
     SetSortingOrder(kDroppedOrder);
     transform().SetLocalPosition(dropAt);

@@ -1,6 +1,7 @@
 // The drag skeleton shared by the stages, driven by real pointer input through the runtime's
 // routing: pick-up with the grab offset kept, motion in the z = 0 plane, strict drop zones, the
 // return to rest, the end of a drag on an accepted drop, and the `stop` guard.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -165,6 +166,19 @@ TEST_F(DragTest, AnAcceptedDropEndsTheDragUntilAFreshComponentIsAdded) {
     Frame({-6, -3}, false);
     ExpectNear(Local("Bottle"), {2.5f, 0.5f, 0}, 0);
     EXPECT_EQ(Order("Bottle"), FixtureDrag::kDroppedOrder);
+}
+
+// A drop target the scene lacks is named once, however many frames the drag goes on, and the
+// piece still goes back to rest.
+TEST_F(DragTest, AMissingDropTargetIsNamedOnceOverAWholeDrag) {
+    ClearLog();
+    Obj("Bottle").GetComponent<FixtureDrag>()->target = "Nobody";
+    DragPath({-3, 1}, {3, 1}, 30);
+    Frame({3, 1}, false);
+    const std::string line = "FixtureDrag on \"Bottle\": no active \"Nobody\" with a sprite renderer to drop on";
+    EXPECT_EQ(std::count_if(LogLines().begin(), LogLines().end(), [&](const LogLine& l) { return l.text.find(line) != std::string::npos; }), 1);
+    ExpectNear(Local("Bottle"), kBottleRestLocal);
+    EXPECT_NE(Obj("Bottle").GetComponent<FixtureDrag>(), nullptr);
 }
 
 TEST_F(DragTest, AComponentAddedWhileThePointerIsDownWaitsForItsOwnPressWhenGuarded) {

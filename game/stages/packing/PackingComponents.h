@@ -1,6 +1,0 @@
-#pragma once
-
-namespace cp {
-// Makes the component classes of the packing stage known to scene files.
-void RegisterPackingComponents();
-} // namespace cp

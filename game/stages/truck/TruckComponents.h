@@ -1,8 +1,0 @@
-#pragma once
-
-namespace cp {
-
-// Registers the truck loading stage's components with the class registry.
-void RegisterTruckComponents();
-
-} // namespace cp
