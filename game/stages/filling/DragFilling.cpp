@@ -1,5 +1,7 @@
 #include "game/stages/filling/DragFilling.h"
 
+#include <iterator>
+
 #include "game/stages/filling/Filling.h"
 #include "game/stages/filling/FillingPlaces.h"
 #include "platform/ClassBuilder.h"
@@ -15,10 +17,16 @@ namespace {
 // The controller's pour for each bottle of filling::kBottles.
 void (Filling::*const kPours[])() = {&Filling::StrawbryBottleRot, &Filling::MangoBottleRot, &Filling::ChocoBottleRot};
 
+// Which of filling::kBottles the named bottle is; -1 for none.
+int BottleIndex(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(std::size(kBottles)); ++i)
+        if (name == kBottles[i].name) return i;
+    return -1;
+}
+
 const Bottle* BottleNamed(const std::string& name) {
-    for (const Bottle& b : kBottles)
-        if (name == b.name) return &b;
-    return nullptr;
+    const int i = BottleIndex(name);
+    return i < 0 ? nullptr : &kBottles[i];
 }
 
 } // namespace
@@ -39,11 +47,13 @@ void DragFilling::PressStep() {
 }
 
 void DragFilling::DropStep() {
-    const Bottle* b = BottleNamed(name());
-    if (!b || !InsideRect(b->minX, b->minY, b->maxX, b->maxY)) return;
+    const int i = BottleIndex(name());
+    if (i < 0) return;
+    const Bottle& b = kBottles[i];
+    if (!InsideRect(b.minX, b.minY, b.maxX, b.maxY)) return;
     AcceptDrop();
-    transform().SetLocalPosition(b->pouringPose);
-    if (Filling* c = Controller()) (c->*kPours[b - kBottles])();
+    transform().SetLocalPosition(b.pouringPose);
+    if (Filling* c = Controller()) (c->*kPours[i])();
 }
 
 bool DragFilling::DropAreaNow(DropArea& area) const {
