@@ -279,11 +279,23 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
-        const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
-        if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
+        WaitUntil(pacer.Presented(FramePacer::Clock::now()));
     }
     EndFrames(rt);
     return 0;
+}
+
+// Sleeps to the next frame's deadline, woken early by a quit: the wait is SDL's for events
+// (it sleeps on the display's connection, and a signal or an event sent from another thread
+// wakes it) to the last whole millisecond, then a plain sleep for the rest. An event other than a
+// quit that comes meanwhile leaves the rest to the plain sleep, so frames keep their pace.
+void SdlApp::WaitUntil(std::chrono::steady_clock::time_point wake) {
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(wake - steady_clock::now()) - milliseconds(1);
+    if (left.count() > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 1 &&
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return;
+    if (wake > steady_clock::now()) std::this_thread::sleep_until(wake);
 }
 
 void SdlApp::BeginFrames(Runtime& rt, std::function<void()> onSuspendOrQuit) {
@@ -383,6 +395,12 @@ void SdlApp::AfterFirstFrame() {
 
 void SdlApp::FinishGraphicsCheck() {
     if (probe_) probe_->Wait();
+}
+
+void SdlApp::LeaveNow(int code) {
+    probe_.reset(); // killed: the next start checks again
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 void SdlApp::Draw(Runtime& rt) {
