@@ -3,7 +3,7 @@
 // default renderer (on a machine without a graphics driver: OpenGL drawn on the CPU); with
 // --software SDL's software renderer as SDL_CreateRenderer picks it (a texture framebuffer or the
 // window's surface); with --surface the fastest software way there is: a software renderer made
-// straight on the window's surface (SDL_GetWindowSurface, SDL_CreateSoftwareRenderer) and the
+// straight on the window's surface in plain memory (SDL_GetWindowSurface, SDL_CreateSoftwareRenderer), the
 // surface shown with SDL_UpdateWindowSurface.
 #include <SDL.h>
 
@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
     const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
     const bool surface = argc > 1 && std::strcmp(argv[1], "--surface") == 0;
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's surface in plain memory, not a texture of a hardware renderer behind it.
+    if (software || surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
