@@ -119,7 +119,7 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
     ahead_ = std::make_shared<SceneAhead>(disk_);
-    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen);
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -189,7 +189,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
             ahead_ = std::make_shared<SceneAhead>(disk);
-            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen);
         }
     }
     if (accelerated) {
@@ -219,6 +219,8 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk, ahead_);
+    // In a window the first frame shows the large pieces; the small ones come on the next frames.
+    if (ahead_ && !options_.offscreen) renderer_->DrawSmallOnesLater();
     if (ahead_) {
         ahead_->HandOver(); // the first frame's pictures
         ahead_.reset();     // the renderer's from now on
