@@ -267,7 +267,8 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
 }
 
 bool Renderer::HeldBack(const RasterNeed& need) {
-    return static_cast<float>(need.w) * static_cast<float>(need.h) < smallPixels_ && !textures_.Serves(need);
+    // A piece whose drawn size is not known (a stretched panel) counts as large.
+    return need.w > 0 && need.h > 0 && static_cast<float>(need.w) * static_cast<float>(need.h) < smallPixels_ && !textures_.Serves(need);
 }
 
 void Renderer::DrawItems(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {
