@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/WorkerPool.h"
@@ -267,8 +268,14 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
 }
 
 bool Renderer::HeldBack(const RasterNeed& need) {
-    // A piece whose drawn size is not known (a stretched panel) counts as large.
-    return need.w > 0 && need.h > 0 && static_cast<float>(need.w) * static_cast<float>(need.h) < smallPixels_ && !textures_.Serves(need);
+    return DrawnArea(need) < smallPixels_ && !textures_.Serves(need);
+}
+
+float Renderer::DrawnArea(const RasterNeed& need) {
+    if (need.w > 0 && need.h > 0) return static_cast<float>(need.w) * static_cast<float>(need.h);
+    // A stretched panel counts as large; a turned piece as large as its raster.
+    if (!need.sprite || need.sprite->sliced()) return std::numeric_limits<float>::infinity();
+    return need.sprite->widthUnits * need.scale * need.sprite->heightUnits * need.scale;
 }
 
 void Renderer::DrawItems(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {

@@ -97,6 +97,8 @@ public:
     void DrawSmallOnesLater() { smallOnesLater_ = true; }
     bool holdingSmallOnes() const { return smallOnesLater_; }
     static constexpr float kSmallShare = 1.0f / 40;
+    // The pixels a need covers where it is drawn (a stretched panel: endless).
+    static float DrawnArea(const RasterNeed& need);
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }

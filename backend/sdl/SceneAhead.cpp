@@ -34,8 +34,7 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
     if (smallOnesLater) {
         const float aspect = everything.aspect > 0 ? everything.aspect : kDefaultAspect;
         const float small = Renderer::kSmallShare * aspect * static_cast<float>(height) * static_cast<float>(height);
-        // A piece whose drawn size is not known (a stretched panel) counts as large.
-        const auto isSmall = [&](const RasterNeed& n) { return n.w > 0 && n.h > 0 && static_cast<float>(n.w) * static_cast<float>(n.h) < small; };
+        const auto isSmall = [&](const RasterNeed& n) { return Renderer::DrawnArea(n) < small; };
         std::copy_if(sprites_.begin(), sprites_.end(), std::back_inserter(shownLater_), isSmall);
         std::erase_if(sprites_, isSmall);
     }

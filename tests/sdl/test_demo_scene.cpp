@@ -171,20 +171,23 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
         ASSERT_TRUE(app.OpenWindow(error)) << error;
         if (!c.beforeTheWindow) app.Attach(*rt);
         ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
-        // The demo's pieces but one are small on this window: the first frames show the large one, and they all come while the next frames are drawn, as an off-screen start
-        // (which makes everything first) draws them.
+        // Most of the demo's pieces are small on this window: the first frames show the large
+        // ones, and the small ones all come while the next frames are drawn, as an off-screen
+        // start (which makes everything first) draws them.
         EXPECT_TRUE(app.renderer()->holdingSmallOnes());
         int w = 0, h = 0;
         app.DrawableSize(w, h);
         rt->SetScreenSize(w, h);
         app.Render(*rt);
-        EXPECT_EQ(app.renderer()->stats().sprites, 1) << "the large piece only";
+        const int firstSprites = app.renderer()->stats().sprites;
+        EXPECT_GT(firstSprites, 0) << "the large pieces";
         EXPECT_GT(app.renderer()->stats().skipped, 3) << "no small piece made in the first frame";
         for (int frame = 0; frame < 1000 && app.renderer()->holdingSmallOnes(); ++frame) {
             app.Render(*rt);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_FALSE(app.renderer()->holdingSmallOnes());
+        EXPECT_GT(app.renderer()->stats().sprites, firstSprites + 3) << "the small ones drawn";
         EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters made aside and handed over";
         OffscreenRenderer off;
         EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / "demo-ahead.png"), 0);
