@@ -273,8 +273,9 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         std::fflush(stdout);
         app.AfterFirstFrame();
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
-        return 0;
+        app.LeaveNow(0);
     }
     rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
-    return app.Run(rt, [&] { rt.settings().Save(); });
+    const int code = app.Run(rt, [&] { rt.settings().Save(); }); // saved before it returns
+    app.LeaveNow(code); // a quit ends at once, whatever the sound device is doing
 }

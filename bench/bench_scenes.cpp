@@ -1,6 +1,7 @@
 // Every scene of the game left running on its own: per-frame times (p50, p99, max) and heap
 // allocations per frame after a warm-up, headless (the runtime's frame alone, as the walkthrough
-// runner runs it) and drawn (the runtime's frame and the off-screen software drawing). Heap
+// runner runs it) and drawn (the runtime's frame and the off-screen software drawing; the
+// warm-up waits for the scene's pictures made aside). Heap
 // blocks are counted at operator new and at SDL's allocator (bench/AllocationCount.h; with
 // CHILLY_ALLOC_STACKS=N it prints the N most frequent call stacks of each scene's allocations).
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "bench/AllocationCount.h"
 #include "bench/BenchSupport.h"
 #include "game/GameComponents.h"
@@ -48,8 +50,12 @@ void Scene(benchmark::State& state, bool drawn) {
         std::unique_ptr<cp::sdl::OffscreenRenderer> off;
         if (drawn) off = std::make_unique<cp::sdl::OffscreenRenderer>();
         std::string error;
-        for (int i = 0; i < kWarmUpFrames + kMeasuredFrames; ++i) {
-            if (i == kWarmUpFrames) cp::bench::StartRecordingStacks();
+        // The warm-up lasts until the scene's pictures made aside after its first frame have
+        // been handed over (on a loaded machine that can take longer than the warm-up).
+        int warmUp = kWarmUpFrames;
+        for (int i = 0; i < warmUp + kMeasuredFrames; ++i) {
+            if (off && i == warmUp - 1 && !off->renderer()->sceneAhead()->Ready() && warmUp < kWarmUpFrames * 10) ++warmUp;
+            if (i == warmUp) cp::bench::StartRecordingStacks();
             const long long before = cp::bench::AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             rt.Frame(kFrame, {});
@@ -58,7 +64,7 @@ void Scene(benchmark::State& state, bool drawn) {
             if (off && i == 0) off->Render(rt, error);
             else if (off) off->renderer()->Draw(rt);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            if (i >= kWarmUpFrames) {
+            if (i >= warmUp) {
                 times.push_back(ms);
                 allocations += cp::bench::AllocationCount() - before;
             }

@@ -193,11 +193,13 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The game and the bare program on both floors (SDL's default renderer, and its software
-// renderer, which the game draws with where OpenGL runs on the CPU) started in turns, the order
-// turning round every time, so that all three meet the same machine. The time reported is the
-// game's; beside it the floors' medians and the medians of the ratios of each turn: the game
-// over the default floor, over the software floor, and over the faster of the two.
+// The game and the bare program on three floors (SDL's default renderer; its software
+// renderer as SDL_CreateRenderer makes it; and the fastest software way, a software renderer
+// made straight on the window's surface, which the game's own figures are set against) started
+// in turns, the order turning round every time, so that all four meet the same machine. The time
+// reported is the game's; beside it the floors' medians and the medians of the ratios of each
+// turn: the game over the default floor, over the software floor, over the surface floor, and
+// over the fastest of the three.
 void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     cp::bench::HeadlessEnvironment();
     std::vector<std::string> env;
@@ -210,8 +212,10 @@ void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
     std::vector<std::string> gameEnv = env;
     gameEnv.push_back("CHILLY_RASTER_CACHE=" + (cache == Cache::None ? std::string("off") : BenchCacheDir().string()));
     const std::vector<std::string> game = {CHILLY_GAME_EXE, "--first-frame", "--data-dir", dataDir.string()};
-    const std::vector<std::string> bareDefault = {CHILLY_BARE_EXE}, bareSoftware = {CHILLY_BARE_EXE, "--software"};
-    std::vector<double> games, defaults, softwares, overDefault, overSoftware, overFaster;
+    const std::vector<std::string> floors[3] = {
+        {CHILLY_BARE_EXE}, {CHILLY_BARE_EXE, "--software"}, {CHILLY_BARE_EXE, "--surface"}};
+    constexpr int kRuns = 4; // the game, then the three floors
+    std::vector<double> times[kRuns], over[kRuns]; // over[0]: over the fastest floor of the turn
     bool warmingUp = cache == Cache::Warm; // the run that fills the cache is not timed
     int turn = 0;
     TimeStarts(state, cache, [&](std::string& why) {
@@ -219,33 +223,31 @@ void SideBySide(benchmark::State& state, Screen screen, Cache cache) {
             double ignored = 0;
             return TimeProcessToFirstFrame(game, gameEnv, ignored, why);
         }
-        double seconds[3] = {0, 0, 0}; // game, default floor, software floor
-        for (int k = 0; k < 3; ++k) {
-            const int which = (turn + k) % 3;
-            const bool ok = which == 0   ? TimeProcessToFirstFrame(game, gameEnv, seconds[0], why)
-                            : which == 1 ? TimeProcessToFirstFrame(bareDefault, env, seconds[1], why)
-                                         : TimeProcessToFirstFrame(bareSoftware, env, seconds[2], why);
+        double seconds[kRuns] = {0, 0, 0, 0};
+        for (int k = 0; k < kRuns; ++k) {
+            const int which = (turn + k) % kRuns;
+            const bool ok = which == 0 ? TimeProcessToFirstFrame(game, gameEnv, seconds[0], why)
+                                       : TimeProcessToFirstFrame(floors[which - 1], env, seconds[which], why);
             if (!ok) return false;
         }
         ++turn;
         state.SetIterationTime(seconds[0]);
-        games.push_back(seconds[0]);
-        defaults.push_back(seconds[1]);
-        softwares.push_back(seconds[2]);
-        overDefault.push_back(seconds[0] / seconds[1]);
-        overSoftware.push_back(seconds[0] / seconds[2]);
-        overFaster.push_back(seconds[0] / std::min(seconds[1], seconds[2]));
+        for (int k = 0; k < kRuns; ++k) times[k].push_back(seconds[k]);
+        for (int k = 1; k < kRuns; ++k) over[k].push_back(seconds[0] / seconds[k]);
+        over[0].push_back(seconds[0] / std::min({seconds[1], seconds[2], seconds[3]}));
         return true;
     });
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
-    if (!games.empty()) {
-        state.counters["game_ms"] = Median(games) * 1000;
-        state.counters["default_floor_ms"] = Median(defaults) * 1000;
-        state.counters["software_floor_ms"] = Median(softwares) * 1000;
-        state.counters["game_over_default"] = Median(overDefault);
-        state.counters["game_over_software"] = Median(overSoftware);
-        state.counters["game_over_faster"] = Median(overFaster);
+    if (!times[0].empty()) {
+        state.counters["game_ms"] = Median(times[0]) * 1000;
+        state.counters["default_floor_ms"] = Median(times[1]) * 1000;
+        state.counters["software_floor_ms"] = Median(times[2]) * 1000;
+        state.counters["surface_floor_ms"] = Median(times[3]) * 1000;
+        state.counters["game_over_default"] = Median(over[1]);
+        state.counters["game_over_software"] = Median(over[2]);
+        state.counters["game_over_surface"] = Median(over[3]);
+        state.counters["game_over_fastest"] = Median(over[0]);
     }
 }
 

@@ -173,6 +173,7 @@ public:
     // Vectors kept from frame to frame for walks and calls (see Scratch.h).
     ScratchVectors<Component*>& componentScratch() const { return componentScratch_; }
     ScratchVectors<std::shared_ptr<Component>>& heldComponentScratch() const { return heldComponentScratch_; }
+    ScratchVectors<SceneObject*>& objectScratch() const { return objectScratch_; }
 
     // Internal bookkeeping called by SceneObject.
     void IndexName(SceneObject& o);

@@ -132,13 +132,16 @@ void SceneObject::SetActive(bool on) {
 void SceneObject::PropagateActive(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
-    std::vector<SceneObject*> stack{this};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
+    // Lent vectors: showing or hiding a piece allocates nothing.
+    ScratchVectors<SceneObject*>::Lease stack(runtime_.objectScratch());
+    stack->push_back(this);
+    while (!stack->empty()) {
+        SceneObject* o = stack->back();
+        stack->pop_back();
         if (!o->active_ && o != this) continue; // its subtree did not change
-        auto comps = o->components_;
-        for (auto& c : comps) {
+        ScratchVectors<std::shared_ptr<Component>>::Lease comps(runtime_.heldComponentScratch());
+        comps->assign(o->components_.begin(), o->components_.end());
+        for (auto& c : *comps) {
             if (c->removed_) continue;
             if (now) {
                 if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
@@ -148,7 +151,7 @@ void SceneObject::PropagateActive(bool wasActive) {
                 if (c->enabled_ && c->awoken_) c->OnDisable();
             }
         }
-        for (auto& ch : o->children_) stack.push_back(ch.get());
+        for (auto& ch : o->children_) stack->push_back(ch.get());
     }
 }
 

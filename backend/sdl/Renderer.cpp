@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/WorkerPool.h"
@@ -71,6 +72,11 @@ void Renderer::Draw(Runtime& rt) {
     } else if (ahead_->Ready()) {
         ahead_->HandOver(); // nothing when nothing is on its way
     }
+    if (smallOnesLater_ && preparedScene_ != kNoScene && ahead_->Ready()) { // the small ones have come
+        ahead_->HandOver();
+        smallOnesLater_ = false;
+        InvalidateTarget();
+    }
     Draw(lists_.Build(rt));
 }
 
@@ -110,6 +116,7 @@ void Renderer::Draw(const DrawList& list) {
     int w = 0, h = 0;
     TargetSize(renderer_, direct_ ? target_ : nullptr, w, h);
     outputHeight_ = h;
+    smallPixels_ = kSmallShare * static_cast<float>(w) * static_cast<float>(h);
 
     // The view: whole pixels, so that the bars and the background never overlap.
     const Viewport& vp = list.viewport;
@@ -224,6 +231,7 @@ void Renderer::MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>
 void Renderer::PrefetchRasters(const DrawList& list, int outputHeight) {
     Needs(list, outputHeight, needs_, textNeeds_);
     // New texts (a whole screen of them when a scene starts) are rendered beside the rasters.
+    if (smallOnesLater_) std::erase_if(needs_, [&](const RasterNeed& n) { return HeldBack(n); });
     if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) MakeTogether(textures_, needs_, texts_, textNeeds_);
     else textures_.Prefetch(needs_);
 }
@@ -237,6 +245,10 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
     }
     int drawnW = 0, drawnH = 0;
     if (!DrawnPixels(item, view, drawnW, drawnH)) drawnW = drawnH = 0;
+    if (smallOnesLater_ && HeldBack(RasterNeed{info, needed, drawnW, drawnH})) {
+        ++stats_.skipped;
+        return;
+    }
     SpriteRaster* raster = textures_.Get(*info, needed, drawnW, drawnH);
     if (!raster) {
         ++stats_.skipped;
@@ -254,6 +266,17 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         if (softwarePath_.Draw(key, textures_.Premultiplied(*raster), patches_, item, view)) return;
     }
     if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
+}
+
+bool Renderer::HeldBack(const RasterNeed& need) {
+    return DrawnArea(need) < smallPixels_ && !textures_.Serves(need);
+}
+
+float Renderer::DrawnArea(const RasterNeed& need) {
+    if (need.w > 0 && need.h > 0) return static_cast<float>(need.w) * static_cast<float>(need.h);
+    // A stretched panel counts as large; a turned piece as large as its raster.
+    if (!need.sprite || need.sprite->sliced()) return std::numeric_limits<float>::infinity();
+    return need.sprite->widthUnits * need.scale * need.sprite->heightUnits * need.scale;
 }
 
 void Renderer::DrawItems(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView) {

@@ -90,6 +90,15 @@ public:
     // The target no longer holds what this renderer last drew there (a window uncovered or made
     // anew): the next frame draws every pixel.
     void InvalidateTarget() { softwarePath_.InvalidateTarget(); }
+    // A start's first frames: pictures drawn smaller than kSmallShare of the target that are not
+    // made yet are left out (not made in the frame) until the scene's pictures made aside have
+    // come (SceneAhead::BeginRest); then the whole target is drawn again with them. The large
+    // pieces (the background, the big props) are there from the first frame.
+    void DrawSmallOnesLater() { smallOnesLater_ = true; }
+    bool holdingSmallOnes() const { return smallOnesLater_; }
+    static constexpr float kSmallShare = 1.0f / 40;
+    // The pixels a need covers where it is drawn (a stretched panel: endless).
+    static float DrawnArea(const RasterNeed& need);
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }
@@ -143,6 +152,10 @@ private:
     DrawListBuilder lists_; // kept from frame to frame
     uint64_t framesDrawn_ = 0;
     int outputHeight_ = 0;
+    bool smallOnesLater_ = false;
+    float smallPixels_ = 0; // kSmallShare of the target, while smallOnesLater_
+    // Leaves out a picture drawn `w` by `h` pixels while small ones wait and it is not made.
+    bool HeldBack(const RasterNeed& need);
     std::shared_ptr<SceneAhead> ahead_;
 };
 

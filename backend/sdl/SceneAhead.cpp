@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "backend/sdl/Renderer.h"
 
@@ -12,9 +13,10 @@ SceneAhead::SceneAhead(std::shared_ptr<RasterDiskCache> disk)
 
 SceneAhead::~SceneAhead() { Detach(); }
 
-void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied) {
+void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater) {
     HandOver();
     rest_ = everything;
+    shownLater_.clear();
     sprites_.clear();
     texts_.clear();
     if (height <= 0) return;
@@ -28,6 +30,14 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
     for (const DrawItem& d : everything.ui)
         if (d.shown) shown.ui.push_back(d);
     Renderer::Needs(shown, height, sprites_, texts_);
+    firstHeight_ = height;
+    if (smallOnesLater) {
+        const float aspect = everything.aspect > 0 ? everything.aspect : kDefaultAspect;
+        const float small = Renderer::kSmallShare * aspect * static_cast<float>(height) * static_cast<float>(height);
+        const auto isSmall = [&](const RasterNeed& n) { return Renderer::DrawnArea(n) < small; };
+        std::copy_if(sprites_.begin(), sprites_.end(), std::back_inserter(shownLater_), isSmall);
+        std::erase_if(sprites_, isSmall);
+    }
     rasterCache_->SetPremultipliedFirst(premultiplied);
     firstFrame_ = true;
     Start(2);
@@ -38,6 +48,7 @@ bool SceneAhead::BeginRest() {
     const DrawList everything = std::move(*rest_);
     rest_.reset();
     Begin(everything);
+    shownLater_.clear();
     return true;
 }
 
@@ -49,6 +60,8 @@ void SceneAhead::Begin(const DrawList& everything) {
     const int height = renderer_->outputHeight();
     if (height <= 0) return; // nothing drawn yet: the first frame makes it all
     Renderer::Needs(everything, height, sprites_, texts_);
+    // The small pieces the first frame left out, first and for the sizes they are drawn at.
+    if (!shownLater_.empty() && height == firstHeight_) sprites_.insert(sprites_.begin(), shownLater_.begin(), shownLater_.end());
     std::erase_if(sprites_, [&](const RasterNeed& n) { return renderer_->textures().Serves(n); });
     std::erase_if(texts_, [&](const TextRequest& r) { return renderer_->texts().Has(r); });
     if (sprites_.empty() && texts_.empty()) return;

@@ -40,7 +40,9 @@ public:
     // The first scene: `everything` is BuildSceneDrawList of the running scene, its components
     // started; what it shows now is made for a target `height` pixels high (premultiplied for a
     // renderer that composes pictures), the rest is kept for BeginRest.
-    void BeginFirst(const DrawList& everything, int height, bool premultiplied);
+    // With `smallOnesLater`, the shown pictures drawn smaller than Renderer::kSmallShare of the
+    // target are left to BeginRest too (see Renderer::DrawSmallOnesLater).
+    void BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater = false);
     // After the first scene's first frame: the rest of what it may show, made aside. False when
     // no first scene was begun here.
     bool BeginRest();
@@ -76,6 +78,8 @@ private:
     std::vector<RasterNeed> sprites_;
     std::vector<TextRequest> texts_;
     std::optional<DrawList> rest_; // the first scene's, until its first frame is drawn
+    std::vector<RasterNeed> shownLater_; // what the first frame shows and left to BeginRest
+    int firstHeight_ = 0;                // the target height shownLater_ was measured for
     bool firstFrame_ = false;      // what is on its way is the first frame's (not kept past it)
     WorkerPool::Task work_;
     std::atomic<bool> done_{true};

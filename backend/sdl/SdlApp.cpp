@@ -120,7 +120,7 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
     ahead_ = std::make_shared<SceneAhead>(disk_);
-    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen);
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -191,7 +191,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
             ahead_ = std::make_shared<SceneAhead>(disk);
-            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen);
         }
     }
     if (accelerated) {
@@ -221,6 +221,8 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     SDL_GetRendererInfo(sdlRenderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, nullptr, disk, ahead_);
+    // In a window the first frame shows the large pieces; the small ones come on the next frames.
+    if (ahead_ && !options_.offscreen) renderer_->DrawSmallOnesLater();
     if (ahead_) {
         ahead_->HandOver(); // the first frame's pictures
         ahead_.reset();     // the renderer's from now on
@@ -281,11 +283,23 @@ int SdlApp::Run(Runtime& rt, std::function<void()> onSuspendOrQuit) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
-        const FramePacer::Clock::time_point wake = pacer.Presented(FramePacer::Clock::now());
-        if (wake > FramePacer::Clock::now()) std::this_thread::sleep_until(wake);
+        WaitUntil(pacer.Presented(FramePacer::Clock::now()));
     }
     EndFrames(rt);
     return 0;
+}
+
+// Sleeps to the next frame's deadline, woken early by a quit: the wait is SDL's for events
+// (it sleeps on the display's connection, and a signal or an event sent from another thread
+// wakes it) to the last whole millisecond, then a plain sleep for the rest. An event other than a
+// quit that comes meanwhile leaves the rest to the plain sleep, so frames keep their pace.
+void SdlApp::WaitUntil(std::chrono::steady_clock::time_point wake) {
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(wake - steady_clock::now()) - milliseconds(1);
+    if (left.count() > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 1 &&
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return;
+    if (wake > steady_clock::now()) std::this_thread::sleep_until(wake);
 }
 
 void SdlApp::BeginFrames(Runtime& rt, std::function<void()> onSuspendOrQuit) {
@@ -385,6 +399,12 @@ void SdlApp::AfterFirstFrame() {
 
 void SdlApp::FinishGraphicsCheck() {
     if (probe_) probe_->Wait();
+}
+
+void SdlApp::LeaveNow(int code) {
+    probe_.reset(); // killed: the next start checks again
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 void SdlApp::Draw(Runtime& rt) {

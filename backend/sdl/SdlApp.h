@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window: SDL video, events, sound and the frame loop. Game code never sees SDL;
 // this is the only place that turns the outside world into input and a clock, and draws.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -106,6 +107,14 @@ public:
     void AfterFirstFrame();
     // Waits for that check (a start-up measurement that exits at once still leaves its note).
     void FinishGraphicsCheck();
+    // Ends the process at once with `code`, once everything that must outlive it is on disk
+    // (settings saved, raster cache files written whole): a graphics check still running is
+    // ended, the log flushed, and nothing else waited for: not the sound device still starting
+    // (its library, codecs and device checks can take a tenth of a second), not the pictures
+    // still being made aside. The window goes with the process's connection to the display.
+    [[noreturn]] void LeaveNow(int code);
+    // Sleeps to `wake`, the next frame's deadline, or until a quit comes.
+    static void WaitUntil(std::chrono::steady_clock::time_point wake);
 
     // Where the window icon is looked for under a content folder (installed, then source tree).
     static std::vector<std::filesystem::path> IconCandidates(const std::filesystem::path& contentDir);

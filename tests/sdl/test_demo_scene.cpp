@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -142,8 +145,8 @@ TEST_P(WindowScreenshot, MatchesTheOffscreenFrameAtEverySize) {
     EXPECT_LT(DifferingPixels(app, *rt, off, ShotDir() / ("demo-" + tag + "-resized.png")), samples / 100);
 }
 
-// The first frame's pictures are made while the renderer starts, or (as the game starts) while
-// the window opens, in the form the start expects: a guess that turns out wrong (a note that
+// The first frame's large pictures are made while the renderer starts, or (as the game starts)
+// while the window opens, in the form the start expects, and the small ones on the next frames: a guess that turns out wrong (a note that
 // says "graphics processor" where OpenGL draws on the CPU) still gives the same frame.
 TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
     struct Case {
@@ -168,7 +171,24 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
         ASSERT_TRUE(app.OpenWindow(error)) << error;
         if (!c.beforeTheWindow) app.Attach(*rt);
         ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
-        EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters handed over before the first frame";
+        // Most of the demo's pieces are small on this window: the first frames show the large
+        // ones, and the small ones all come while the next frames are drawn, as an off-screen
+        // start (which makes everything first) draws them.
+        EXPECT_TRUE(app.renderer()->holdingSmallOnes());
+        int w = 0, h = 0;
+        app.DrawableSize(w, h);
+        rt->SetScreenSize(w, h);
+        app.Render(*rt);
+        const int firstSprites = app.renderer()->stats().sprites;
+        EXPECT_GT(firstSprites, 0) << "the large pieces";
+        EXPECT_GT(app.renderer()->stats().skipped, 3) << "no small piece made in the first frame";
+        for (int frame = 0; frame < 1000 && app.renderer()->holdingSmallOnes(); ++frame) {
+            app.Render(*rt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(app.renderer()->holdingSmallOnes());
+        EXPECT_GT(app.renderer()->stats().sprites, firstSprites + 3) << "the small ones drawn";
+        EXPECT_GT(app.renderer()->textures().textureCount(), 3u) << "rasters made aside and handed over";
         OffscreenRenderer off;
         EXPECT_EQ(DifferingPixels(app, *rt, off, ShotDir() / "demo-ahead.png"), 0);
         std::filesystem::remove_all(dir);

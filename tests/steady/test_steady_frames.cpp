@@ -90,6 +90,25 @@ TEST_F(BusyScene, SteadyFramesAllocateNothing) {
     EXPECT_EQ(list.ui[1].text, "A label longer than any short string buffer");
 }
 
+// A piece shown and hidden again and again (the idle hand, a hint) runs its components' enable
+// and disable hooks from lent lists.
+TEST_F(BusyScene, ShowingAndHidingAPieceAllocatesNothing) {
+    DrawListBuilder lists;
+    SceneObject* waver = t->Find("Waver");
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            waver->SetActive(i % 20 < 10);
+            t.Frames(1);
+            lists.Build(t.rt());
+        }
+    };
+    frames(240);
+    const long long before = test::HeapBlocks();
+    frames(240);
+    EXPECT_EQ(test::HeapBlocks() - before, 0);
+    EXPECT_FALSE(waver->activeSelf()) << "it went on being shown and hidden";
+}
+
 TEST_F(BusyScene, AKeptDrawListMatchesAFreshOne) {
     DrawListBuilder lists;
     for (int i = 0; i < 90; ++i) {
