@@ -176,6 +176,79 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
     return ok ? 0 : 1;
 }
 
+// Where the game finds its content and keeps its settings, from the command line.
+RuntimeConfig ConfigFor(const Options& o, const char* argv0) {
+    RuntimeConfig cfg;
+    cfg.contentDir = FindContent(o, argv0);
+    if (!o.dataDir.empty()) {
+        cfg.settingsFile = o.dataDir / "settings.json";
+    } else {
+        const fs::path data = sdl::FoldersFor(kAppIdentifier).data;
+        cfg.settingsFile = data.empty() ? sdl::LegacyDataDir() / "settings.json" : sdl::SettingsFileIn(data, sdl::LegacyDataDir());
+    }
+    cfg.seed = o.seed;
+    cfg.screenWidth = o.width;
+    cfg.screenHeight = o.height;
+    return cfg;
+}
+
+// What the command line sets on a new game before its first scene.
+void Prepare(Runtime& rt, const Options& o, bool offscreen) {
+    if (o.online) rt.app().SetOnline(*o.online);
+    if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
+        LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
+        if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
+        local->SetMode(mode);
+    }
+    if (o.product) GameManager::Instance().IceCreams = o.product;
+    if (!o.links.empty())
+        rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
+    ChooseLanguage(rt, o, !offscreen);
+    sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
+}
+
+int PlayInWindow(Runtime& rt, const Options& o, const RuntimeConfig& cfg, const char* argv0) {
+    sdl::SdlAppOptions so;
+    so.contentDir = cfg.contentDir;
+    so.width = o.width;
+    so.height = o.height;
+    so.fullscreen = o.fullscreen;
+    so.fitToScreen = !o.windowGiven;
+    so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
+    {
+        std::error_code ec;
+        const fs::path self = fs::canonical("/proc/self/exe", ec);
+        so.probeCommand = {ec ? std::string(argv0) : self.string(), "--probe-graphics"};
+    }
+    sdl::SdlApp app(so);
+    // The first scene is loaded and its pictures begun before the window opens: the video
+    // system takes tens of milliseconds to start, and they are made meanwhile.
+    app.Attach(rt);
+    if (o.online) rt.app().SetOnline(*o.online);
+    if (!StartScene(rt, o)) return 1;
+    app.PrepareFirstFrame(rt);
+    std::string error;
+    if (!app.OpenWindow(error)) {
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 1;
+    }
+    if (!app.StartRenderer(&rt, error)) { // the scene's pictures are handed to the renderer
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 1;
+    }
+    if (o.firstFrameOnly) { // start-up measurement: one frame presented, then out
+        rt.Frame(1.0 / 60, {});
+        app.Render(rt);
+        std::puts("first frame presented");
+        std::fflush(stdout);
+        app.AfterFirstFrame();
+        app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
+        return 0;
+    }
+    rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
+    return app.Run(rt, [&] { rt.settings().Save(); });
+}
+
 } // namespace
 
 int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
@@ -196,85 +269,23 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     RegisterGameComponents();
     if (registerMore) registerMore();
 
-    RuntimeConfig cfg;
-    cfg.contentDir = FindContent(o, argv[0]);
-    if (!o.dataDir.empty()) {
-        cfg.settingsFile = o.dataDir / "settings.json";
-    } else {
-        const fs::path data = sdl::FoldersFor(kAppIdentifier).data;
-        cfg.settingsFile = data.empty() ? sdl::LegacyDataDir() / "settings.json" : sdl::SettingsFileIn(data, sdl::LegacyDataDir());
-    }
-    cfg.seed = o.seed;
-    cfg.screenWidth = o.width;
-    cfg.screenHeight = o.height;
+    RuntimeConfig cfg = ConfigFor(o, argv[0]);
     const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
     cfg.deterministicLoads = offscreen;
     if (o.monkey) return PlayMonkey(cfg, o);
-    auto prepare = [&](Runtime& rt) {
-        if (o.online) rt.app().SetOnline(*o.online);
-        if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
-            LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
-            if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
-            local->SetMode(mode);
-        }
-        if (o.product) GameManager::Instance().IceCreams = o.product;
-        if (!o.links.empty())
-            rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
-        ChooseLanguage(rt, o, !offscreen);
-        sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
-    };
     if (o.headless) {
         return Headless(o, [&]() -> std::unique_ptr<Runtime> {
             auto rt = std::make_unique<Runtime>(cfg);
-            prepare(*rt);
+            Prepare(*rt, o, offscreen);
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         });
     }
     Runtime rt(cfg);
-    prepare(rt);
-
+    Prepare(rt, o, offscreen);
     if (offscreen) {
         if (!StartScene(rt, o)) return 1;
         return Screenshot(rt, o);
     }
-
-    sdl::SdlAppOptions so;
-    so.contentDir = cfg.contentDir;
-    so.width = o.width;
-    so.height = o.height;
-    so.fullscreen = o.fullscreen;
-    so.fitToScreen = !o.windowGiven;
-    so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
-    {
-        std::error_code ec;
-        const fs::path self = fs::canonical("/proc/self/exe", ec);
-        so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
-    }
-    sdl::SdlApp app(so);
-    // The first scene is loaded and its pictures begun before the window opens: the video
-    // system takes tens of milliseconds to start, and they are made meanwhile.
-    app.Attach(rt);
-    if (o.online) rt.app().SetOnline(*o.online);
-    if (!StartScene(rt, o)) return 1;
-    app.PrepareFirstFrame(rt);
-    if (!app.OpenWindow(error)) {
-        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
-        return 1;
-    }
-    if (!app.StartRenderer(&rt, error)) { // the scene's pictures are handed to the renderer
-        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
-        return 1;
-    }
-    if (o.firstFrameOnly) { // start-up measurement: one frame presented, then out
-        rt.Frame(1.0 / 60, {});
-        app.Render(rt);
-        std::puts("first frame presented");
-        std::fflush(stdout);
-        app.AfterFirstFrame();
-        app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
-        return 0;
-    }
-    rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
-    return app.Run(rt, [&] { rt.settings().Save(); });
+    return PlayInWindow(rt, o, cfg, argv[0]);
 }
