@@ -176,28 +176,10 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
     return ok ? 0 : 1;
 }
 
-} // namespace
-
-int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
-    Options o;
-    std::string error;
-    if (!ParseOptions(argc, argv, o, error)) {
-        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
-        return 2;
-    }
-    if (o.help) {
-        std::fputs(Usage(), stdout);
-        return 0;
-    }
-    if (o.probeGraphics) return sdl::RunGraphicsProbe();
-    if (o.debugLog) SetDebugLog(true);
-    lang::SetSystemLocales(&sdl::PreferredLocales);
-    RegisterPlatformComponents();
-    RegisterGameComponents();
-    if (registerMore) registerMore();
-
+// Where the game finds its content and keeps its settings, from the command line.
+RuntimeConfig ConfigFor(const Options& o, const char* argv0) {
     RuntimeConfig cfg;
-    cfg.contentDir = FindContent(o, argv[0]);
+    cfg.contentDir = FindContent(o, argv0);
     if (!o.dataDir.empty()) {
         cfg.settingsFile = o.dataDir / "settings.json";
     } else {
@@ -207,38 +189,25 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     cfg.seed = o.seed;
     cfg.screenWidth = o.width;
     cfg.screenHeight = o.height;
-    const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
-    cfg.deterministicLoads = offscreen;
-    if (o.monkey) return PlayMonkey(cfg, o);
-    auto prepare = [&](Runtime& rt) {
-        if (o.online) rt.app().SetOnline(*o.online);
-        if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
-            LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
-            if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
-            local->SetMode(mode);
-        }
-        if (o.product) GameManager::Instance().IceCreams = o.product;
-        if (!o.links.empty())
-            rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
-        ChooseLanguage(rt, o, !offscreen);
-        sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
-    };
-    if (o.headless) {
-        return Headless(o, [&]() -> std::unique_ptr<Runtime> {
-            auto rt = std::make_unique<Runtime>(cfg);
-            prepare(*rt);
-            if (!StartScene(*rt, o)) return nullptr;
-            return rt;
-        });
-    }
-    Runtime rt(cfg);
-    prepare(rt);
+    return cfg;
+}
 
-    if (offscreen) {
-        if (!StartScene(rt, o)) return 1;
-        return Screenshot(rt, o);
+// What the command line sets on a new game before its first scene.
+void Prepare(Runtime& rt, const Options& o, bool offscreen) {
+    if (o.online) rt.app().SetOnline(*o.online);
+    if (auto* local = dynamic_cast<LocalAdsSdk*>(&rt.ads())) {
+        LocalAdsMode mode = offscreen ? LocalAdsMode::None : LocalAdsMode::Fill;
+        if (!o.ads.empty()) ParseLocalAdsMode(o.ads, mode);
+        local->SetMode(mode);
     }
+    if (o.product) GameManager::Instance().IceCreams = o.product;
+    if (!o.links.empty())
+        rt.app().SetLinks(o.links == "web" ? AppServices::Links::Web : o.links == "none" ? AppServices::Links::None : AppServices::Links::All);
+    ChooseLanguage(rt, o, !offscreen);
+    sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
+}
 
+int PlayInWindow(Runtime& rt, const Options& o, const RuntimeConfig& cfg, const char* argv0) {
     sdl::SdlAppOptions so;
     so.contentDir = cfg.contentDir;
     so.width = o.width;
@@ -249,7 +218,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     {
         std::error_code ec;
         const fs::path self = fs::canonical("/proc/self/exe", ec);
-        so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
+        so.probeCommand = {ec ? std::string(argv0) : self.string(), "--probe-graphics"};
     }
     sdl::SdlApp app(so);
     // The first scene is loaded and its pictures begun before the window opens: the video
@@ -258,6 +227,7 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     if (o.online) rt.app().SetOnline(*o.online);
     if (!StartScene(rt, o)) return 1;
     app.PrepareFirstFrame(rt);
+    std::string error;
     if (!app.OpenWindow(error)) {
         std::fprintf(stderr, "chillypops: %s\n", error.c_str());
         return 1;
@@ -278,4 +248,45 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
     const int code = app.Run(rt, [&] { rt.settings().Save(); }); // saved before it returns
     app.LeaveNow(code); // a quit ends at once, whatever the sound device is doing
+}
+
+} // namespace
+
+int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "chillypops: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
+    if (o.probeGraphics) return sdl::RunGraphicsProbe();
+    if (o.debugLog) SetDebugLog(true);
+    lang::SetSystemLocales(&sdl::PreferredLocales);
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+    if (registerMore) registerMore();
+
+    RuntimeConfig cfg = ConfigFor(o, argv[0]);
+    const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
+    cfg.deterministicLoads = offscreen;
+    if (o.monkey) return PlayMonkey(cfg, o);
+    if (o.headless) {
+        return Headless(o, [&]() -> std::unique_ptr<Runtime> {
+            auto rt = std::make_unique<Runtime>(cfg);
+            Prepare(*rt, o, offscreen);
+            if (!StartScene(*rt, o)) return nullptr;
+            return rt;
+        });
+    }
+    Runtime rt(cfg);
+    Prepare(rt, o, offscreen);
+    if (offscreen) {
+        if (!StartScene(rt, o)) return 1;
+        return Screenshot(rt, o);
+    }
+    return PlayInWindow(rt, o, cfg, argv[0]);
 }

@@ -2,25 +2,18 @@
 
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/SettingsFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <limits>
 
-#include <climits>
-#include <sys/file.h>
-
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,13 +21,13 @@ namespace cp {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr const char* kDamagedMark = ".damaged-";
-constexpr const char* kTempMark = ".tmp-";
-// A settings file holds a handful of keys; anything far larger is not ours.
-constexpr std::size_t kMaxFileBytes = 1 << 20;
-
-std::string Quote(const std::filesystem::path& p) { return std::string(1, '\'').append(p.string()).append(1, '\''); }
+using settings_file::DamagedName;
+using settings_file::KindOf;
+using settings_file::kMaxFileBytes;
+using settings_file::ParseValues;
+using settings_file::Quote;
+using settings_file::ReadUpTo;
+using settings_file::ResolveLinks;
 
 bool IsUtf8(const std::string& text) {
     try {
@@ -43,158 +36,6 @@ bool IsUtf8(const std::string& text) {
     } catch (const Json::type_error&) {
         return false;
     }
-}
-
-// Fills `values` from the file's text, or says what is wrong with it in `problem`.
-bool ParseValues(const std::string& text, std::map<std::string, int32_t>& values, std::string& problem) {
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        problem = "it is empty";
-        return false;
-    }
-    if (text.size() > kMaxFileBytes) {
-        problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        return false;
-    }
-    Json root;
-    std::string why;
-    if (!ParseJsonInput(text, root, why)) {
-        problem = "it is " + why;
-        if (why.rfind("not valid JSON", 0) != 0) problem = "it is not valid JSON: " + why;
-        return false;
-    }
-    if (!root.is_object()) {
-        problem = "it is not a JSON object but " + JsonPreview(root);
-        return false;
-    }
-    for (const auto& [key, value] : root.items()) {
-        const std::string name = "the value of \"" + OneLine(key) + "\"";
-        if (key.empty()) {
-            problem = "it has an empty key";
-            return false;
-        }
-        if (!value.is_number_integer()) {
-            problem = name + " is not a whole number: " + JsonPreview(value);
-            return false;
-        }
-        // Checked in 64 bits before narrowing, so that nothing is ever wrapped.
-        const bool fits = value.is_number_unsigned()
-                              ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
-                              : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                                    value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-        if (!fits) {
-            problem = name + " is outside the 32-bit range: " + JsonPreview(value);
-            return false;
-        }
-        values[key] = static_cast<int32_t>(value.get<int64_t>());
-    }
-    return true;
-}
-
-std::filesystem::path DamagedName(const std::filesystem::path& file) {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string base = file.string() + kDamagedMark + stamp;
-    std::filesystem::path candidate = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)); ++n)
-        candidate = base + "-" + std::to_string(n);
-    return candidate;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// What stands in the file's place, for the warning about it.
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
-}
-
-// Reads at most `limit` + 1 bytes, so that an oversized file is known without reading it all.
-bool ReadUpTo(int fd, std::size_t limit, std::string& text) {
-    char buffer[4096];
-    while (text.size() <= limit) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        text.append(buffer, std::size_t(n));
-    }
-    return true;
-}
-
-// The path a write replaces: `file` itself, or where its chain of symbolic links ends, so that a
-// link is written through and never replaced by a plain file. A missing file (or a link to one)
-// is where the first write creates it. False, with `error`, on a loop or a link that cannot be read.
-bool ResolveLinks(const std::filesystem::path& file, std::filesystem::path& target, int& error) {
-    std::filesystem::path at = file;
-    for (int hops = 0; hops <= 40; ++hops) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
-                error = errno;
-                return false;
-            }
-            target = at;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            target = at;
-            return true;
-        }
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(at.c_str(), link, sizeof link);
-        if (n < 0 || std::size_t(n) >= sizeof link) {
-            error = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        const std::filesystem::path next(std::string(link, std::size_t(n)));
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    error = ELOOP;
-    return false;
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& file) {
-    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-}
-
-// How long a write waits for another copy of the game to finish its own.
-constexpr int kLockWaitMs = 2000;
-
-// The exclusive lock on the folder that holds the file, for the time of one write (a lock on the
-// folder itself leaves no file behind; the system drops it when the holder dies, even by kill -9).
-// Returns the folder's descriptor (also used to make the rename durable), or -1 with `error`.
-int LockFolder(const std::filesystem::path& folder, int& error) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    for (int waited = 0;; ++waited) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return fd; // a file system without locks: written without one
-        if (waited >= kLockWaitMs) break;
-        ::usleep(1000);
-    }
-    ::close(fd);
-    error = EWOULDBLOCK;
-    return -1;
 }
 
 } // namespace
@@ -259,7 +100,7 @@ private:
             writing_ = true;
             lock.unlock();
             IntMap merged;
-            const bool ok = Commit(file_, changes, known, merged);
+            const bool ok = settings_file::Commit(file_, changes, known, merged);
             lock.lock();
             writing_ = false;
             failed_ = !ok;
@@ -285,7 +126,7 @@ private:
 };
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
-    RemoveStaleTemporaries();
+    settings_file::RemoveStaleTemporaries(file_);
     Load();
 }
 
@@ -295,31 +136,6 @@ void Settings::WriteInBackground() {
     if (!writer_) writer_ = std::make_unique<Writer>(file_);
 }
 
-void Settings::RemoveStaleTemporaries() {
-    // A write cut short (power loss, kill) leaves "<name>.tmp-<pid>" beside the file it writes
-    // (a link's target); the writer is gone, so is its use.
-    std::filesystem::path target;
-    int error = 0;
-    if (!ResolveLinks(file_, target, error)) target = file_;
-    const std::filesystem::path dir = FolderOf(target);
-    const std::string prefix = target.filename().string() + kTempMark;
-    DIR* folder = ::opendir(dir.c_str());
-    if (!folder) return;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        // Another copy of the game may be writing its own right now.
-        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
-        const std::filesystem::path temp = dir / name;
-        struct stat st {};
-        if (::lstat(temp.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
-        if (::unlink(temp.c_str()) == 0) Log("settings: removed " + Quote(temp) + ", left by a write that was cut short");
-    }
-    ::closedir(folder);
-}
 
 void Settings::Load() {
     // Non-blocking, so that a named pipe in the file's place cannot hold up the start.
@@ -491,97 +307,9 @@ bool Settings::WriteFile() {
         return true;
     }
     IntMap merged;
-    if (!Commit(file_, pending_, values_, merged)) return false; // the changes wait for the next write
+    if (!settings_file::Commit(file_, pending_, values_, merged)) return false; // the changes wait for the next write
     pending_.clear();
     Adopt(std::move(merged), changes_);
-    return true;
-}
-
-bool Settings::Commit(const std::filesystem::path& file, const Changes& changes, const IntMap& known, IntMap& merged) {
-    auto fail = [&](const std::string& step, int error) {
-        LogWarning("settings: could not write " + Quote(file) + ": " + step + " failed (" + std::strerror(error) +
-                   "); the last saved file is kept");
-        return false;
-    };
-
-    const std::filesystem::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) return fail("creating the folder " + Quote(dir), ec.value());
-    }
-    std::filesystem::path target;
-    int error = 0;
-    if (!ResolveLinks(file, target, error)) return fail("following the link", error);
-    const std::filesystem::path folder = FolderOf(target);
-    const int folderFd = LockFolder(folder, error);
-    if (folderFd < 0)
-        return fail(error == EWOULDBLOCK ? "waiting for another copy of the game to finish its write"
-                                         : "opening the folder " + Quote(folder),
-                    error);
-    struct Unlock {
-        int fd;
-        ~Unlock() { ::close(fd); }
-    } unlock{folderFd};
-
-    // The file as it is now: another copy of the game may have written it since this one read it.
-    bool onDisk = false;
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) return fail("reading " + Quote(target), errno);
-    if (fd >= 0) {
-        std::string text;
-        struct stat st {};
-        const bool stated = ::fstat(fd, &st) == 0;
-        error = !stated ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : 0;
-        if (error == 0 && !ReadUpTo(fd, kMaxFileBytes, text)) error = errno ? errno : EIO;
-        ::close(fd);
-        if (error != 0) return fail("reading " + Quote(target), error);
-        std::string problem;
-        onDisk = ParseValues(text, merged, problem);
-        if (!onDisk) {
-            merged.clear();
-            const std::filesystem::path aside = DamagedName(target);
-            if (std::rename(target.c_str(), aside.c_str()) != 0) return fail("moving the damaged file aside", errno);
-            LogWarning("settings: " + Quote(file) + " was damaged (" + problem + "); kept it as " + Quote(aside) +
-                       " and writing the values this game has");
-        }
-    }
-    if (!onDisk) merged = known; // missing or damaged: what this copy knows is the best there is
-
-    const IntMap before = merged;
-    for (const auto& [key, change] : changes) {
-        switch (change.kind) {
-        case Change::Kind::Set: merged[key] = change.value; break;
-        case Change::Kind::Remove: merged.erase(key); break;
-        case Change::Kind::SetWhereUnset: merged.try_emplace(key, change.value); break;
-        }
-    }
-    if (onDisk && merged == before) return true; // the file says it all already
-
-    std::filesystem::path temp = target;
-    temp += kTempMark + std::to_string(::getpid());
-    const std::string text = Json(merged).dump(2) + "\n";
-
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return fail("creating " + Quote(temp), errno);
-    const bool written = WriteAll(out, text) && ::fsync(out) == 0;
-    error = errno;
-    if (::close(out) != 0 && written) {
-        error = errno;
-        ::unlink(temp.c_str());
-        return fail("closing " + Quote(temp), error);
-    }
-    if (!written) {
-        ::unlink(temp.c_str());
-        return fail("writing " + Quote(temp), error);
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(temp.c_str());
-        return fail("replacing the file", error);
-    }
-    // Makes the rename itself durable; some file systems refuse fsync on a folder, which is harmless.
-    ::fsync(folderFd);
     return true;
 }
 

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/SettingsFile.h"
+
 namespace cp {
 
 class Settings {
@@ -62,26 +64,15 @@ public:
     const std::map<std::string, int32_t>& Values() const { return values_; }
 
 private:
-    // What one write does to a key: store a value, remove the key, or store a value only where
-    // the file has none.
-    struct Change {
-        enum class Kind : uint8_t { Set, Remove, SetWhereUnset } kind;
-        int32_t value;
-    };
-    using IntMap = std::map<std::string, int32_t>;
-    using Changes = std::map<std::string, Change>;
+    using Change = SettingsChange;
+    using IntMap = SettingsValues;
+    using Changes = SettingsChanges;
     // `newer` over `older`, as if both had been written one after the other.
     static void Overlay(Changes& older, const Changes& newer);
     void Record(const std::string& key, Change change);
 
-    void RemoveStaleTemporaries();
     void Load();
     bool WriteFile();
-    // Under the folder's lock: reads the file, applies `changes`, writes it through a temporary
-    // file, fsync and rename when that changed anything. `known` (this copy's values) stands in
-    // for a file that is missing or damaged. `merged` is what the file holds after it.
-    // False (reported) on failure.
-    static bool Commit(const std::filesystem::path& file, const Changes& changes, const IntMap& known, IntMap& merged);
     // Takes the file's values after a write that had every change up to `upTo`; changes made
     // since keep their values.
     void Adopt(IntMap merged, uint64_t upTo);

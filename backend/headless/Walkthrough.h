@@ -27,6 +27,7 @@
 namespace cp {
 
 class Runtime;
+class SoundLog;
 
 class Walkthrough {
 public:
@@ -56,10 +57,13 @@ public:
 
 private:
     bool Step(const std::vector<std::string>& words, std::string& error);
-    bool Expect(const std::vector<std::string>& words, std::string& error);
     bool PointAt(const std::vector<std::string>& words, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error);
-
-    class SoundLog;
+    bool TapNumber(const std::vector<std::string>& words, std::string& error);
+    bool Drag(const std::vector<std::string>& words, std::string& error);
+    bool Turn(const std::vector<std::string>& words, std::string& error);
+    // Presses at `from`, moves along `at(k)` for k up to 1 over `seconds`, releases.
+    void Stroke(Vec2 from, double seconds, const std::function<Vec2(double)>& at);
+    void Release();
 
     Runtime& rt_;
     std::shared_ptr<SoundLog> sounds_; // the runtime's sound device for the run, noting every start
@@ -73,8 +77,5 @@ private:
     bool restartAllowed_ = false;
     int restartAfter_ = 0;
 };
-
-// Splits a line into words; "double quotes" keep spaces, # starts a comment.
-std::vector<std::string> SplitWords(const std::string& line);
 
 } // namespace cp
