@@ -84,13 +84,16 @@ TEST_F(SceneAheadTest, TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture) {
     Renderer& r = *off.renderer();
     Frame(); // the menu plays a frame (the rest of what it may show is made aside)
     rt->LoadScene(1);
-    Frame(); // the stage is read, and its pictures set out on the pool
-    EXPECT_EQ(rt->sceneIndex(), 0);
+    // The stage is read, and its pictures set out on the pool; a pool that has them all made
+    // before this frame ends swaps at its end already.
+    Frame();
     EXPECT_GE(r.sceneAhead()->rastersAsked(), 2u); // the halves and the hidden frame
     EXPECT_EQ(r.sceneAhead()->textsAsked(), 1u);
-    for (int i = 0; i < 10000 && !r.sceneAhead()->Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(r.sceneAhead()->Ready());
-    rt->Frame(1.0 / 60, {});
+    if (rt->sceneIndex() == 0) {
+        for (int i = 0; i < 10000 && !r.sceneAhead()->Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(r.sceneAhead()->Ready());
+        rt->Frame(1.0 / 60, {});
+    }
     ASSERT_EQ(rt->sceneIndex(), 1) << "ready: swapped at the frame's end";
 
     const uint64_t rasters = r.textures().made(), texts = r.texts().made();
