@@ -104,20 +104,6 @@ public:
     void Clear();
     RasterDiskCache* disk() const { return disk_.get(); }
 
-    // An SVG's text with its root element set to `w` x `h` pixels, stretched to fill them, or
-    // to the rows [fromRow, toRow) of those (a band that is rasterised on its own); empty when
-    // it has no root element to set.
-    static std::string SvgAtSize(const std::string& svg, int w, int h, int fromRow = 0, int toRow = -1);
-    // The SVG body after the root's tag without the root's own circles, ellipses and rectangles
-    // that lie wholly outside the rows fromY..toY of the root's units (only plain ones: no
-    // transform, style, class or id; strokes counted in); everything else is kept as it is.
-    static std::string WithoutShapesOutside(const std::string& body, double fromY, double toY);
-    // `svg` rasterised at w x h in bands of rows at once on the WorkerPool (RGBA bytes, as
-    // SDL_image gives them); nullptr when it is too small to be worth it or a band fails.
-    static SDL_Surface* RasteriseInBands(const std::string& svg, int w, int h);
-    static constexpr long long kBandFromPixels = 1 << 17;
-    static constexpr int kMinBandRows = 32;
-
     static constexpr int kMaxTextureSide = 4096;
     // Rasters whose longer side reaches this are made at the size they are drawn.
     static constexpr int kDrawnSizeFromSide = 512;

@@ -16,6 +16,7 @@
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SvgRaster.h"
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -70,7 +71,7 @@ class SvgRoots : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(SvgRoots, AreStretchedToTheSizeAskedForOrRefused) {
     const RootCase& c = GetParam();
-    const std::string sized = TextureCache::SvgAtSize(c.svg, 300, 40);
+    const std::string sized = SvgAtSize(c.svg, 300, 40);
     ASSERT_EQ(!sized.empty(), c.sized);
     if (!c.sized) return;
     // Stretched: 3 pixels across per unit, 2 down, where the picture is 5 times as wide as high.
@@ -109,8 +110,8 @@ TEST(RasterBands, JoinWithoutASeam) {
         for (const Size size : {Size{static_cast<int>(info->widthUnits * k), static_cast<int>(info->heightUnits * k)},
                                 Size{static_cast<int>(info->widthUnits * 0.61f), static_cast<int>(info->heightUnits * 0.61f) + 1}}) {
             SCOPED_TRACE(entry.path().string() + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
-            SDL_Surface* whole = Rasterise(TextureCache::SvgAtSize(svg, size.w, size.h), size.w, size.h);
-            SDL_Surface* bands = TextureCache::RasteriseInBands(svg, size.w, size.h);
+            SDL_Surface* whole = Rasterise(SvgAtSize(svg, size.w, size.h), size.w, size.h);
+            SDL_Surface* bands = RasteriseInBands(svg, size.w, size.h);
             ASSERT_TRUE(whole);
             if (!bands) { // too small for bands, or a machine of one core: made whole
                 SDL_FreeSurface(whole);
@@ -177,7 +178,7 @@ TEST(RasterBands, LeaveOutOnlyPlainShapesOutsideTheirRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
         const std::string body = std::string(">\n<rect x=\"0\" y=\"0\" width=\"10\" height=\"400\"/>\n") + c.element + "\n</svg>\n";
-        const std::string band = TextureCache::WithoutShapesOutside(body, 100, 200);
+        const std::string band = WithoutShapesOutside(body, 100, 200);
         EXPECT_EQ(band.find(c.element) != std::string::npos, c.kept) << band;
         EXPECT_NE(band.find(R"svg(<rect x="0" y="0" width="10" height="400"/>)svg"), std::string::npos);
         EXPECT_NE(band.find("</svg>"), std::string::npos);
