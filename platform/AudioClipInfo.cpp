@@ -265,4 +265,27 @@ std::optional<double> ReadClipLength(const std::filesystem::path& file, std::str
     return length;
 }
 
+std::optional<double> ClipFileLength(const std::filesystem::path& contentDir, const std::string& clip, std::string& error) {
+    if (std::string why = ContentNameProblem(clip); !why.empty()) {
+        error = "the name is refused: " + why;
+        return std::nullopt;
+    }
+    error = "no file";
+    for (const char* ext : {".ogg", ".wav"}) {
+        auto file = contentDir / "sounds" / (clip + ext);
+        if (const PathState state = StateOf(file, error); state == PathState::Missing) {
+            error = "no file";
+            continue;
+        } else if (state == PathState::Unreadable) {
+            break;
+        }
+        if (auto l = ReadClipLength(file, error)) {
+            error.clear();
+            return l;
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace cp

@@ -15,5 +15,8 @@ inline constexpr std::uint64_t kMaxSoundBytes = 64 << 20;
 // from the Vorbis identification header, the length is the granule position of the stream's last
 // page / rate. On failure returns std::nullopt and sets `error` to a message naming the file.
 std::optional<double> ReadClipLength(const std::filesystem::path& file, std::string& error);
+// The length of the clip CLIP, read from CONTENT/sounds/CLIP.ogg or .wav; `error` says why
+// there is none (a refused name, no file, an unreadable one, a broken header).
+std::optional<double> ClipFileLength(const std::filesystem::path& contentDir, const std::string& clip, std::string& error);
 
 } // namespace cp

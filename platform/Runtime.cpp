@@ -454,32 +454,6 @@ void Runtime::AwakeTree(SceneObject& root) {
 
 // ---------------- assets ----------------
 
-namespace {
-// The length of content/sounds/CLIP.ogg or .wav; `error` says why there is none.
-std::optional<double> ClipFileLength(const std::filesystem::path& contentDir, const std::string& clip, std::string& error) {
-    if (std::string why = ContentNameProblem(clip); !why.empty()) {
-        error = "the name is refused: " + why;
-        return std::nullopt;
-    }
-    error = "no file";
-    for (const char* ext : {".ogg", ".wav"}) {
-        auto file = contentDir / "sounds" / (clip + ext);
-        if (const PathState state = StateOf(file, error); state == PathState::Missing) {
-            error = "no file";
-            continue;
-        } else if (state == PathState::Unreadable) {
-            break;
-        }
-        if (auto l = ReadClipLength(file, error)) {
-            error.clear();
-            return l;
-        }
-        break;
-    }
-    return std::nullopt;
-}
-} // namespace
-
 double Runtime::ClipLength(const std::string& clip) {
     auto it = clipLengths_.find(clip);
     if (it != clipLengths_.end()) return it->second;
