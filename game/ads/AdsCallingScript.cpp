@@ -68,7 +68,7 @@ void AdsCallingScript::RewardFailed() {
 }
 
 void AdsCallingScript::Show(const ObjectRef& label, const char* field, int32_t value) {
-    if (auto* text = ComponentOrReport<Text>(label, field, kWho, "text label")) text->text = std::to_string(value);
+    if (auto* text = lookup_.ComponentOf<Text>(label, field, "text label")) text->text = std::to_string(value);
 }
 
 } // namespace cp

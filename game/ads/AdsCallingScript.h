@@ -3,6 +3,7 @@
 // how rewarded adverts ended.
 #include <cstdint>
 
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -26,6 +27,7 @@ public:
 
 private:
     void Show(const ObjectRef& label, const char* field, int32_t value);
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

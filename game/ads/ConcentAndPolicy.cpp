@@ -31,9 +31,9 @@ const ClassInfo& ConcentAndPolicy::Info() {
 void ConcentAndPolicy::Start() {
     if (object().runtime().settings().HasKey(keys::ConsentSet)) {
         if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->InitializeAds();
-        SetActiveOrReport(consentPanel, false, "consentPanel", kWho);
+        lookup_.SetActive(consentPanel, false, "consentPanel");
     } else {
-        SetActiveOrReport(consentPanel, true, "consentPanel", kWho);
+        lookup_.SetActive(consentPanel, true, "consentPanel");
     }
 }
 
@@ -49,16 +49,16 @@ void ConcentAndPolicy::Decline() {
 
 void ConcentAndPolicy::Answer(int value) {
     object().runtime().settings().SetInt(keys::ConsentSet, value);
-    SetActiveOrReport(consentPanel, false, "consentPanel", kWho);
+    lookup_.SetActive(consentPanel, false, "consentPanel");
     // A changed answer counts from the next request on, for the mediated network too.
     object().runtime().ads().SetSecondNetworkConsent(value == 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->InitializeAds();
 }
 
-void ConcentAndPolicy::ShowPrivacy() { SetActiveOrReport(privacyPanel, true, "privacyPanel", kWho); }
+void ConcentAndPolicy::ShowPrivacy() { lookup_.SetActive(privacyPanel, true, "privacyPanel"); }
 
-void ConcentAndPolicy::PrivacyOkay() { SetActiveOrReport(privacyPanel, false, "privacyPanel", kWho); }
+void ConcentAndPolicy::PrivacyOkay() { lookup_.SetActive(privacyPanel, false, "privacyPanel"); }
 
-void ConcentAndPolicy::ShowConsent() { SetActiveOrReport(consentPanel, true, "consentPanel", kWho); }
+void ConcentAndPolicy::ShowConsent() { lookup_.SetActive(consentPanel, true, "consentPanel"); }
 
 } // namespace cp

@@ -5,6 +5,7 @@
 // was given; an answer, and every later change of it, is given behind the grown-up check. A
 // recorded answer starts the adverts as soon as the component starts (it sits on an object that is
 // always active, not on the box that shows its panels); an answer starts them at once.
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -28,6 +29,7 @@ public:
 
 private:
     void Answer(int value);
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

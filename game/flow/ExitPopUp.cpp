@@ -7,10 +7,6 @@
 #include "platform/Ui.h"
 
 namespace cp {
-namespace {
-const char* const kWho = "ExitPopUp";
-}
-
 const ClassInfo& ExitPopUp::Info() {
     static const ClassInfo info = ClassBuilder<ExitPopUp>("ExitPopUp")
                                       .field("ExitPopBg", &ExitPopUp::ExitPopBg)
@@ -26,8 +22,8 @@ const ClassInfo& ExitPopUp::Info() {
 
 void ExitPopUp::Start() {
     if (SceneObject* box = ExitPopBg.get()) MarkOwnClickSound(*box); // Yes and No click by themselves
-    SetActiveOrReport(ExitPopBg, false, "ExitPopBg", kWho);
-    SetActiveOrReport(blackTexture, false, "blackTexture", kWho);
+    lookup_.SetActive(ExitPopBg, false, "ExitPopBg");
+    lookup_.SetActive(blackTexture, false, "blackTexture");
     backReleased_ = !Rt().input().BackHeld();
 }
 
@@ -39,7 +35,7 @@ void ExitPopUp::Update() {
     if (!box || box->activeSelf()) return;
     Log("Exit Button Pressed");
     box->SetActive(true);
-    SetActiveOrReport(blackTexture, true, "blackTexture", kWho);
+    lookup_.SetActive(blackTexture, true, "blackTexture");
     SetButtonInteractable("PlayBtn", false);
     if (SceneObject* privacy = PrivacyOfMainPage.get()) privacy->SetActive(false);
 }
@@ -51,15 +47,15 @@ void ExitPopUp::YesButton() {
 
 void ExitPopUp::NoButton() {
     PlayClick();
-    SetActiveOrReport(ExitPopBg, false, "ExitPopBg", kWho);
-    SetActiveOrReport(blackTexture, false, "blackTexture", kWho);
+    lookup_.SetActive(ExitPopBg, false, "ExitPopBg");
+    lookup_.SetActive(blackTexture, false, "blackTexture");
     SetButtonInteractable("PolicyBtn", true);
     SetButtonInteractable("PlayBtn", true);
     if (SceneObject* privacy = PrivacyOfMainPage.get()) privacy->SetActive(true);
 }
 
 void ExitPopUp::PlayClick() {
-    if (auto* source = ComponentOrReport<AudioSource>(buttonAudioSource, "buttonAudioSource", kWho, "audio source"))
+    if (auto* source = lookup_.ComponentOf<AudioSource>(buttonAudioSource, "buttonAudioSource", "audio source"))
         source->PlayOneShot(buttonClickSound);
 }
 
@@ -67,11 +63,11 @@ void ExitPopUp::PlayClick() {
 void ExitPopUp::SetButtonInteractable(const std::string& name, bool on) {
     SceneObject* o = Rt().FindAny(name);
     if (!o) {
-        LogWarning(std::string(kWho) + ": no object named \"" + name + "\"");
+        lookup_.ReportOnce(name, "no object named \"" + name + "\"");
         return;
     }
     if (auto* button = o->GetComponent<Button>()) button->interactable = on;
-    else LogWarning(std::string(kWho) + ": \"" + name + "\" has no button");
+    else lookup_.ReportOnce(name + " button", "\"" + name + "\" has no button");
 }
 
 } // namespace cp

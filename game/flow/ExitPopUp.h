@@ -3,6 +3,7 @@
 // No closes it and makes the menu usable again.
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -28,6 +29,7 @@ private:
     void SetButtonInteractable(const std::string& name, bool on);
     // A back key still held from the scene before does not count: it must be let go first.
     bool backReleased_ = false;
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

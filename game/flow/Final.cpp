@@ -41,11 +41,11 @@ void Final::Start() {
     ApplyDisplaySettings();
     SetCanvasAnimating(false);
     for (int i = 1; i <= kTyres; ++i) {
-        SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho);
+        SceneObject* tyre = lookup_.Need("Tyre" + std::to_string(i));
         if (!tyre) continue;
         StartTween(*tyre, TweenSpec::Rotate(kTyreTarget).In(TweenSpace::World).AtSpeed(kTyreSpeed).Looping(LoopType::Loop));
     }
-    if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Play();
+    if (auto* motor = lookup_.ComponentOf<AudioSource>("Truck", "audio source")) motor->Play();
     Tween.Moves("Truck", 0, 0, 3.0f, 0.5f, Ease::Linear, &Final::TruckNM, &object());
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->showBanner();
     DressMadeBars();
@@ -73,9 +73,9 @@ void Final::TruckNM() {
 }
 
 void Final::FinalBtn() {
-    if (auto* motor = FindComponentOrReport<AudioSource>("Truck", kWho, "audio source")) motor->Stop();
+    if (auto* motor = lookup_.ComponentOf<AudioSource>("Truck", "audio source")) motor->Stop();
     for (int i = 1; i <= kTyres; ++i)
-        if (SceneObject* tyre = FindOrReport("Tyre" + std::to_string(i), kWho)) Rt().tweens().StopAll(*tyre);
+        if (SceneObject* tyre = lookup_.Need("Tyre" + std::to_string(i))) Rt().tweens().StopAll(*tyre);
     Tween.Moves("Kid", 17.96f, -0.82f, 1.0f, 0.5f, Ease::EaseOutBack);
     if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->ShowInterstitial();
     PlayTaskDoneInPlace();
@@ -98,7 +98,7 @@ void Final::Replay() {
 void Final::Rate() {}
 
 void Final::SetCanvasAnimating(bool on) {
-    if (auto* animator = FindComponentOrReport<Animator>("Canvas", kWho, "animator")) animator->SetEnabled(on);
+    if (auto* animator = lookup_.ComponentOf<Animator>("Canvas", "animator")) animator->SetEnabled(on);
 }
 
 } // namespace cp

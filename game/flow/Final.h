@@ -3,6 +3,7 @@
 // following, the kid jumps in, a celebration plays and Home and Replay come in. Both unlock the
 // second product for good.
 #include "game/presentation/TweenHelper.h"
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 
 namespace cp {
@@ -26,6 +27,7 @@ private:
     void DressMadeBars();
     static std::string MadeBar(int k);
     TweenHelper Tween;
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

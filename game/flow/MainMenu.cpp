@@ -60,7 +60,7 @@ void MainMenu::BtnM() {
 
 Sequence MainMenu::BtnsAl() {
     co_await WaitSeconds{kSwingDelay};
-    if (SceneObject* play = FindOrReport("PlayBtn", kWho)) play->AddComponent<ButtonEffect>();
+    if (SceneObject* play = lookup_.Need("PlayBtn")) play->AddComponent<ButtonEffect>();
 }
 
 // ---- adverts ----
@@ -112,10 +112,10 @@ void MainMenu::okBtn() {
     ExitIsOk = true;
 }
 
-void MainMenu::ShowPolicyBox(bool on) { SetActiveOrReport(PolicyBox, on, "PolicyBox", kWho); }
+void MainMenu::ShowPolicyBox(bool on) { lookup_.SetActive(PolicyBox, on, "PolicyBox"); }
 
 void MainMenu::SetPlayAnimating(bool on) {
-    if (auto* animator = FindComponentOrReport<Animator>("PlayBtn", kWho, "animator")) animator->SetEnabled(on);
+    if (auto* animator = lookup_.ComponentOf<Animator>("PlayBtn", "animator")) animator->SetEnabled(on);
 }
 
 } // namespace cp

@@ -4,6 +4,7 @@
 // starts the adverts (not personalised unless a grown-up said yes behind the grown-up check); on
 // later runs the adverts start by themselves a second after the menu.
 #include "game/presentation/TweenHelper.h"
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 #include "platform/SharedState.h"
@@ -40,6 +41,7 @@ private:
     void SetPlayAnimating(bool on);
 
     TweenHelper Tween;
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

@@ -42,24 +42,24 @@ void RateUs::BtnYes() {
         Rt().settings().SetInt(keys::rated, 1);
         if (MobAdsNetwork* ads = MobAdsNetwork::Reach(kWho)) ads->RateUs();
         s->ReleaseNextButton();
-        SetActiveOrReport(s->rateUsBox, false, "rateUsBox", kWho);
+        s->lookup_.SetActive(s->rateUsBox, false, "rateUsBox");
     }, "the store page");
 }
 
 void RateUs::BtnNo() {
     PlayClick();
-    SetActiveOrReport(rateUsBox, false, "rateUsBox", kWho);
+    lookup_.SetActive(rateUsBox, false, "rateUsBox");
     ReleaseNextButton();
 }
 
 void RateUs::ReleaseNextButton() {
-    SetActiveOrReport(nextBtn, true, "nextBtn", kWho);
-    SetButtonEnabledOrReport(nextBtn, true, "nextBtn", kWho);
+    lookup_.SetActive(nextBtn, true, "nextBtn");
+    lookup_.SetButtonEnabled(nextBtn, true, "nextBtn");
 }
 
 void RateUs::PlayClick() {
     if (!buttonAudioSource.get()) return;
-    if (auto* source = ComponentOrReport<AudioSource>(buttonAudioSource, "buttonAudioSource", kWho, "audio source"))
+    if (auto* source = lookup_.ComponentOf<AudioSource>(buttonAudioSource, "buttonAudioSource", "audio source"))
         source->PlayOneShot(buttonClickSound);
 }
 

@@ -3,6 +3,7 @@
 // closes it; both release the freezer's Next button.
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -23,6 +24,7 @@ public:
 private:
     void ReleaseNextButton();
     void PlayClick();
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

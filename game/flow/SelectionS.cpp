@@ -40,10 +40,10 @@ const ClassInfo& SelectionS::Info() {
 void SelectionS::Start() {
     ApplyDisplaySettings();
     isOk = false;
-    SetActiveOrReport(Fill, false, "Fill", kWho);
+    lookup_.SetActive(Fill, false, "Fill");
     GameManager::Instance().IceCreams = 1;
     for (int i = 1; i <= kDecorations; ++i)
-        if (auto* p = FindComponentOrReport<ParticleSystem>("IceCream" + std::to_string(i), kWho, "particle effect")) p->Play();
+        if (auto* p = lookup_.ComponentOf<ParticleSystem>("IceCream" + std::to_string(i), "particle effect")) p->Play();
     const int lock = Rt().settings().GetInt(keys::lock);
     if (lock == 0) SetProductButton("Flavour2Btn", false);
     if (lock == 1) {
@@ -61,9 +61,9 @@ void SelectionS::Start() {
 void SelectionS::NextScene(int Number) {
     GameManager::Instance().IceCreams = Number;
     for (const char* name : {"Flavour1Btn", "Flavour2Btn"})
-        if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->SetEnabled(false);
+        if (auto* button = lookup_.ComponentOf<Button>(name, "button")) button->SetEnabled(false);
     isOk = true;
-    SetActiveOrReport(Fill, true, "Fill", kWho);
+    lookup_.SetActive(Fill, true, "Fill");
 }
 
 void SelectionS::Update() {
@@ -71,7 +71,7 @@ void SelectionS::Update() {
     KeepLandscape();
     if (!isOk) return;
     // Without its bar the screen goes on as if the bar were full, so the child is never stuck.
-    auto* bar = FindComponentOrReport<SpriteRenderer>("Bar", kWho, "sprite renderer");
+    auto* bar = lookup_.ComponentOf<SpriteRenderer>("Bar", "sprite renderer");
     const float width = bar ? bar->size().x : kBarFull + 1;
     if (width <= kBarFull) {
         bar->SetSize({width + Rt().deltaTime() * kBarGrowth, kBarHeight});
@@ -85,15 +85,15 @@ void SelectionS::Update() {
 // The newly opened card springs up and back with a burst of stars and a cheer.
 void SelectionS::CelebrateUnlock() {
     Tween.Scales("Flavour2Btn", 1.18f, 1.18f, 0.4f, 0.1f, Ease::EaseOutBack, &SelectionS::UnlockSettle, &object());
-    if (auto* sparkle = FindComponentOrReport<ParticleSystem>("UnlockSparkle", kWho, "particle effect")) sparkle->Play();
-    if (auto* cheer = FindComponentOrReport<AudioSource>("UnlockPraise", kWho, "audio source")) cheer->Play();
+    if (auto* sparkle = lookup_.ComponentOf<ParticleSystem>("UnlockSparkle", "particle effect")) sparkle->Play();
+    if (auto* cheer = lookup_.ComponentOf<AudioSource>("UnlockPraise", "audio source")) cheer->Play();
 }
 
 void SelectionS::UnlockSettle() { Tween.Scales("Flavour2Btn", 1, 1, 0.35f, 0.15f, Ease::EaseOutBack); }
 
 bool SelectionS::OnPointer(const PointerEvent& e) {
     if (!e.pressed() || !e.ui || (e.ui->name() != "Flavour2Btn" && e.ui->name() != "Lock")) return false;
-    auto* button = FindComponentOrReport<Button>("Flavour2Btn", kWho, "button");
+    auto* button = lookup_.ComponentOf<Button>("Flavour2Btn", "button");
     if (!button || button->interactable) return false;
     // The card wiggles and says "not yet" (the router's answer); its padlock shakes on its own.
     if (SceneObject* padlock = Rt().Find("Lock")) Rt().pointer().feedback().Answer(*padlock, PressFeedback::Kind::Wiggle, Rt().time(), nullptr);
@@ -102,16 +102,16 @@ bool SelectionS::OnPointer(const PointerEvent& e) {
 
 // The padlock lies over a UI button, so it may be drawn as a UI image instead of a sprite.
 void SelectionS::HidePadlock() {
-    SceneObject* padlock = FindOrReport("Lock", kWho);
+    SceneObject* padlock = lookup_.Need("Lock");
     if (!padlock) return;
     constexpr Color kClear{1, 1, 1, 0};
     if (auto* sprite = padlock->GetComponent<SpriteRenderer>()) sprite->color = kClear;
     else if (auto* image = padlock->GetComponent<Image>()) image->color = kClear;
-    else LogWarning(std::string(kWho) + ": \"Lock\" has neither a sprite renderer nor an image");
+    else lookup_.ReportOnce("Lock picture", "\"Lock\" has neither a sprite renderer nor an image");
 }
 
 void SelectionS::SetProductButton(const std::string& name, bool interactable) {
-    if (auto* button = FindComponentOrReport<Button>(name, kWho, "button")) button->interactable = interactable;
+    if (auto* button = lookup_.ComponentOf<Button>(name, "button")) button->interactable = interactable;
 }
 
 } // namespace cp

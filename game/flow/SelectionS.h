@@ -3,6 +3,7 @@
 // the game has been played to the end), a loading bar fills, and the milking stage is loaded in
 // the background when it is full.
 #include "game/presentation/TweenHelper.h"
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
 
@@ -28,6 +29,7 @@ private:
     void SetProductButton(const std::string& name, bool interactable);
     void HidePadlock();
     TweenHelper Tween;
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

@@ -5,44 +5,57 @@
 #include "platform/Runtime.h"
 
 namespace cp {
-SceneObject* TweenHelper::Target(const std::string& name, const char* operation) const {
+SceneObject* TweenHelper::Target(const std::string& name, const char* operation) {
     SceneObject* o = Find(name);
-    if (!o) LogWarning(std::string(operation) + ": no active object named \"" + name + "\"; nothing done");
+    if (!o) lookup_.ReportOnce(std::string(operation) + " " + name, std::string(operation) + ": no active object named \"" + name + "\"; nothing done");
     return o;
 }
 
+void TweenHelper::Start(const std::string& name, const TweenSpec& tween, const char* operation) {
+    if (SceneObject* o = Target(name, operation)) StartTween(*o, tween);
+}
+
+SpriteRenderer* TweenHelper::Renderer(SceneObject* o, const char* operation) {
+    if (!o) return nullptr;
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r)
+        lookup_.ReportOnce(std::string(operation) + " " + o->name() + " renderer",
+                           std::string(operation) + ": \"" + o->name() + "\" has no sprite renderer; nothing done");
+    return r;
+}
+
 void TweenHelper::Moves(const std::string& name, float x, float y, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Move({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Moves");
+    Start(name, TweenSpec::Move({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Moves");
 }
 void TweenHelper::MovesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Move({x, y}).In(TweenSpace::World).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "MovesSpeed");
+    Start(name, TweenSpec::Move({x, y}).In(TweenSpace::World).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "MovesSpeed");
 }
 void TweenHelper::MovesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Move({x, y}).In(TweenSpace::World).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "MovesLoop");
+    Start(name, TweenSpec::Move({x, y}).In(TweenSpace::World).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "MovesLoop");
 }
 void TweenHelper::Rotations(const std::string& name, float z, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Rotate(z).In(TweenSpace::World).Over(time).After(delay).Eased(e).Then(cb, obj), "Rotations");
+    Start(name, TweenSpec::Rotate(z).In(TweenSpace::World).Over(time).After(delay).Eased(e).Then(cb, obj), "Rotations");
 }
 void TweenHelper::RotationsSpeed(const std::string& name, float z, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "RotationsSpeed");
+    Start(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "RotationsSpeed");
 }
 void TweenHelper::RotationsLoop(const std::string& name, float z, float speed, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Looping(l).Then(cb, obj), "RotationsLoop");
+    Start(name, TweenSpec::Rotate(z).AtSpeed(speed).After(delay).Eased(e).Looping(l).Then(cb, obj), "RotationsLoop");
 }
 void TweenHelper::Scales(const std::string& name, float x, float y, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Scales");
+    Start(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Then(cb, obj), "Scales");
 }
 void TweenHelper::ScalesSpeed(const std::string& name, float x, float y, float speed, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Scale({x, y}).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "ScalesSpeed");
+    Start(name, TweenSpec::Scale({x, y}).AtSpeed(speed).After(delay).Eased(e).Then(cb, obj), "ScalesSpeed");
 }
 void TweenHelper::ScalesLoop(const std::string& name, float x, float y, float time, float delay, EasingEffect e, loopEffect l, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "ScalesLoop");
+    Start(name, TweenSpec::Scale({x, y}).Over(time).After(delay).Eased(e).Looping(l).Then(cb, obj), "ScalesLoop");
 }
 void TweenHelper::FadeSlow(const std::string& name, float alpha, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Fade(alpha).Over(time).After(delay).Eased(e).Then(cb, obj), "FadeSlow");
+    Start(name, TweenSpec::Fade(alpha).Over(time).After(delay).Eased(e).Then(cb, obj), "FadeSlow");
 }
 void TweenHelper::ClrSlow(const std::string& name, float r, float g, float b, float a, float time, float delay, EasingEffect e, Callback cb, SceneObject* obj) {
-    StartTween(name, TweenSpec::Tint({r, g, b, a}).Over(time).After(delay).Eased(e).Then(cb, obj), "ClrSlow");
+    Start(name, TweenSpec::Tint({r, g, b, a}).Over(time).After(delay).Eased(e).Then(cb, obj), "ClrSlow");
 }
 
 void TweenHelper::LocalPosition(const std::string& name, float x, float y) {
@@ -57,15 +70,6 @@ void TweenHelper::EulerAngleRotation(const std::string& name, float x, float y, 
 void TweenHelper::LocalScale(const std::string& name, float x, float y) {
     if (auto* o = Target(name, "LocalScale")) o->transform().SetLocalScale({x, y, 0});
 }
-
-namespace {
-SpriteRenderer* Renderer(SceneObject* o, const char* op) {
-    if (!o) return nullptr;
-    auto* r = o->GetComponent<SpriteRenderer>();
-    if (!r) LogWarning(std::string(op) + ": \"" + o->name() + "\" has no sprite renderer; nothing done");
-    return r;
-}
-} // namespace
 
 void TweenHelper::Clr(const std::string& name, float a) {
     if (auto* r = Renderer(Target(name, "Clr"), "Clr")) r->color = {1, 1, 1, a};

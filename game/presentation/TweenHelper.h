@@ -2,9 +2,10 @@
 // The game's one-line interface to tweening: every operation names a scene object, finds the
 // active object of that name and starts a tween on it (a short form of StartTween with a
 // TweenSpec, platform/Tween.h), or sets one property at once. A missing or inactive object is
-// reported in one log line and the operation does nothing.
+// named once (for each operation) and the operation does nothing.
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
 #include "platform/Easing.h"
 #include "platform/SceneObject.h"
 #include "platform/Tween.h"
@@ -54,7 +55,11 @@ public:
     void SortingOrders(const std::string& Name, int OrderLayer);
 
 private:
-    SceneObject* Target(const std::string& name, const char* operation) const;
+    SceneObject* Target(const std::string& name, const char* operation);
+    void Start(const std::string& name, const TweenSpec& tween, const char* operation);
+    SpriteRenderer* Renderer(SceneObject* o, const char* operation);
+
+    SceneLookup lookup_{"TweenHelper"};
 };
 
 } // namespace cp

@@ -1,6 +1,7 @@
 // The tween rules every stage's choreography relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -220,6 +221,24 @@ TEST_F(TweenTest, MissingOrInactiveObjectIsReportedAndNothingHappens) {
     EXPECT_TRUE(LogContains("Moves: no active object named \"Nobody\""));
     EXPECT_TRUE(LogContains("Moves: no active object named \"Hidden\""));
     EXPECT_TRUE(LogContains("Clr: no active object named \"Nobody\""));
+}
+
+// A step that runs every frame on a broken scene names each missing piece once, not once a frame.
+TEST_F(TweenTest, EachMissingPieceIsNamedOnceForEachOperation) {
+    Make("Bare"); // no sprite renderer
+    ClearLog();
+    for (int frame = 0; frame < 3; ++frame) {
+        Tween.Moves("Nobody", 1, 1, 1, 0, Ease::Linear);
+        Tween.LocalPosition("Nobody", 1, 1);
+        Tween.Clr("Bare", 0);
+        Tween.SortingOrders("Bare", 3);
+    }
+    auto count = [](const std::string& text) {
+        return std::count_if(LogLines().begin(), LogLines().end(), [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+    };
+    for (const char* line : {"Moves: no active object named \"Nobody\"", "LocalPosition: no active object named \"Nobody\"",
+                             "Clr: \"Bare\" has no sprite renderer", "SortingOrders: \"Bare\" has no sprite renderer"})
+        EXPECT_EQ(count(line), 1) << line;
 }
 
 TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {

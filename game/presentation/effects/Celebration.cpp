@@ -8,22 +8,26 @@
 
 namespace cp {
 namespace {
-const char* const kWho = "task-done celebration";
-}
+// The celebration's own lookups, kept by the runtime: each missing piece is named once a run.
+struct TaskDoneLookup {
+    SceneLookup lookup_{"task-done celebration"};
+};
+SceneLookup& Lookup() { return Rt().shared().Get<TaskDoneLookup>().lookup_; }
+} // namespace
 
 void PlayTaskDone(float x, float y, float z) {
-    if (SceneObject* holder = FindOrReport("TaskParit", kWho)) holder->transform().SetLocalPosition({x, y, z});
+    if (SceneObject* holder = Lookup().Need("TaskParit")) holder->transform().SetLocalPosition({x, y, z});
     PlayTaskDoneInPlace();
 }
 
 void PlayTaskDoneInPlace() {
     auto& random = Rt().random();
     const std::string effect = "TaskP" + std::to_string(random.Range(1, kTaskEffects + 1));
-    if (auto* p = FindComponentOrReport<ParticleSystem>(effect, kWho, "particle effect")) p->Play();
+    if (auto* p = Lookup().ComponentOf<ParticleSystem>(effect, "particle effect")) p->Play();
     const std::string praise = "Front" + std::to_string(random.Range(1, kPraiseVoices + 1));
-    if (auto* a = FindComponentOrReport<AudioSource>(praise, kWho, "audio source")) a->Play();
+    if (auto* a = Lookup().ComponentOf<AudioSource>(praise, "audio source")) a->Play();
     const std::string chime = "Task" + std::to_string(random.Range(1, kChimes + 1));
-    if (auto* a = FindComponentOrReport<AudioSource>(chime, kWho, "audio source")) a->Play();
+    if (auto* a = Lookup().ComponentOf<AudioSource>(chime, "audio source")) a->Play();
 }
 
 } // namespace cp

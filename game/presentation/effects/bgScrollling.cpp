@@ -27,7 +27,7 @@ void bgScrollling::Start() {
         LogWarning("bgScrollling: \"" + name() + "\" has no sprite renderer; nothing scrolls");
     }
     for (const char* effect : kEffects) {
-        if (auto* p = FindComponentOrReport<ParticleSystem>(effect, "bgScrollling", "particle effect")) {
+        if (auto* p = lookup_.ComponentOf<ParticleSystem>(effect, "particle effect")) {
             p->sortingOrder = kEffectsOnTop;
             p->Play();
         }

@@ -3,6 +3,7 @@
 // second, and puts the offset back when disabled. The material is shared, so every object that
 // uses it scrolls alike. Also brings the effects "collision" and "partical1" to the front and
 // plays them.
+#include "game/presentation/SceneLookup.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -20,6 +21,7 @@ public:
 private:
     Vec2 savedOffset{};
     bool saved_ = false;
+    SceneLookup lookup_{*this, SceneLookup::kClassOnly};
 };
 
 } // namespace cp

@@ -9,12 +9,12 @@ namespace cp {
 SoundController& SoundController::Inst() { return Rt().shared().Get<SoundController>(); }
 
 void SoundController::SoundPlaying(const std::string& SName) {
-    auto* source = FindComponentOrReport<AudioSource>(SName, "SoundPlaying", "audio source");
+    auto* source = lookup_.ComponentOf<AudioSource>(SName, "audio source");
     if (source && !source->isPlaying()) source->Play();
 }
 
 void SoundController::SoundStop(const std::string& SName) {
-    auto* source = FindComponentOrReport<AudioSource>(SName, "SoundStop", "audio source");
+    auto* source = lookup_.ComponentOf<AudioSource>(SName, "audio source");
     if (source && source->isPlaying()) source->Stop();
 }
 

@@ -3,6 +3,8 @@
 // first use and kept by the runtime for the whole run.
 #include <string>
 
+#include "game/presentation/SceneLookup.h"
+
 namespace cp {
 
 class SharedState;
@@ -19,6 +21,7 @@ public:
 private:
     friend class SharedState;
     SoundController() = default;
+    SceneLookup lookup_{"SoundController"};
 };
 
 } // namespace cp

@@ -1,5 +1,6 @@
 // The music keeps playing across scene changes, and the shared sound control only starts or
 // stops a sound when that changes something.
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -88,6 +89,19 @@ TEST_F(SoundTest, NamesWithoutASourceAreReportedAndChangeNothing) {
         EXPECT_TRUE(LogContains(c.logged)) << c.name;
     }
     EXPECT_TRUE(audio->plays.empty());
+}
+
+TEST_F(SoundTest, AMissingSoundAskedForAgainIsNamedOnce) {
+    t.Scene(kSceneWithPop);
+    t.Frames(1);
+    ClearLog();
+    for (int i = 0; i < 3; ++i) {
+        SoundController::Inst().SoundPlaying("Nobody");
+        SoundController::Inst().SoundStop("Nobody");
+    }
+    EXPECT_EQ(std::count_if(LogLines().begin(), LogLines().end(),
+                            [](const LogLine& l) { return l.text.find("no active object named \"Nobody\"") != std::string::npos; }),
+              1);
 }
 
 // The stored sound switch as the next start reads it: only a stored 1 is "off"; whatever else
