@@ -7,7 +7,7 @@
 //   tap NAME | tap X Y | drag NAME X Y [SECONDS] | drag NAME TARGET [SECONDS] | back
 //   tapnumber NAME PREFIX              (taps PREFIX + each digit of the number NAME's text shows)
 //   expect scene N
-//   expect NAME PROPERTY VALUE...      (see README for the properties)
+//   expect NAME PROPERTY VALUE...      (see docs/WALKTHROUGHS.md for the properties)
 //   expect NAME absent                 (no object of that name, active or not)
 //   expect log "TEXT" | expect nolog "TEXT"
 //   expect sound CLIP | expect nosound [CLIP]   (a clip started in the last frame run, or none)

@@ -146,7 +146,7 @@ void GrownUpCheck::Build() {
     img->sprite = "Shared/no";
     img->size = {1.4f, 1.4f};
     close->AddComponent<Button>()->Bind(kObjectName, &GrownUpCheck::Cancel);
-    root.AddComponent<ClosesOnBack>()->button = close; // the back key closes the sum as this button does
+    root.AddComponent<ClosesOnBack>()->button = close; // the back key closes the check as this button does
 }
 
 void GrownUpCheck::NewNumber() {
