@@ -2,6 +2,7 @@
 
 #include "game/ads/GrownUpCheck.h"
 #include "game/ads/GrownUpsBox.h"
+#include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Language.h"
 #include "platform/Log.h"
@@ -94,6 +95,7 @@ void LanguageChoice::ShowList() {
     img->sprite = "Shared/no";
     img->size = {1.3f, 1.3f};
     close->AddComponent<Button>()->Bind(object().name(), &LanguageChoice::Close);
+    root->AddComponent<ClosesOnBack>()->button = close; // the back key closes the list as this button does
     Log("Language list shown");
 }
 
