@@ -136,6 +136,9 @@ SdlAudioDevice::~SdlAudioDevice() {
     if (!opened_) return;
     mix_->HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
+    // The mixer keeps its post-mix step over a close and a later open: it is taken back here,
+    // so that a device opened later never calls a limiter that is gone.
+    if (limiter_) mix_->SetPostMix(nullptr, nullptr);
     mix_->CloseAudio(); // the limiter's last call has returned
     if (limiter_ && limiter_->saturatedFrames() > 0)
         LogWarning("sound: the summed clips reached full scale in " + std::to_string(limiter_->saturatedFrames()) +
