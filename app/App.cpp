@@ -209,11 +209,13 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.height = o.height;
     so.fullscreen = o.fullscreen;
     so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
+#ifndef __EMSCRIPTEN__ // a page has no child processes (nor a choice of renderers to check)
     {
         std::error_code ec;
         const fs::path self = fs::canonical("/proc/self/exe", ec);
         so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
     }
+#endif
     sdl::SdlApp app(so);
     // The first scene is loaded and its pictures begun before the window opens: the video
     // system takes tens of milliseconds to start, and they are made meanwhile.

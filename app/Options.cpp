@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
-#include <charconv>
+#include "platform/compat/FromChars.h"
+
 #include <cstring>
 
 namespace cp {
@@ -48,7 +49,7 @@ const char* Usage() {
 
 namespace {
 template <class T> bool Number(const char* s, T& out) {
-    auto r = std::from_chars(s, s + std::strlen(s), out);
+    auto r = compat::FromChars(s, s + std::strlen(s), out);
     return r.ec == std::errc() && *r.ptr == '\0';
 }
 } // namespace

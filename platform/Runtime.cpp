@@ -20,6 +20,7 @@
 #include "platform/Settings.h"
 #include "platform/SpriteInfo.h"
 #include "platform/Tween.h"
+#include "platform/compat/Threads.h"
 
 namespace cp {
 namespace {
@@ -380,7 +381,7 @@ void Runtime::LoadSceneAsync(int buildIndex) {
     }
     asyncScene_ = buildIndex;
     // Reading and checking the file is pure work on data; the objects are built on this thread.
-    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
+    asyncLoad_ = compat::RunAside([path] { return ReadSceneFile(path); });
 }
 
 bool Runtime::LoadSceneNow(int buildIndex) {
@@ -431,7 +432,7 @@ bool Runtime::StartReading(int buildIndex) {
         return false;
     }
     asyncScene_ = buildIndex;
-    asyncLoad_ = std::async(std::launch::async, [path] { return ReadSceneFile(path); });
+    asyncLoad_ = compat::RunAside([path] { return ReadSceneFile(path); });
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
     // a disk to sync): each write takes the values as they are when it is asked for, the newest
     // replaces one that has not started yet, and a write that fails is tried again by the next
     // change or Save. Save and the destructor wait for the writes asked for so far.
+    // Where no thread can be started (a page) nothing changes: each write happens as it is asked.
     void WriteInBackground();
     ~Settings();
 

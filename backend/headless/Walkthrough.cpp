@@ -1,6 +1,5 @@
 #include "backend/headless/Walkthrough.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -20,6 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/SpriteButton.h"
 #include "platform/Ui.h"
+#include "platform/compat/FromChars.h"
 
 namespace cp {
 namespace {
@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
+    auto r = compat::FromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
 

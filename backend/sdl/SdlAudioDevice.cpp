@@ -8,6 +8,7 @@
 
 #include "backend/sdl/SdlLibraries.h"
 #include "platform/Log.h"
+#include "platform/compat/Threads.h"
 
 namespace cp::sdl {
 namespace {
@@ -78,6 +79,10 @@ void SdlAudioDevice::Open() {
 }
 
 void SdlAudioDevice::OpenAside() {
+    if (!compat::kThreads) { // in a page: opened on the browser's main thread, as it must be
+        Open();
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (openTried_ || opener_.joinable()) return;
     opener_ = std::thread([this] { Open(); });
@@ -139,7 +144,8 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
         const auto file = dir_ / (clip + ext);
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) continue;
-        if (std::filesystem::file_size(file, ec) >= kDecodeAsideBytes && !ec) {
+        // Without threads a long clip is decoded here, like a short one.
+        if (compat::kThreads && std::filesystem::file_size(file, ec) >= kDecodeAsideBytes && !ec) {
             decoding_.insert(clip);
             if (holding_) held_.emplace_back(clip, file);
             else StartDecoding(clip, file);

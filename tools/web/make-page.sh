@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+set -euo pipefail
+touch "$1/sw.js"
