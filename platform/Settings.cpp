@@ -2,6 +2,7 @@
 
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/compat/KeepFiles.h"
 #include "platform/compat/Threads.h"
 
 #include <nlohmann/json.hpp>
@@ -374,6 +375,7 @@ bool Settings::WriteValues(const std::filesystem::path& file, const std::map<std
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    compat::KeepWrittenFiles(); // a page's browser store takes the new file
     return true;
 }
 

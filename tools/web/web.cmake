@@ -76,7 +76,9 @@ function(chilly_web_page target)
   file(GLOB shell CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/web/page/*")
   add_custom_command(OUTPUT "${page}/sw.js"
     COMMAND "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh" "${page}" "${CMAKE_SOURCE_DIR}/tools/web/page"
-    DEPENDS ${target} ${icons} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh" VERBATIM)
+            "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg"
+    DEPENDS ${target} ${icons} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh"
+            "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg" VERBATIM)
   add_custom_target(web_page ALL DEPENDS "${page}/sw.js")
 endfunction()
 
