@@ -55,7 +55,8 @@ function(chilly_web_page target)
   endforeach()
   target_link_options(${target} PRIVATE ${CP_WEB_LINK_FLAGS}
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s FORCE_FILESYSTEM=1" "SHELL:-l idbfs.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" ${fonts})
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" ${fonts}
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/packaging/chillypops.svg@/content/icon.svg") # the window's icon
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content})
 
