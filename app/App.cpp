@@ -26,6 +26,7 @@
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 #include "platform/Settings.h"
+#include "platform/Random.h"
 
 namespace fs = std::filesystem;
 using namespace cp;
@@ -129,7 +130,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         },
-        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = std::bernoulli_distribution(0.5)(random) ? 1 : 2; },
+        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = Chance(random, 0.5) ? 1 : 2; },
         [&](Runtime& rt) {
             if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
             std::string error;

@@ -7,6 +7,7 @@
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
+#include "platform/Random.h"
 
 namespace cp {
 namespace {
@@ -52,13 +53,13 @@ GrownUpCheck* GrownUpCheck::Ask(std::function<void()> onPass, const std::string&
     check->what_ = what;
     // Sums a small child cannot do yet; the wrong answers are close to the right one.
     std::minstd_rand gen(static_cast<unsigned>(rt.time() * 1000) + 7919u);
-    check->first = std::uniform_int_distribution<int>(6, 9)(gen);
-    check->second = std::uniform_int_distribution<int>(5, 9)(gen);
+    check->first = UniformInt(gen, 6, 9);
+    check->second = UniformInt(gen, 5, 9);
     const int sum = check->first + check->second;
-    check->right = std::uniform_int_distribution<int>(0, 2)(gen);
+    check->right = UniformInt(gen, 0, 2);
     const int offsets[] = {-2, -1, 1, 2, 3};
-    const int w1 = offsets[std::uniform_int_distribution<int>(0, 4)(gen)];
-    int w2 = offsets[std::uniform_int_distribution<int>(0, 4)(gen)];
+    const int w1 = offsets[UniformInt(gen, 0, 4)];
+    int w2 = offsets[UniformInt(gen, 0, 4)];
     if (w2 == w1) w2 = w1 == 3 ? -2 : w1 + 1;
     int wrong[] = {sum + w1, sum + w2};
     for (int i = 0, k = 0; i < 3; ++i) check->choices[static_cast<std::size_t>(i)] = i == check->right ? sum : wrong[k++];
