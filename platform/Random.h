@@ -1,5 +1,6 @@
 #pragma once
 // Seedable random numbers. Integer draws include the lower bound and exclude the upper one.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -23,9 +24,10 @@ template <class Int, class Engine> Int UniformInt(Engine& engine, Int lo, Int hi
     const Int n = Int(UnitDraw(engine) * (double(hi) - double(lo) + 1.0));
     return n > hi - lo ? hi : Int(lo + n);
 }
-// From lo (included) to hi (excluded).
+// From lo (included) to hi (excluded: a draw that rounds to it gives the float just below).
 template <class Engine> float UniformFloat(Engine& engine, float lo, float hi) {
-    return lo + (hi - lo) * float(UnitDraw(engine));
+    const float value = float(double(lo) + (double(hi) - double(lo)) * UnitDraw(engine));
+    return value < hi || hi <= lo ? value : std::nextafter(hi, lo);
 }
 // True with probability p.
 template <class Engine> bool Chance(Engine& engine, double p) { return UnitDraw(engine) < p; }
