@@ -86,7 +86,9 @@ endfunction()
 # A program for node with the machine's own files (NODERAWFS): the walkthroughs run on it.
 function(chilly_web_node target)
   target_link_options(${target} PRIVATE ${CP_WEB_LINK_FLAGS}
-    "SHELL:-s ENVIRONMENT=node" "SHELL:-s NODERAWFS=1" "SHELL:-s EXIT_RUNTIME=1")
+    "SHELL:-s ENVIRONMENT=node" "SHELL:-s NODERAWFS=1" "SHELL:-s EXIT_RUNTIME=1"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/tools/web/node-pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/tools/web/node-pre.js")
 endfunction()
 
 # Runs a node program as a program of its own, named like the target (node 20 runs emscripten
