@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, SDL2_image, SDL2_ttf (with freetype) and SDL2_mixer as static WebAssembly libraries
+# Builds SDL2, SDL2_image, SDL2_ttf (with freetype and harfbuzz, as the desktop has it) and SDL2_mixer as static WebAssembly libraries
 # from Debian's own source packages, once: they go to a folder in the home folder named after the
 # versions of emscripten and of each source package (and of this script), and a folder that is
 # already there is used as it is. Prints that folder, the CMake prefix for the browser build.
@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The source packages, named by a binary package of each that the desktop build installs.
-SOURCES=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev)
+SOURCES=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev)
 
 version_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
 
@@ -74,7 +74,11 @@ lib() { # lib NAME SOURCE [cmake options...]
 lib SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 lib freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-lib SDL2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+# Text shaped by harfbuzz, as Debian's SDL2_ttf does: the same letters in the same places. Only
+# what shaping with an outline font needs, made small (the page's download).
+lib harfbuzz "$(src harfbuzz)" -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG -DHB_LEAN -DHB_MINI" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+  -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF
+lib SDL2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
 # PNG and SVG only, read by stb_image and nanosvg, written by miniz: no outside image library.
 lib SDL2_image "$(src libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF \

@@ -5,8 +5,21 @@ set(CHILLY_WEB_LIBS "" CACHE PATH "The folder tools/web/libs.sh built the SDL li
 if(NOT EXISTS "${CHILLY_WEB_LIBS}/.complete")
   message(FATAL_ERROR "CHILLY_WEB_LIBS must name the folder tools/web/libs.sh printed (now: '${CHILLY_WEB_LIBS}')")
 endif()
+# Built again with other versions, the libraries are in another folder: nothing found in the
+# old one is kept.
+if(NOT "${CHILLY_WEB_LIBS}" STREQUAL "${CP_WEB_LIBS_FOUND_IN}")
+  foreach(var SDL2_DIR SDL2_image_DIR SDL2_mixer_DIR SDL2_ttf_DIR harfbuzz_DIR freetype_DIR
+              FREETYPE_INCLUDE_DIR_ft2build FREETYPE_INCLUDE_DIR_freetype2 FREETYPE_LIBRARY_RELEASE
+              FREETYPE_LIBRARY_DEBUG harfbuzz_LIBRARY harfbuzz_INCLUDE_PATH)
+    unset(${var} CACHE)
+  endforeach()
+  set(CP_WEB_LIBS_FOUND_IN "${CHILLY_WEB_LIBS}" CACHE INTERNAL "")
+endif()
 list(PREPEND CMAKE_PREFIX_PATH "${CHILLY_WEB_LIBS}")
 list(APPEND CMAKE_FIND_ROOT_PATH "${CHILLY_WEB_LIBS}")
+
+# emscripten's JavaScript tools need acorn from Debian's node modules: every link is told so.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
 # Exceptions are caught (JSON errors are reported, not fatal): emscripten's default only throws.
 add_compile_options(-fexceptions)
@@ -21,6 +34,12 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 
 # SDL2_image reads PNGs with stb_image, yet its CMake file asks for libpng: a stand-in for it.
 add_library(PNG::PNG INTERFACE IMPORTED)
+# harfbuzz's own CMake file names a folder that is not there and asks for threads: SDL2_ttf's
+# harfbuzz is defined here instead (that file then leaves it alone).
+add_library(harfbuzz::harfbuzz STATIC IMPORTED)
+set_target_properties(harfbuzz::harfbuzz PROPERTIES
+  IMPORTED_LOCATION "${CHILLY_WEB_LIBS}/lib/libharfbuzz.a"
+  INTERFACE_LINK_LIBRARIES "${CHILLY_WEB_LIBS}/lib/libfreetype.a")
 # Ours, not the stand-in for emscripten's own SDL port in its sysroot (which it would download).
 set(SDL2_DIR "${CHILLY_WEB_LIBS}/lib/cmake/SDL2" CACHE PATH "" FORCE)
 find_package(SDL2 REQUIRED CONFIG)
