@@ -22,8 +22,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-# The browser build's: the compiler, what unpacks the SDL libraries' Debian sources, a browser.
-WEB_PACKAGES=(emscripten dpkg-dev chromium)
+# The browser build's: the compiler, and what unpacks the SDL libraries' Debian sources.
+WEB_PACKAGES=(emscripten dpkg-dev)
 
 install_missing() { # [packages...] (default: PACKAGES)
   local missing=() wanted=("$@")
@@ -93,6 +93,7 @@ case "${1:-}" in
     TMPDIR=$(scratch build-web) ctest --test-dir build-web --output-on-failure -j"$(jobs)" -L web
     ;;
   web)
+    install_missing chromium # a browser to play it in, here too
     build_web
     exec python3 tools/web/serve.py build-web/page
     ;;
