@@ -21,8 +21,10 @@ template <class Engine> double UnitDraw(Engine& engine) {
 // From lo to hi, both included (lo when hi < lo).
 template <class Int, class Engine> Int UniformInt(Engine& engine, Int lo, Int hi) {
     if (hi <= lo) return lo;
-    const Int n = Int(UnitDraw(engine) * (double(hi) - double(lo) + 1.0));
-    return n > hi - lo ? hi : Int(lo + n);
+    // In doubles, so that no range overflows Int on the way.
+    const double width = double(hi) - double(lo);
+    const double n = std::floor(UnitDraw(engine) * (width + 1.0));
+    return n >= width ? hi : Int(double(lo) + n);
 }
 // From lo (included) to hi (excluded: a draw that rounds to it gives the float just below).
 template <class Engine> float UniformFloat(Engine& engine, float lo, float hi) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -59,6 +60,9 @@ TEST(RandomDraws, ReachEveryWholeNumberOfTheirRange) {
     EXPECT_EQ(fromLarge.size(), 12u);
     EXPECT_EQ(*fromSmall.begin(), -2);
     EXPECT_EQ(*fromSmall.rbegin(), 9);
+    // The widest range: no overflow on the way (the sanitizer build would say so).
+    const int wide = cp::UniformInt(large, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_GE(wide, std::numeric_limits<int>::min());
     EXPECT_EQ(cp::UniformInt(small, 4, 4), 4);
     EXPECT_EQ(cp::UniformInt(small, 4, 1), 4);
 }
