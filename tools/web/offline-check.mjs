@@ -1,16 +1,21 @@
-// Checks in headless Chromium that the page works offline after its first visit: serves the page
-// folder, opens it, waits for the offline worker to keep every file, stops the server, and opens
-// the page again. Prints what it found; exits 1 when a file was not kept or the page did not load.
+// Checks in headless Chromium that the page works offline after its first visit: serves a copy of
+// the page folder, opens it, waits for the offline worker to keep every file; then puts a newer
+// build in its place (page.js changed), opens the page again and finds only the newer build's
+// store; then stops the server and opens the page once more. Prints what it found; exits 1 when a
+// file was not kept, an old store stayed, or the page did not load offline.
 //   node --experimental-websocket tools/web/offline-check.mjs [PAGE_FOLDER]   (default build-web/page)
 // It looks from a second tab of the same origin, since the game's own tab is busy with the game.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const folder = process.argv[2] ?? "build-web/page";
 const here = dirname(fileURLToPath(import.meta.url));
+const work = mkdtempSync(join(tmpdir(), "chillypops-offline-"));
+const folder = join(work, "page");
+cpSync(process.argv[2] ?? "build-web/page", folder, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const server = spawn("python3", [join(here, "serve.py"), folder, "0"], { stdio: ["ignore", "pipe", "inherit"] });
@@ -19,14 +24,14 @@ const address = await new Promise((resolve, reject) => {
   server.on("exit", () => reject(new Error("the server did not start")));
 });
 
-const profile = mkdtempSync(join(tmpdir(), "chillypops-offline-"));
+const profile = join(work, "profile");
 const browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--remote-debugging-port=0",
   `--user-data-dir=${profile}`, "--no-first-run", "about:blank"], { stdio: "ignore" });
 let failed = false;
 const finish = () => {
   browser.kill();
   server.kill();
-  setTimeout(() => { rmSync(profile, { recursive: true, force: true }); process.exit(failed ? 1 : 0); }, 300);
+  setTimeout(() => { rmSync(work, { recursive: true, force: true }); process.exit(failed ? 1 : 0); }, 300);
 };
 const portFile = join(profile, "DevToolsActivePort");
 for (let i = 0; !existsSync(portFile); ++i) {
@@ -67,6 +72,23 @@ const missing = wanted.filter((f) => !kept?.files.includes(f));
 console.log(`kept in ${kept?.names.join(", ") || "(no store)"}: ${kept?.files.length ?? 0} files` +
             (missing.length ? `; not kept: ${missing.join(", ")}` : "; every file of the page"));
 if (missing.length || kept?.names.length !== 1) failed = true;
+
+// A newer build: another page.js, so another store name.
+const shell = join(work, "shell");
+cpSync(join(here, "page"), shell, { recursive: true });
+appendFileSync(join(shell, "page.js"), "// a newer build\n");
+execFileSync(join(here, "make-page.sh"), [folder, shell, join(here, "../../packaging/chillypops.svg")]);
+await open(address);
+await sleep(6000);
+// The game's tab looks for a newer build as it opens (page.js), but while the desktop's blocking
+// loop holds that tab it gets no further than the game's start: until the frame loop exists, the
+// second tab asks in its place.
+await evaluate(look, "navigator.serviceWorker.getRegistration().then((r) => r.update())");
+await sleep(3000);
+const after = await evaluate(look, "caches.keys()");
+const fresh = after?.length === 1 && after[0] !== kept?.names[0];
+console.log(`after a newer build: ${after?.join(", ")} (${fresh ? "the old store is gone" : "NOT replaced"})`);
+if (!fresh) failed = true;
 
 server.kill();
 await sleep(500);

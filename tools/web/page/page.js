@@ -54,11 +54,11 @@
     }],
   };
 
-  // Every file is kept by the offline worker after the first visit.
+  // Every file is kept by the offline worker after the first visit. Each visit also looks for a
+  // newer build at once (its worker then replaces this one's files for the next visit).
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch((err) =>
-        console.warn("chillypops: the game will need the network next time (" + err + ")"));
-    });
+    navigator.serviceWorker.register("sw.js")
+      .then((registration) => registration.update())
+      .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
   }
 })();
