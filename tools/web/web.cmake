@@ -21,6 +21,13 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${CHILLY_WEB_LIBS}")
 # emscripten's JavaScript tools need acorn from Debian's node modules: every link is told so.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
+# clang 14 says the Coroutines TS header it is given (platform/compat/Coroutine.h) is going away.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine CP_WEB_QUIET_COROUTINES)
+if(CP_WEB_QUIET_COROUTINES)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+endif()
+
 # Exceptions are caught (JSON errors are reported, not fatal): emscripten's default only throws.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
