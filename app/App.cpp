@@ -31,6 +31,7 @@
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 #include "platform/Settings.h"
+#include "platform/Random.h"
 
 namespace fs = std::filesystem;
 using namespace cp;
@@ -161,7 +162,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         },
-        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = std::bernoulli_distribution(0.5)(random) ? 1 : 2; },
+        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = Chance(random, 0.5) ? 1 : 2; },
         [&](Runtime& rt) {
             if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
             std::string error;
@@ -246,11 +247,13 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     so.fullscreen = o.fullscreen;
     so.fitToScreen = !o.windowGiven;
     so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
+#ifndef __EMSCRIPTEN__ // a page has no child processes (nor a choice of renderers to check)
     {
         std::error_code ec;
         const fs::path self = fs::canonical("/proc/self/exe", ec);
         so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
     }
+#endif
     sdl::SdlApp app(so);
     // The first scene is loaded and its pictures begun before the window opens: the video
     // system takes tens of milliseconds to start, and they are made meanwhile.

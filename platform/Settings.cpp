@@ -2,6 +2,9 @@
 
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/compat/FileLock.h"
+#include "platform/compat/KeepFiles.h"
+#include "platform/compat/Threads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +19,6 @@
 #include <limits>
 
 #include <climits>
-#include <sys/file.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -186,7 +188,7 @@ int LockFolder(const std::filesystem::path& folder, int& error) {
         return -1;
     }
     for (int waited = 0;; ++waited) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (compat::TryLockExclusive(fd) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return fd; // a file system without locks: written without one
         if (waited >= kLockWaitMs) break;
@@ -292,6 +294,7 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
 Settings::~Settings() = default; // the writer, if any, finishes what it was given
 
 void Settings::WriteInBackground() {
+    if (!compat::kThreads) return; // each write then happens as it is asked for
     if (!writer_) writer_ = std::make_unique<Writer>(file_);
 }
 
@@ -582,6 +585,7 @@ bool Settings::Commit(const std::filesystem::path& file, const Changes& changes,
     }
     // Makes the rename itself durable; some file systems refuse fsync on a folder, which is harmless.
     ::fsync(folderFd);
+    compat::KeepWrittenFiles(); // a page's browser store takes the new file
     return true;
 }
 

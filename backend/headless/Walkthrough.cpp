@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -25,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/SpriteButton.h"
 #include "platform/Ui.h"
+#include "platform/compat/FromChars.h"
 
 namespace cp {
 namespace {
@@ -40,7 +40,7 @@ bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
+    auto r = compat::FromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
 
