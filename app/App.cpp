@@ -14,6 +14,8 @@
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
@@ -28,6 +30,12 @@
 #include "platform/Log.h"
 #include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
+#include "platform/compat/Threads.h"
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+#endif
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 #include "platform/Settings.h"
@@ -179,6 +187,56 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The page's frames: the browser calls Frame once per display refresh (no loop of ours may hold
+// its main thread). The next scene's pictures are made a slice at a time, in every frame.
+struct PageLoop {
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<sdl::SdlApp> app;
+};
+constexpr double kPageSliceSeconds = 0.006;
+
+void PageFrame(void* arg) {
+    auto* loop = static_cast<PageLoop*>(arg);
+    if (auto* renderer = loop->app->renderer())
+        if (auto ahead = renderer->sceneAhead()) ahead->Step();
+    if (loop->app->Frame(*loop->rt) != sdl::SdlApp::FrameOutcome::Quit) return;
+    // The game ended (the exit box's Yes): settings saved and kept, sound and window closed, and
+    // the page shows its own end (page.js), from which the game starts again.
+    emscripten_cancel_main_loop();
+    loop->app->EndFrames(*loop->rt);
+    delete loop;
+    EM_ASM({
+        if (typeof Module.chillyEnded === "function") Module.chillyEnded();
+    });
+}
+
+int RunInPage(std::unique_ptr<Runtime> rt, std::unique_ptr<sdl::SdlApp> app) {
+    if (auto* renderer = app->renderer())
+        if (auto ahead = renderer->sceneAhead()) ahead->SetSliced(true, kPageSliceSeconds);
+    auto* loop = new PageLoop{std::move(rt), std::move(app)};
+    Runtime* r = loop->rt.get();
+    loop->app->BeginFrames(*r, [r] { r->settings().Save(); });
+    // main returns; the runtime stays (EXIT_RUNTIME=0) and the browser calls the frames.
+    emscripten_set_main_loop_arg(&PageFrame, loop, 0, 0);
+    return 0;
+}
+} // namespace
+
+// The page's back gesture (page.js): the back key, as a phone's.
+extern "C" EMSCRIPTEN_KEEPALIVE void chilly_back_key() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+}
+#endif
+
 int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
     Options o;
     std::string error;
@@ -209,7 +267,9 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
     cfg.screenWidth = o.width;
     cfg.screenHeight = o.height;
     const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
-    cfg.deterministicLoads = offscreen;
+    // Without threads (a page) a scene file is read in the frame that asks for it: the same as
+    // reading it aside and waiting, with no thread to wait for.
+    cfg.deterministicLoads = offscreen || !compat::kThreads;
     if (o.monkey) return PlayMonkey(cfg, o);
     auto prepare = [&](Runtime& rt) {
         if (o.online) rt.app().SetOnline(*o.online);
@@ -232,7 +292,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             return rt;
         });
     }
-    Runtime rt(cfg);
+    auto rtOwner = std::make_unique<Runtime>(cfg); // a page's frames outlive this function
+    Runtime& rt = *rtOwner;
     prepare(rt);
 
     if (offscreen) {
@@ -254,7 +315,8 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         so.probeCommand = {ec ? std::string(argv[0]) : self.string(), "--probe-graphics"};
     }
 #endif
-    sdl::SdlApp app(so);
+    auto appOwner = std::make_unique<sdl::SdlApp>(so);
+    sdl::SdlApp& app = *appOwner;
     // The first scene is loaded and its pictures begun before the window opens: the video
     // system takes tens of milliseconds to start, and they are made meanwhile.
     app.Attach(rt);
@@ -278,6 +340,10 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    return RunInPage(std::move(rtOwner), std::move(appOwner));
+#else
     rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
     return app.Run(rt, [&] { rt.settings().Save(); });
+#endif
 }

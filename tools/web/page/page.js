@@ -33,7 +33,34 @@
     });
   }
 
+  // The browser's back (a phone's back gesture, the back button) is the game's back key: the
+  // page keeps one history entry of its own above itself, and each back takes it away, tells the
+  // game, and puts it back, so the page is never left by it (the game opens its go-home box).
+  history.pushState({ chillypops: true }, "");
+  window.addEventListener("popstate", () => {
+    if (window.Module && typeof Module._chilly_back_key === "function") Module._chilly_back_key();
+    history.pushState({ chillypops: true }, "");
+  });
+
+  // Browsers start sound only after a touch, a click or a key: the game's sound starts at the
+  // first of them (a touch's start does not count for browsers; its end does).
+  const wakeSound = () => {
+    const sdl = window.Module && Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume();
+  };
+  for (const type of ["touchend", "pointerup", "mousedown", "keydown"])
+    document.addEventListener(type, wakeSound, { capture: true, passive: true });
+
+  // When the game ends (its exit box's Yes), a page cannot close itself: the game's picture
+  // stays, dimmed, with one big round "play again" button over it (no words: our players cannot
+  // read), which starts the game again from its beginning.
+  function ended() {
+    document.getElementById("ended").style.display = "flex";
+  }
+  document.getElementById("again").addEventListener("click", () => location.reload());
+
   window.Module = {
+    chillyEnded: ended,
     canvas: canvas,
     arguments: [],
     print: (text) => console.log(text),
