@@ -92,6 +92,7 @@ case "${1:-}" in
     cmake --build build-fuzz -j"$(jobs)" --target cp_fuzz_targets
     TMPDIR=$(scratch build-fuzz)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
+    install_missing chromium # the page's test in a real browser
     build_web
     TMPDIR=$(scratch build-web) ctest --test-dir build-web --output-on-failure -j"$(jobs)" -L web
     ;;
