@@ -250,6 +250,28 @@ await moment("selection-offline");
 await toMixing("-offline");
 if (!(await evaluate("!!navigator.serviceWorker.controller"))) fail("the offline worker does not serve the page");
 
+// Home, then the exit box's Yes: a page cannot close itself, so the game ends and the page
+// offers to play again; its button starts the game anew.
+await evaluate("history.back()");
+await sleep(800);
+await tap(-1.48, -1.3); // HomeBoxHome
+await sleep(2500);
+await evaluate("history.back()");
+await sleep(800);
+await tap(-1.45, -1.25); // YesBtn
+await sleep(1000);
+if ((await evaluate("getComputedStyle(document.getElementById('ended')).display")) !== "flex")
+  fail("the exit box's Yes did not end the game in the page");
+else {
+  const lines = consoleLines.length;
+  const again = JSON.parse(await evaluate("JSON.stringify(document.getElementById('again').getBoundingClientRect())"));
+  const at = { x: again.x + again.width / 2, y: again.y + again.height / 2 };
+  await touch("touchStart", [at]);
+  await touch("touchEnd", []);
+  for (const t0 = Date.now(); !consoleLines.slice(lines).some((l) => l.includes("Package Name IS")); await sleep(100))
+    if (Date.now() - t0 > 30000) { fail("the game did not start again after its end"); break; }
+}
+
 // The desktop's pictures of the same moments, from the same taps.
 function desktopShots() {
   const walk = `frames 1
