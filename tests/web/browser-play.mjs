@@ -336,6 +336,24 @@ if (keepShots) {
   spawnSync("sh", ["-c", `cp ${work}/*.png "${keepShots}/"`]);
 }
 
+// CHILLY_PHONE_SHOT=FILE: the page on a phone's screen (844x390, three pixels to a point), at
+// the milking stage, for the README.
+if (process.env.CHILLY_PHONE_SHOT) {
+  await send("Emulation.setDeviceMetricsOverride", { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  await open(true);
+  await sleep(2000);
+  await tap(-3.92, -2.45); // PlayBtn
+  await sleep(1500);
+  await tap(-3.6, 0.35); // Flavour1Btn
+  await sleep(4700);
+  await tap(7.18, 3.64); // the advert's close button
+  await sleep(3200);
+  await hold(-0.7, -2.2, 1200, false);
+  await sleep(300);
+  const r = await send("Page.captureScreenshot", { format: "png" });
+  writeFileSync(process.env.CHILLY_PHONE_SHOT, Buffer.from(r.data, "base64"));
+}
+
 for (const p of problems) fail("the console says: " + p);
 console.log(failed ? "the page failed in the browser" : "the page played in the browser, kept its settings and played offline");
 ws.close();
