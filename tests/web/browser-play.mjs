@@ -203,7 +203,8 @@ async function printFrames(what) {
   const gaps = (await evaluate("chillyFrames")).slice(5).sort((a, b) => a - b);
   const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))].toFixed(1);
   console.log(`${what}: ${gaps.length} frames, ${(1000 / at(0.5)).toFixed(0)} a second (median), ` +
-              `99th percentile ${at(0.99)} ms, largest ${gaps[gaps.length - 1].toFixed(1)} ms`);
+              `99th percentile ${at(0.99)} ms, largest ${gaps[gaps.length - 1].toFixed(1)} ms, ` +
+              `${gaps.filter((g) => g > 20).length} longer than 20 ms`);
 }
 
 await open(false);
