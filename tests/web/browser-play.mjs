@@ -166,12 +166,19 @@ async function shot(name) {
 const shots = [];
 async function moment(name) { shots.push([name, await shot(name)]); }
 
+const soundState = () => evaluate("window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+
 // The walk: the same taps as the desktop walkthrough below, at the same moments (seconds).
 async function firstStart() {
   await sleep(2600);
   await moment("menu-policy");
+  const soundBefore = await soundState();
   await tap(0, -1.55); // PolicyOk
   await sleep(1200);
+  // The browser allows sound only after a gesture: it starts at the first touch.
+  const soundAfter = await soundState();
+  console.log(`sound: ${soundBefore} before the first touch, ${soundAfter} after it`);
+  if (soundAfter !== "running") fail(`the sound did not start at the first touch (${soundBefore}, then ${soundAfter})`);
   await moment("menu");
   await tap(-3.92, -2.45); // PlayBtn
   await sleep(1500);
