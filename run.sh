@@ -3,7 +3,11 @@
 #   ./run.sh play [game options]   install what is missing, build the game (only the game), start it
 #   ./run.sh test                  install what is missing, build, run every test (also under
 #                                  AddressSanitizer and UndefinedBehaviorSanitizer), then the
-#                                  fuzz targets for a short while each
+#                                  fuzz targets for a short while each, then the walkthroughs on
+#                                  the browser build under node
+#   ./run.sh web                   install what is missing, build the game for the browser (the SDL
+#                                  libraries once, kept in ~/.cache/chillypops), serve it on
+#                                  127.0.0.1 (docs/WEB.md)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,9 +25,13 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-install_missing() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+# The browser build's: the compiler, and what unpacks the SDL libraries' Debian sources.
+WEB_PACKAGES=(emscripten dpkg-dev)
+
+install_missing() { # [packages...] (default: PACKAGES)
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -44,6 +52,17 @@ build() { # build DIR [cmake options...]  (BUILD_TARGET narrows what is built; d
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$(jobs)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+}
+
+# The browser build in build-web: the SDL libraries built once (tools/web/libs.sh), then the game.
+build_web() {
+  install_missing
+  install_missing "${WEB_PACKAGES[@]}"
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} # emscripten's tools need acorn from there
+  local libs
+  libs=$(tools/web/libs.sh)
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCHILLY_WEB_LIBS="$libs" >/dev/null
+  cmake --build build-web -j"$(jobs)"
 }
 
 case "${1:-}" in
@@ -73,9 +92,17 @@ case "${1:-}" in
     cmake --build build-fuzz -j"$(jobs)" --target cp_fuzz_targets
     TMPDIR=$(scratch build-fuzz)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
+    install_missing chromium # the page's test in a real browser
+    build_web
+    TMPDIR=$(scratch build-web) ctest --test-dir build-web --output-on-failure -j"$(jobs)" -L web
+    ;;
+  web)
+    install_missing chromium # a browser to play it in, here too
+    build_web
+    exec python3 tools/web/serve.py build-web/page
     ;;
   *)
-    echo "usage: ./run.sh play [game options] | ./run.sh test" >&2
+    echo "usage: ./run.sh play [game options] | ./run.sh test | ./run.sh web" >&2
     exit 2
     ;;
 esac

@@ -14,6 +14,8 @@
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
+#include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/SdlAppServices.h"
 #include "backend/sdl/SdlAudioDevice.h"
@@ -28,9 +30,16 @@
 #include "platform/Log.h"
 #include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
+#include "platform/compat/Threads.h"
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+#endif
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 #include "platform/Settings.h"
+#include "platform/Random.h"
 
 namespace fs = std::filesystem;
 using namespace cp;
@@ -161,7 +170,7 @@ int PlayMonkey(const RuntimeConfig& base, const Options& o) {
             if (!StartScene(*rt, o)) return nullptr;
             return rt;
         },
-        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = std::bernoulli_distribution(0.5)(random) ? 1 : 2; },
+        [](Runtime&, std::mt19937_64& random) { GameManager::Instance().IceCreams = Chance(random, 0.5) ? 1 : 2; },
         [&](Runtime& rt) {
             if (!offscreen) offscreen = std::make_unique<sdl::OffscreenRenderer>();
             std::string error;
@@ -207,7 +216,45 @@ void Prepare(Runtime& rt, const Options& o, bool offscreen) {
     sound::ApplyStoredMute(rt); // a window's sound device takes it over (Runtime::SetAudioDevice)
 }
 
-int PlayInWindow(Runtime& rt, const Options& o, const RuntimeConfig& cfg, const char* argv0) {
+#ifdef __EMSCRIPTEN__
+// The page's frames: the browser calls Frame once per display refresh (no loop of ours may hold
+// its main thread). The next scene's pictures are made a slice at a time, in every frame.
+struct PageLoop {
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<sdl::SdlApp> app;
+};
+constexpr double kPageSliceSeconds = 0.006;
+
+void PageFrame(void* arg) {
+    auto* loop = static_cast<PageLoop*>(arg);
+    if (auto* renderer = loop->app->renderer())
+        if (auto ahead = renderer->sceneAhead()) ahead->Step();
+    if (loop->app->Frame(*loop->rt) != sdl::SdlApp::FrameOutcome::Quit) return;
+    // The game ended (the exit box's Yes): settings saved and kept, sound and window closed, and
+    // the page shows its own end (page.js), from which the game starts again.
+    emscripten_cancel_main_loop();
+    loop->app->EndFrames(*loop->rt);
+    delete loop;
+    EM_ASM({
+        if (typeof Module.chillyEnded === "function") Module.chillyEnded();
+    });
+}
+
+int RunInPage(std::unique_ptr<Runtime> rt, std::unique_ptr<sdl::SdlApp> app) {
+    if (auto* renderer = app->renderer())
+        if (auto ahead = renderer->sceneAhead()) ahead->SetSliced(true, kPageSliceSeconds);
+    auto* loop = new PageLoop{std::move(rt), std::move(app)};
+    Runtime* r = loop->rt.get();
+    loop->app->BeginFrames(*r, [r] { r->settings().Save(); });
+    // main returns; the runtime stays (EXIT_RUNTIME=0) and the browser calls the frames.
+    emscripten_set_main_loop_arg(&PageFrame, loop, 0, 0);
+    return 0;
+}
+
+#endif
+
+int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const RuntimeConfig& cfg, const char* argv0) {
+    Runtime& rt = *rtOwner; // a page's frames outlive this function
     sdl::SdlAppOptions so;
     so.contentDir = cfg.contentDir;
     so.width = o.width;
@@ -215,12 +262,15 @@ int PlayInWindow(Runtime& rt, const Options& o, const RuntimeConfig& cfg, const 
     so.fullscreen = o.fullscreen;
     so.fitToScreen = !o.windowGiven;
     so.toggleMute = [](Runtime& r) { sound::ToggleMute(r); };
+#ifndef __EMSCRIPTEN__ // a page has no child processes (nor a choice of renderers to check)
     {
         std::error_code ec;
         const fs::path self = fs::canonical("/proc/self/exe", ec);
         so.probeCommand = {ec ? std::string(argv0) : self.string(), "--probe-graphics"};
     }
-    sdl::SdlApp app(so);
+#endif
+    auto appOwner = std::make_unique<sdl::SdlApp>(so);
+    sdl::SdlApp& app = *appOwner;
     // The first scene is loaded and its pictures begun before the window opens: the video
     // system takes tens of milliseconds to start, and they are made meanwhile.
     app.Attach(rt);
@@ -245,12 +295,30 @@ int PlayInWindow(Runtime& rt, const Options& o, const RuntimeConfig& cfg, const 
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         app.LeaveNow(0);
     }
+#ifdef __EMSCRIPTEN__
+    return RunInPage(std::move(rtOwner), std::move(appOwner));
+#else
     rt.settings().WriteInBackground(); // no frame waits for the disk; Save waits for the writes
     const int code = app.Run(rt, [&] { rt.settings().Save(); }); // saved before it returns
     app.LeaveNow(code); // a quit ends at once, whatever the sound device is doing
+#endif
 }
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's back gesture (page.js): the back key, as a phone's.
+extern "C" EMSCRIPTEN_KEEPALIVE void chilly_back_key() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+}
+#endif
 
 int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore) {
     Options o;
@@ -272,7 +340,9 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
 
     RuntimeConfig cfg = ConfigFor(o, argv[0]);
     const bool offscreen = o.headless || !o.screenshot.empty() || o.monkey;
-    cfg.deterministicLoads = offscreen;
+    // Without threads (a page) a scene file is read in the frame that asks for it: the same as
+    // reading it aside and waiting, with no thread to wait for.
+    cfg.deterministicLoads = offscreen || !compat::kThreads;
     if (o.monkey) return PlayMonkey(cfg, o);
     if (o.headless) {
         return Headless(o, [&]() -> std::unique_ptr<Runtime> {
@@ -282,11 +352,11 @@ int cp::RunApp(int argc, char** argv, const std::function<void()>& registerMore)
             return rt;
         });
     }
-    Runtime rt(cfg);
-    Prepare(rt, o, offscreen);
+    auto rt = std::make_unique<Runtime>(cfg);
+    Prepare(*rt, o, offscreen);
     if (offscreen) {
-        if (!StartScene(rt, o)) return 1;
-        return Screenshot(rt, o);
+        if (!StartScene(*rt, o)) return 1;
+        return Screenshot(*rt, o);
     }
-    return PlayInWindow(rt, o, cfg, argv[0]);
+    return PlayInWindow(std::move(rt), o, cfg, argv[0]);
 }

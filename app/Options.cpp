@@ -1,8 +1,8 @@
 #include "app/Options.h"
 
 #include "platform/Language.h"
+#include "platform/compat/FromChars.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace cp {
@@ -58,7 +58,7 @@ const char* Usage() {
 
 namespace {
 template <class T> bool Number(const char* s, T& out) {
-    auto r = std::from_chars(s, s + std::strlen(s), out);
+    auto r = compat::FromChars(s, s + std::strlen(s), out);
     return r.ec == std::errc() && *r.ptr == '\0';
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/ClassBuilder.h"
 #include "platform/Runtime.h"
+#include "platform/Random.h"
 
 namespace cp {
 
@@ -44,7 +45,7 @@ std::minstd_rand& ParticleRandom() {
     static std::minstd_rand engine(12345);
     return engine;
 }
-float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(ParticleRandom()); }
+float Uniform(float lo, float hi) { return UniformFloat(ParticleRandom(), lo, hi); }
 } // namespace
 
 void ParticleSystem::Start() {

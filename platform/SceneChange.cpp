@@ -8,6 +8,7 @@
 #include "platform/Runtime.h"
 #include "platform/SceneLoader.h"
 #include "platform/ScenePreparer.h"
+#include "platform/compat/Threads.h"
 
 namespace cp {
 namespace {
@@ -60,7 +61,9 @@ bool SceneChange::StartReading(int buildIndex) {
     readingIndex_ = buildIndex;
     // Reading and checking the file is pure work on data; the objects are built on this thread.
     const bool now = rt_.deterministicLoads();
-    reading_ = std::async(now ? std::launch::deferred : std::launch::async, [path] { return ReadSceneFile(path); });
+    auto read = [path] { return ReadSceneFile(path); };
+    // Without threads (a page) an aside read runs here and now.
+    reading_ = now ? std::async(std::launch::deferred, read) : compat::RunAside(read);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // wait; `co_await WaitSeconds{t}` resumes it in the first frame at least `t` game seconds later
 // (never in the same frame), `co_await NextFrame{}` in the next frame. A sequence ends with its
 // component, or when its object is deactivated.
-#include <coroutine>
 #include <memory>
+
+#include "platform/compat/Coroutine.h"
 
 namespace cp {
 
@@ -14,13 +15,13 @@ class Sequence {
 public:
     struct promise_type {
         SequenceState* state = nullptr;
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     explicit Sequence(Handle h) : handle_(h) {}
     Sequence(Sequence&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }

@@ -3,6 +3,7 @@
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
 #include "platform/SettingsFile.h"
+#include "platform/compat/Threads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,6 +134,7 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
 Settings::~Settings() = default; // the writer, if any, finishes what it was given
 
 void Settings::WriteInBackground() {
+    if (!compat::kThreads) return; // each write then happens as it is asked for
     if (!writer_) writer_ = std::make_unique<Writer>(file_);
 }
 

@@ -57,6 +57,7 @@ public:
     // a disk to sync): changes asked for while a write runs go into the next one, and the changes
     // of a write that fails are tried again by the next change or Save. Save and the destructor
     // wait for the writes asked for so far.
+    // Where no thread can be started (a page) nothing changes: each write happens as it is asked.
     void WriteInBackground();
     ~Settings();
 

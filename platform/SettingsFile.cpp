@@ -2,6 +2,8 @@
 
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/compat/FileLock.h"
+#include "platform/compat/KeepFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +17,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +56,7 @@ int LockFolder(const std::filesystem::path& folder, int& error) {
         return -1;
     }
     for (int waited = 0;; ++waited) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (compat::TryLockExclusive(fd) == 0) return fd;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return fd; // a file system without locks: written without one
         if (waited >= kLockWaitMs) break;
@@ -133,6 +134,7 @@ bool Replace(const std::filesystem::path& file, const std::filesystem::path& tar
     }
     // Makes the rename itself durable; some file systems refuse fsync on a folder, which is harmless.
     ::fsync(folderFd);
+    compat::KeepWrittenFiles(); // a page's browser store takes the new file
     return true;
 }
 

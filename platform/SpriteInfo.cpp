@@ -3,10 +3,10 @@
 #include "platform/InputFile.h"
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/compat/FromChars.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
@@ -99,7 +99,7 @@ std::string_view Trim(std::string_view text) {
 bool ParseFloat(std::string_view text, float& out) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = compat::FromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(out);
 }
 

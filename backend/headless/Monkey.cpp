@@ -14,6 +14,7 @@
 #include "platform/Runtime.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
+#include "platform/Random.h"
 
 namespace cp {
 namespace {
@@ -90,9 +91,9 @@ bool Monkey::PointOnSomething(float& x, float& y) {
     }, true);
     std::vector<SceneObject*>& pool = targets.empty() ? drawn : targets;
     if (pool.empty()) return false;
-    SceneObject& o = *pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random_)];
-    std::uniform_real_distribution<float> within(-0.45f, 0.45f);
-    const float u = within(random_), v = within(random_);
+    SceneObject& o = *pool[UniformInt(random_, std::size_t(0), pool.size() - 1)];
+    const float u = UniformFloat(random_, -0.45f, 0.45f);
+    const float v = UniformFloat(random_, -0.45f, 0.45f);
     if (InCanvas(o)) {
         UiRect r{{o.transform().position().x, o.transform().position().y}, {0, 0}};
         if (auto* b = o.GetComponent<Button>()) r = b->rect();
@@ -118,17 +119,17 @@ void Monkey::Press(bool onSomething) {
     float x, y;
     if (!onSomething || !PointOnSomething(x, y)) {
         // Anywhere, a little beyond the window's edges too (a finger sliding off the screen).
-        x = std::uniform_real_distribution<float>(-20.f, rt_->screenWidth() + 20.f)(random_);
-        y = std::uniform_real_distribution<float>(-20.f, rt_->screenHeight() + 20.f)(random_);
+        x = UniformFloat(random_, -20.f, rt_->screenWidth() + 20.f);
+        y = UniformFloat(random_, -20.f, rt_->screenHeight() + 20.f);
     }
     pointerX_ = x;
     pointerY_ = y;
     held_ = true;
     Trace("press at " + std::to_string(int(x)) + ", " + std::to_string(int(y)));
-    Frames(std::uniform_int_distribution<int>(1, 3)(random_));
-    if (std::bernoulli_distribution(0.8)(random_)) {
+    Frames(UniformInt(random_, 1, 3));
+    if (Chance(random_, 0.8)) {
         held_ = false;
-        Frames(std::uniform_int_distribution<int>(1, 4)(random_));
+        Frames(UniformInt(random_, 1, 4));
     }
 }
 
@@ -138,21 +139,26 @@ void Monkey::Drag() {
     held_ = true;
     float toX, toY;
     if (!PointOnSomething(toX, toY)) {
-        toX = std::uniform_real_distribution<float>(0.f, float(rt_->screenWidth()))(random_);
-        toY = std::uniform_real_distribution<float>(0.f, float(rt_->screenHeight()))(random_);
+        toX = UniformFloat(random_, 0.f, float(rt_->screenWidth()));
+        toY = UniformFloat(random_, 0.f, float(rt_->screenHeight()));
     }
     const float fromX = pointerX_, fromY = pointerY_;
-    const int steps = std::uniform_int_distribution<int>(2, 40)(random_);
+    const int steps = UniformInt(random_, 2, 40);
     Trace("drag to " + std::to_string(int(toX)) + ", " + std::to_string(int(toY)) + " in " + std::to_string(steps) + " steps");
-    std::normal_distribution<float> shake(0.f, 3.f);
+    // A hand's shake: about 3 pixels either way (the sum of four uniform draws, near a bell curve,
+    // in plain arithmetic so that every build shakes alike).
+    auto shake = [](std::mt19937_64& random) {
+        const double sum = UnitDraw(random) + UnitDraw(random) + UnitDraw(random) + UnitDraw(random);
+        return float((sum - 2.0) * 3.0 * 1.7320508075688772);
+    };
     for (int i = 1; i <= steps && held_; ++i) {
         const float t = float(i) / steps;
         pointerX_ = fromX + (toX - fromX) * t + shake(random_);
         pointerY_ = fromY + (toY - fromY) * t + shake(random_);
         Frames(1);
     }
-    if (std::bernoulli_distribution(0.9)(random_)) held_ = false;
-    Frames(std::uniform_int_distribution<int>(1, 10)(random_));
+    if (Chance(random_, 0.9)) held_ = false;
+    Frames(UniformInt(random_, 1, 10));
 }
 
 void Monkey::Background() {
@@ -160,14 +166,14 @@ void Monkey::Background() {
     // as short as usual. The finger may or may not still be down when the game comes back.
     Trace("to the background and back");
     rt_->settings().Save();
-    held_ = held_ && std::bernoulli_distribution(0.5)(random_);
+    held_ = held_ && Chance(random_, 0.5);
     Frames(1);
 }
 
 void Monkey::JumpToScene() {
     if (scenes_.empty()) return;
     auto it = scenes_.begin();
-    std::advance(it, std::uniform_int_distribution<std::size_t>(0, scenes_.size() - 1)(random_));
+    std::advance(it, UniformInt(random_, std::size_t(0), scenes_.size() - 1));
     Trace("to scene " + std::to_string(*it));
     if (enterScene_) enterScene_(*rt_, random_);
     held_ = false;
@@ -177,23 +183,23 @@ void Monkey::JumpToScene() {
 
 void Monkey::Event() {
     // The frame rate changes now and then, as it does on a busy phone.
-    if (std::bernoulli_distribution(0.02)(random_)) {
-        const double fps = kFrameRates[std::uniform_int_distribution<std::size_t>(0, std::size(kFrameRates) - 1)(random_)];
+    if (Chance(random_, 0.02)) {
+        const double fps = kFrameRates[UniformInt(random_, std::size_t(0), std::size(kFrameRates) - 1)];
         dt_ = 1.0 / fps;
         Trace("frame rate " + std::to_string(int(fps)));
     }
-    if (std::uniform_int_distribution<int>(0, kJumpEvery - 1)(random_) == 0) {
+    if (UniformInt(random_, 0, kJumpEvery - 1) == 0) {
         JumpToScene();
         return;
     }
-    const int kind = std::uniform_int_distribution<int>(0, 999)(random_);
+    const int kind = UniformInt(random_, 0, 999);
     if (kind < 450) {
         Press(kind < 380);
     } else if (kind < 800) {
         Drag();
     } else if (kind < 900) {
         Trace("wait");
-        Frames(std::uniform_int_distribution<int>(1, 60)(random_));
+        Frames(UniformInt(random_, 1, 60));
     } else if (kind < 940) {
         Trace("back key");
         InputState input;
@@ -214,8 +220,8 @@ void Monkey::Event() {
         dt_ = keep;
     } else {
         Trace("pointer moves without a press");
-        pointerX_ = std::uniform_real_distribution<float>(0.f, float(rt_->screenWidth()))(random_);
-        pointerY_ = std::uniform_real_distribution<float>(0.f, float(rt_->screenHeight()))(random_);
+        pointerX_ = UniformFloat(random_, 0.f, float(rt_->screenWidth()));
+        pointerY_ = UniformFloat(random_, 0.f, float(rt_->screenHeight()));
         Frames(1);
     }
 }

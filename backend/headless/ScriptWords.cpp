@@ -1,7 +1,8 @@
 #include "backend/headless/ScriptWords.h"
 
+#include "platform/compat/FromChars.h"
+
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "platform/Language.h"
@@ -37,7 +38,7 @@ bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
+    auto r = compat::FromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
 

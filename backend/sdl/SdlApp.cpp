@@ -150,7 +150,13 @@ bool SdlApp::OpenWindow(std::string& error) {
         logStarted_ = true;
     }
 
+#ifdef __EMSCRIPTEN__
+    // A page draws in software into a canvas of the window's size, which the browser scales to
+    // the screen's pixels: a canvas of the screen's own density would get the picture in a corner.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     int w = options_.width, h = options_.height;
     if (options_.fitToScreen) FitToUsableArea(0, w, h);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

@@ -17,10 +17,14 @@ extern char** environ;
 
 #include "platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace cp::sdl {
 namespace {
 
-constexpr std::chrono::seconds kRecheckAfter{1};
+[[maybe_unused]] constexpr std::chrono::seconds kRecheckAfter{1};
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -169,6 +173,10 @@ bool SdlAppServices::InternetReachable() const {
         checkedAt_ = now;
     }
     return *cached_;
+#elif defined(__EMSCRIPTEN__)
+    // A page asks the browser, which knows when the device has no network (node, running the
+    // walkthroughs, has no navigator: online, as a desktop without route tables would say).
+    return EM_ASM_INT({ return typeof navigator === "undefined" || navigator.onLine ? 1 : 0; }) != 0;
 #else
     // No route tables to read here: assume a phone or desktop is online unless told otherwise.
     return online_;

@@ -11,6 +11,7 @@
 #include "platform/InputFile.h"
 #include "platform/JsonInput.h"
 #include "platform/Log.h"
+#include "platform/compat/Threads.h"
 
 namespace cp::sdl {
 namespace {
@@ -98,6 +99,10 @@ void SdlAudioDevice::Open() {
 }
 
 void SdlAudioDevice::OpenAside() {
+    if (!compat::kThreads) { // in a page: opened on the browser's main thread, as it must be
+        Open();
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (openTried_ || opener_.joinable()) return;
     opener_ = std::thread([this] { Open(); });
@@ -176,7 +181,8 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
         InputFile in;
         std::string bytes;
         if (state == PathState::Present && in.Open(file, kMaxSoundBytes, problem)) {
-            if (in.size() >= kDecodeAsideBytes) {
+            // Without threads (a page) a long clip is decoded here, like a short one.
+            if (compat::kThreads && in.size() >= kDecodeAsideBytes) {
                 decoding_.insert(clip);
                 if (holding_) held_.emplace_back(clip, file);
                 else StartDecoding(clip, file);

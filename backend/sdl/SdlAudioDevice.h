@@ -34,7 +34,8 @@ public:
     // other threads) wait for it rather than for the lock.
     void Open();
     // The same on a thread of its own, so that loading the mixer and its codecs never sits on
-    // the frame path; WaitForOpen (or the destructor) waits for it.
+    // the frame path; WaitForOpen (or the destructor) waits for it. Without threads (a page) it
+    // is Open, on the browser's main thread, where a page's sound must start.
     void OpenAside();
     void WaitForOpen();
     ~SdlAudioDevice() override;

@@ -15,6 +15,7 @@
 //
 // Rasters come from the disk cache (RasterDiskCache) when it has them. Prefetch makes all the
 // rasters a frame needs at once, on the WorkerPool (only surfaces there, never textures).
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -115,7 +116,9 @@ public:
         std::string path;
         int k = 0;
         int w = 0, h = 0;
-        auto operator<=>(const Key&) const = default;
+        // The category named: older libraries (libc++ 13) give std::string no <=>, and a named
+        // category compares such a member with its < and == instead.
+        std::strong_ordering operator<=>(const Key&) const = default;
     };
     // A key to look up with, its path a view (a frame's lookups copy no string).
     struct KeyView {

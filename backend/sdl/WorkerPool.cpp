@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/compat/Threads.h"
+
 namespace cp::sdl {
 
 struct WorkerPool::Task::Group {
@@ -27,6 +29,7 @@ WorkerPool::~WorkerPool() {
 
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool([] {
+        if (!compat::kThreads) return 0u; // every task runs on the thread that waits for it
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         return std::min(cores - 1, kMaxWorkers);
     }());

@@ -13,6 +13,7 @@
 #include "platform/Runtime.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
+#include "platform/Random.h"
 
 namespace cp {
 namespace {
@@ -154,7 +155,7 @@ void GrownUpCheck::NewNumber() {
     const unsigned drawn = numbersDrawn = numbersDrawn + 1u;
     std::minstd_rand gen(static_cast<unsigned>(std::llround(Rt().time() * 1000)) * 2654435761u + drawn * 40503u + 7919u);
     const int previous = number;
-    do number = std::uniform_int_distribution<int>(kLowest, kHighest)(gen);
+    do number = UniformInt(gen, kLowest, kHighest); // the same number on every standard library
     while (number == previous);
     entry.clear();
     const std::string words = lang::NumberInWords(number); // in the player's language

@@ -1,0 +1,91 @@
+// The page around the game: what the module is given before it starts (its canvas, the browser's
+// store for settings), and what a child's fingers must never do to the page.
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("canvas");
+  // The folder SDL gives the game for its files (settings, kept pictures): the browser's store.
+  const storeFolder = "/libsdl";
+
+  // No menu on a long press or a right click, no text selection, no dragging of the picture, no
+  // pinch zoom, no double-tap zoom, no pull-to-refresh.
+  const stop = (e) => e.preventDefault();
+  for (const type of ["contextmenu", "selectstart", "dragstart", "gesturestart", "dblclick"])
+    document.addEventListener(type, stop, { passive: false });
+  document.addEventListener("touchmove", (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
+
+  let syncing = false;
+  let again = false;
+  let warned = false;
+  // Writes what the game has just written into the browser's store; called by the game after
+  // each settings write. A write asked for while one runs follows it.
+  function keep() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err && !warned) {
+        warned = true;
+        console.warn("chillypops: the browser's store did not take the settings (" + err +
+                     "); they are kept while the page is open and written again at the next change");
+      }
+      if (again) { again = false; keep(); }
+    });
+  }
+
+  // The browser's back (a phone's back gesture, the back button) is the game's back key: the
+  // page keeps one history entry of its own above itself, and each back takes it away, tells the
+  // game, and puts it back, so the page is never left by it (the game opens its go-home box).
+  history.pushState({ chillypops: true }, "");
+  window.addEventListener("popstate", () => {
+    if (window.Module && typeof Module._chilly_back_key === "function") Module._chilly_back_key();
+    history.pushState({ chillypops: true }, "");
+  });
+
+  // Browsers start sound only after a touch, a click or a key: the game's sound starts at the
+  // first of them (a touch's start does not count for browsers; its end does).
+  const wakeSound = () => {
+    const sdl = window.Module && Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume();
+  };
+  for (const type of ["touchend", "pointerup", "mousedown", "keydown"])
+    document.addEventListener(type, wakeSound, { capture: true, passive: true });
+
+  // When the game ends (its exit box's Yes), a page cannot close itself: the game's picture
+  // stays, dimmed, with one big round "play again" button over it (no words: our players cannot
+  // read), which starts the game again from its beginning.
+  function ended() {
+    document.getElementById("ended").style.display = "flex";
+  }
+  document.getElementById("again").addEventListener("click", () => location.reload());
+
+  window.Module = {
+    chillyEnded: ended,
+    canvas: canvas,
+    arguments: [],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    chillyKeep: keep,
+    preRun: [function () {
+      // The store is read before the game starts, so that it finds its settings as on a desktop.
+      FS.mkdir(storeFolder);
+      FS.mount(IDBFS, {}, storeFolder);
+      addRunDependency("chillypops-store");
+      FS.syncfs(true, (err) => {
+        // A store that cannot be read is met like a damaged settings file: one clear message, and
+        // the game starts from its defaults.
+        if (err) console.warn("chillypops: the browser's store of saved settings could not be read (" + err +
+                              "); starting from the defaults");
+        removeRunDependency("chillypops-store");
+      });
+    }],
+  };
+
+  // Every file is kept by the offline worker after the first visit. Each visit also looks for a
+  // newer build at once (its worker then replaces this one's files for the next visit).
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    navigator.serviceWorker.register("sw.js")
+      .then((registration) => registration.update())
+      .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
+  }
+})();
