@@ -64,4 +64,20 @@ inline bool ScreenEnvironment(Screen screen, std::vector<std::string>& env, std:
     return true;
 }
 
+// The environment a program is started with: this process's own, each variable that `env` names
+// replaced by its value there, and one given as "NAME=" left out.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
+    std::vector<std::string> out;
+    auto overridden = [&](const std::string& entry) {
+        for (const std::string& e : env)
+            if (entry.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e)) out.emplace_back(*e);
+    for (const std::string& e : env)
+        if (e.back() != '=') out.push_back(e);
+    return out;
+}
+
 } // namespace cp::bench

@@ -52,15 +52,7 @@ void IdleMenu(benchmark::State& state, cp::bench::Screen screen) {
     const auto cache = std::filesystem::temp_directory_path() / "chillypops-bench-idle-raster";
     env.push_back("CHILLY_RASTER_CACHE=" + cache.string());
     env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced) envText.push_back(entry);
-    }
-    for (const std::string& e : env)
-        if (e.back() != '=') envText.push_back(e);
+    std::vector<std::string> envText = cp::bench::EnvironmentWith(env);
     std::vector<char*> envp;
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);

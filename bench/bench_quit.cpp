@@ -31,15 +31,7 @@ void QuitToExit(benchmark::State& state, bool dummySound) {
     const auto cache = std::filesystem::temp_directory_path() / "chillypops-bench-quit-raster";
     env.push_back("CHILLY_RASTER_CACHE=" + cache.string());
     env.push_back(dummySound ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=");
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced) envText.push_back(entry);
-    }
-    for (const std::string& e : env)
-        if (e.back() != '=') envText.push_back(e);
+    std::vector<std::string> envText = cp::bench::EnvironmentWith(env);
     std::vector<char*> envp;
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);

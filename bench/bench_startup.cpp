@@ -138,16 +138,7 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
         error = "no pipe";
         return false;
     }
-    std::vector<std::string> envText;
-    auto overridden = [&](const std::string& entry) {
-        for (const std::string& e : env)
-            if (entry.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
-        return false;
-    };
-    for (char** e = environ; *e; ++e)
-        if (!overridden(*e)) envText.emplace_back(*e);
-    for (const std::string& e : env)
-        if (e.back() != '=') envText.push_back(e);
+    const std::vector<std::string> envText = EnvironmentWith(env);
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string_view>
 
+#include "game/ads/BoxParts.h"
 #include "game/ads/GrownUpsBox.h"
 #include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
@@ -16,9 +17,8 @@
 #include "platform/Random.h"
 
 namespace cp {
+using namespace box;
 namespace {
-constexpr int kSortingOrder = 900; // over every canvas of the game, under the adverts
-constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
 constexpr Color kKey{1.0f, 0.86f, 0.55f, 1};
 constexpr int kLowest = 100, kHighest = 999;
 const char* const kAsk = "For grown-ups: type this number";
@@ -40,22 +40,6 @@ int Letters(const std::string& s) {
     return n;
 }
 
-SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
-    SceneObject* o = parent.runtime().CreateObject(name, &parent);
-    o->transform().SetLocalPosition({at.x, at.y, 0});
-    return o;
-}
-
-Text* Label(SceneObject& o, const std::string& text, float fontSize, Vec2 size, bool bold = true) {
-    auto* t = o.AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->size = size;
-    t->color = kInk;
-    t->bold = bold;
-    return t;
-}
-
 std::string KeyName(int digit) { return "GrownUpKey" + std::to_string(digit); }
 } // namespace
 
@@ -67,17 +51,7 @@ const ClassInfo& GrownUpCheck::Info() {
     return info;
 }
 
-std::string GrownUpCheck::InWords(int n) {
-    static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
-                                        "five",    "six",     "seven",     "eight",    "nine",
-                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-    if (n < 0 || n > 999) return std::to_string(n);
-    if (n < 20) return kOnes[n];
-    if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kOnes[n % 10] : "");
-    return std::string(kOnes[n / 100]) + " hundred" + (n % 100 ? " and " + InWords(n % 100) : "");
-}
+std::string GrownUpCheck::InWords(int n) { return lang::NumberInWords(n, "en"); }
 
 float GrownUpCheck::WordsFontSize(const std::string& words) {
     return kWordsSize * std::min(1.0f, static_cast<float>(kWordsFullLength) / static_cast<float>(std::max(1, Letters(words))));
@@ -112,14 +86,7 @@ GrownUpCheck* GrownUpCheck::Ask(std::function<void()> onPass, const std::string&
 
 void GrownUpCheck::Build() {
     SceneObject& root = object();
-    // The dim takes every press beside the panel, so nothing under the check is reached.
-    auto* dim = Child(root, "GrownUpDim", {0, 0})->AddComponent<Image>();
-    dim->size = {17.8f, 10.1f};
-    dim->color = {0.118f, 0.082f, 0.188f, 0.6f};
-    auto* panel = Child(root, "GrownUpPanel", {0, 0})->AddComponent<Image>();
-    panel->sprite = "Shared/panel";
-    panel->sliced = true;
-    panel->size = {11.6f, 8.8f};
+    DimAndPanel(root, "GrownUp", {0, 0}, {11.6f, 8.8f});
     Label(*Child(root, "GrownUpAsk", {0, 3.5f}), kAsk, 0.42f, {9.4f, 0.6f});
     Label(*Child(root, "GrownUpWords", {0, 2.5f}), "", kWordsSize, {10.4f, 1.0f});
     Label(*Child(root, "GrownUpEntry", {0, 1.45f}), "", 0.9f, {4.0f, 1.1f});

@@ -1,5 +1,7 @@
 #include "game/ads/LanguageChoice.h"
 
+#include "game/ads/BoxParts.h"
+
 #include "game/ads/GrownUpCheck.h"
 #include "game/ads/GrownUpsBox.h"
 #include "platform/BackKey.h"
@@ -12,26 +14,11 @@
 #include "platform/Ui.h"
 
 namespace cp {
+using namespace box;
 namespace {
-constexpr int kSortingOrder = 900; // like the grown-up check: over every canvas, under the adverts
-constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
 constexpr Color kEntry{0.85f, 0.93f, 1, 1};
 constexpr Color kChosen{1.0f, 0.86f, 0.55f, 1};
 constexpr Vec2 kEntrySize{5.3f, 0.8f};
-
-SceneObject* Child(SceneObject& parent, const std::string& name, Vec2 at) {
-    SceneObject* o = parent.runtime().CreateObject(name, &parent);
-    o->transform().SetLocalPosition({at.x, at.y, 0});
-    return o;
-}
-
-void Label(SceneObject& o, const std::string& text, float fontSize, Vec2 size) {
-    auto* t = o.AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->size = size;
-    t->color = kInk;
-}
 
 // The entry of the list that is chosen now: 0 while the device's language is followed.
 int ChosenEntry(Runtime& rt) {
@@ -69,13 +56,7 @@ void LanguageChoice::ShowList() {
     SceneObject* root = rt.CreateObject(kBoxName);
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
     root->AddComponent<GrownUpsBox>(); // no advert over it
-    auto* dim = Child(*root, "LanguageDim", {0, 0})->AddComponent<Image>();
-    dim->size = {17.8f, 10.1f};
-    dim->color = {0.118f, 0.082f, 0.188f, 0.6f};
-    auto* panel = Child(*root, "LanguagePanel", {0, 0})->AddComponent<Image>();
-    panel->sprite = "Shared/panel";
-    panel->sliced = true;
-    panel->size = {12.4f, 9.0f};
+    DimAndPanel(*root, "Language", {0, 0}, {12.4f, 9.0f});
     Label(*Child(*root, "LanguageTitle", {0, 3.65f}), "Language", 0.55f, {8, 0.8f});
     const auto& all = lang::All();
     const int chosen = ChosenEntry(rt);

@@ -1,5 +1,7 @@
 #include "game/ads/StoreNotice.h"
 
+#include "game/ads/BoxParts.h"
+
 #include "platform/BackKey.h"
 #include "platform/ClassBuilder.h"
 #include "platform/Log.h"
@@ -8,23 +10,9 @@
 #include "platform/Ui.h"
 
 namespace cp {
+using namespace box;
 namespace {
-constexpr int kSortingOrder = 900; // over every canvas of the game, under the adverts
-constexpr Color kInk{0.29f, 0.21f, 0.32f, 1};
-
-SceneObject* Child(SceneObject& parent, const char* name, Vec2 at) {
-    SceneObject* o = parent.runtime().CreateObject(name, &parent);
-    o->transform().SetLocalPosition({at.x, at.y, 0});
-    return o;
-}
-
-void Line(SceneObject& o, const char* text, float fontSize) {
-    auto* t = o.AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->size = {9.4f, fontSize * 1.5f};
-    t->color = kInk;
-}
+void Line(SceneObject& o, const char* text, float fontSize) { Label(o, text, fontSize, {9.4f, fontSize * 1.5f}); }
 } // namespace
 
 const ClassInfo& StoreNotice::Info() {
@@ -43,13 +31,7 @@ void StoreNotice::Show() {
 
 void StoreNotice::Build() {
     SceneObject& root = object();
-    auto* dim = Child(root, "StoreNoticeDim", {0, 0})->AddComponent<Image>();
-    dim->size = {17.8f, 10.1f};
-    dim->color = {0.118f, 0.082f, 0.188f, 0.6f};
-    auto* panel = Child(root, "StoreNoticePanel", {0, 0.1f})->AddComponent<Image>();
-    panel->sprite = "Shared/panel";
-    panel->sliced = true;
-    panel->size = {10.4f, 4.8f};
+    DimAndPanel(root, "StoreNotice", {0, 0.1f}, {10.4f, 4.8f});
     Line(*Child(root, "StoreNoticeLine", {0, 1.25f}), kLine, 0.4f);
     Line(*Child(root, "StoreNoticeHint", {0, 0.5f}), "Please look for Chilly Pops in your app store.", 0.32f);
     SceneObject* ok = Child(root, "StoreNoticeOk", {0, -1.05f});

@@ -10,6 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { children, findChromium, servePage, sleep, startChromium } from "./chromium.mjs";
 
 const [pageFolder, desktopGame = "", content = ""] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -17,14 +18,11 @@ const work = mkdtempSync(join(tmpdir(), "chillypops-browser-"));
 const limitDb = 20; // the same moment, timed by a real clock: idle animations differ, the scene does not
 const [width, height] = [1280, 723];
 
-const onPath = (name) => (process.env.PATH || "").split(":").map((d) => join(d, name)).find((f) => existsSync(f));
-const chromium = onPath("chromium") || onPath("chromium-browser");
+const chromium = findChromium();
 if (!chromium) {
   console.log("no chromium on PATH: skipped");
   process.exit(77);
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const children = [];
 let failed = false;
 function finish(code) {
   for (const c of children) c.kill();
@@ -36,37 +34,11 @@ function fail(what) {
 }
 process.on("unhandledRejection", (e) => { console.error("FAILED: " + (e?.stack || e)); finish(1); });
 
-// The page, served as any static host would.
-const server = spawn("python3", [join(here, "../../tools/web/serve.py"), pageFolder, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-children.push(server);
-const address = await new Promise((resolve, reject) => {
-  let text = "";
-  server.stdout.on("data", (d) => {
-    text += d;
-    const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (m) resolve(m[0]);
-  });
-  setTimeout(() => reject(new Error("the page server did not start")), 10000);
-});
-
-const profile = join(work, "profile");
-mkdirSync(profile);
-const flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, "--remote-debugging-port=0",
-  `--window-size=${width},${height}`, "about:blank"];
-if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox"); // root has no sandbox
-const browser = spawn(chromium, flags, { stdio: "ignore" });
-children.push(browser);
-const portFile = join(profile, "DevToolsActivePort");
-for (const t0 = Date.now(); !existsSync(portFile); await sleep(100))
-  if (Date.now() - t0 > 20000) throw new Error("chromium did not start");
-await sleep(200);
-const port = readFileSync(portFile, "utf8").split("\n")[0];
-const target = (await (await fetch(`http://127.0.0.1:${port}/json`)).json()).find((t) => t.type === "page");
+// The page, served as any static host would, and the browser.
+const address = await servePage(pageFolder);
+const { ws } = await startChromium(chromium, join(work, "profile"), ["--headless", `--window-size=${width},${height}`]);
 
 // The protocol: one call at a time, answers matched by id.
-const ws = new WebSocket(target.webSocketDebuggerUrl);
-await new Promise((r) => { ws.onopen = r; });
 let nextId = 0;
 const waiting = new Map();
 const consoleLines = [];

@@ -210,7 +210,6 @@ void Filling::BottleArrives(int m) {
 }
 
 void Filling::BottleReady(int m) {
-    const Machine& machine = kMachines[m];
     TurnArrow(-90);
     downArrow(kBottles[m].restArrow.x, kBottles[m].restArrow.y);
     if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {

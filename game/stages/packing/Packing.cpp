@@ -21,7 +21,6 @@ namespace cp {
 
 namespace {
 constexpr Color kClear{1, 1, 1, 0};
-constexpr Color kShown{1, 1, 1, 1};
 
 // The flavour of each mold by product: mold 1 strawberry, mold 2 mango, mold 3 chocolate.
 const char* FlavourSprite(int product, int mold) {
