@@ -29,7 +29,7 @@ start_game() {
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" --data-dir "$dir/data-$display" >"$dir/log" 2>&1 &
   pids+=($!)
   window=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do # up to 30 s: a first start on a busy machine makes its pictures first
     window=$(DISPLAY=$display xdotool search --name '^Chilly Pops$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.05
   done
