@@ -27,7 +27,20 @@ key() {
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/chillypops/web-libs
 prefix="$cache_root/$(key)"
 if [ "${1:-}" = "--key" ]; then echo "$prefix"; exit 0; fi
-if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+# Folders of other versions that no build has used for 30 days are removed (about 6 MB each); a
+# folder in use is marked each time it is asked for.
+prune() {
+  local d
+  for d in "$cache_root"/*/; do
+    d=${d%/}
+    [ "$d" = "$prefix" ] || [ ! -d "$d" ] && continue
+    if [ -z "$(find "$d" -maxdepth 1 -name .used -mtime -30 2>/dev/null)" ] &&
+       [ -z "$(find "$d" -maxdepth 0 -mtime -30 2>/dev/null)" ]; then
+      rm -rf -- "$d"
+    fi
+  done
+}
+if [ -f "$prefix/.complete" ]; then touch "$prefix/.used"; prune; echo "$prefix"; exit 0; fi
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} # emcc's JavaScript tools need acorn from there
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -90,5 +103,6 @@ lib SDL2_mixer "$(src libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDOR
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF
 
-touch "$stage/.complete"
+touch "$stage/.complete" "$stage/.used"
+prune
 echo "$prefix"
