@@ -163,6 +163,12 @@ double PicturesMb(int scene) {
         }
         if (off.Render(rt, error)) textPixels = std::max(textPixels, off.renderer()->texts().bytes() / 4.0);
     }
+    if (std::getenv("CHILLY_MEMORY_DETAIL")) {
+        cp::sdl::Renderer& r = *off.renderer();
+        std::fprintf(stderr, "scene %d: rasters %zu (%.1f MB), pictures %zu (%.1f MB), pool %.1f MB, texts %zu (%.1f MB)\n", scene,
+                     r.textures().textureCount(), r.textures().bytes() / 1048576.0, r.pictureCount(), r.pictures().bytes() / 1048576.0,
+                     const_cast<cp::sdl::PictureCache&>(r.pictures()).pool().bytes() / 1048576.0, r.texts().textureCount(), r.texts().bytes() / 1048576.0);
+    }
     double pixels = textPixels;
     for (const auto& [key, p] : sprites) pixels += p;
     std::error_code ec;

@@ -104,6 +104,7 @@ public:
     TextCache& texts() { return texts_; }
     SDL_Renderer* sdl() const { return renderer_; }
     std::size_t pictureCount() const { return softwarePath_.pictures().size(); }
+    const PictureCache& pictures() const { return softwarePath_.pictures(); }
 
 private:
     // Pixels per SVG unit the item's raster needs; 0 when it is not drawn.

@@ -225,7 +225,9 @@ void SoftwarePath::ComposeAside(FunctionRef<void()> drawItems) {
     if (aside_.empty()) return;
     std::vector<Picture> made(aside_.size());
     WorkerPool::Shared().ForEach(aside_.size(), [&](std::size_t i) {
-        thread_local SpriteComposer composer; // its scratch pixels stay with the thread
+        // A composer of the task's own: its scratch (as large as the picture) goes with it, not
+        // kept by the worker for the rest of the run.
+        SpriteComposer composer;
         const Aside& a = aside_[i];
         made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_, &pictures_.pool());
     });
