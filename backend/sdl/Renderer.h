@@ -154,6 +154,7 @@ private:
     uint64_t framesDrawn_ = 0;
     int outputHeight_ = 0;
     bool smallOnesLater_ = false;
+    bool firstSceneRest_ = false; // the first scene's rest is on its way (SceneAhead::BeginRest)
     float smallPixels_ = 0; // kSmallShare of the target, while smallOnesLater_
     // Leaves out a picture drawn `w` by `h` pixels while small ones wait and it is not made.
     bool HeldBack(const RasterNeed& need);
