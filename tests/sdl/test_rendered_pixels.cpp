@@ -9,6 +9,7 @@
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 #include <unistd.h>
@@ -292,6 +293,7 @@ TEST(RenderedPixels, PixelsLetGoAndReadAgainLookTheSame) {
         rt->Find("Mover")->transform().SetLocalPosition({4 - 0.05f * i, -2, 0});
         rt->Frame(1.0 / 60, {});
         kept.renderer()->Draw(*rt);
+        if (i == 1) kept.renderer()->sceneAhead()->HandOver(); // the rest, begun the frame before, however busy the machine
         most = std::max(most, kept.renderer()->textures().bytes());
     }
     EXPECT_LT(kept.renderer()->textures().bytes(), most) << "the still item's raster was let go";
