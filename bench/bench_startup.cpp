@@ -35,6 +35,7 @@ namespace {
 
 using cp::bench::Screen;
 using cp::bench::ScreenEnvironment;
+using cp::bench::EnvironmentWith;
 
 constexpr int kWidth = 1280, kHeight = 723;
 

@@ -133,8 +133,30 @@ bool DrawsOnCpu(const std::string& glRenderer) {
     return false;
 }
 
+bool HasGraphicsDevice(const std::filesystem::path& devices) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(devices / "dri", ec)) {
+        for (const auto& node : std::filesystem::directory_iterator(devices / "dri", ec)) {
+            const std::string name = node.path().filename().string();
+            if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+        }
+    }
+    for (const char* own : {"nvidia0", "nvidiactl"})
+        if (std::filesystem::exists(devices / own, ec)) return true;
+    return false;
+}
+
 int RunGraphicsProbe() {
     setpriority(PRIO_PROCESS, 0, 10); // the game beside it comes first
+#ifdef __linux__
+    // No graphics device: whatever OpenGL there is draws on the CPU. Said without starting it,
+    // which would load Mesa's llvmpipe and LLVM (some 80 MB, more than the game's own peak).
+    if (!HasGraphicsDevice("/dev")) {
+        std::printf("%scpu-opengl no graphics device\n", kAnswerPrefix);
+        std::fflush(stdout);
+        return 0;
+    }
+#endif
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("%sno-acceleration\n", kAnswerPrefix);

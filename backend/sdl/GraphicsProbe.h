@@ -7,7 +7,8 @@
 // only to find that out costs as much as the rest of a start. So a window starts on the software
 // renderer unless an earlier start found a GPU; once the first frame is on screen, a child
 // process (this program with --probe-graphics) starts the accelerated renderer in a hidden
-// window and says what draws. The answer is kept in the cache folder for a week. A driver that
+// window and says what draws (where there is no graphics device at all it says so without
+// starting anything: OpenGL there is drawn on the CPU). The answer is kept in the cache folder for a week. A driver that
 // crashes or hangs in the probe only ends the child: the game goes on drawing, and the note says
 // the accelerated renderer is not to be used.
 #include <atomic>
@@ -52,9 +53,13 @@ std::string OpenGlRendererName(SDL_Renderer* renderer);
 // Whether an OpenGL renderer of that name draws on the CPU.
 bool DrawsOnCpu(const std::string& glRenderer);
 
+// Whether `devices` (/dev) holds a graphics device a driver can draw with: a DRM node
+// (dri/card*, dri/renderD*) or NVIDIA's own (nvidia0, nvidiactl).
+bool HasGraphicsDevice(const std::filesystem::path& devices);
 // The child's side: starts the accelerated renderer in a hidden window, prints one line saying
 // what draws ("graphics: gpu NAME", "graphics: cpu-opengl NAME" or "graphics: no-acceleration")
-// and returns the exit status.
+// and returns the exit status. On Linux without a graphics device it answers cpu-opengl at once,
+// starting nothing, so the child stays small.
 int RunGraphicsProbe();
 // The answer from what the child printed and how it ended.
 Graphics ProbeAnswer(const std::string& printed, bool exitedNormally, int exitStatus, std::string& renderer);

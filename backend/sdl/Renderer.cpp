@@ -64,7 +64,9 @@ void Renderer::Draw(Runtime& rt) {
         ahead_->HandOver();
         if (preparedScene_ == kNoScene) {
             if (!ahead_->BeginRest()) ahead_->Begin(lists_.BuildScene(rt));
+            firstSceneRest_ = true;
         } else {
+            firstSceneRest_ = false; // KeepOnly counts from now
             PrepareScene(lists_.BuildScene(rt));
             composeAsideNext_ = true;
         }
@@ -76,6 +78,11 @@ void Renderer::Draw(Runtime& rt) {
         ahead_->HandOver();
         smallOnesLater_ = false;
         InvalidateTarget();
+    }
+    if (firstSceneRest_ && ahead_->Ready()) { // the first scene's rest has come
+        ahead_->HandOver();
+        firstSceneRest_ = false;
+        textures_.CountFromNow();
     }
     Draw(lists_.Build(rt));
 }
@@ -198,7 +205,7 @@ void Renderer::Needs(const DrawList& list, int outputHeight, std::vector<RasterN
         for (const DrawItem& item : *items) {
             if (item.kind == DrawItem::Kind::Sprite) {
                 if (const float needed = NeededScale(item, view); needed > 0) {
-                    RasterNeed need{item.info, needed, 0, 0};
+                    RasterNeed need{item.info, needed, 0, 0, item.shown};
                     if (!DrawnPixels(item, view, need.w, need.h)) need.w = need.h = 0;
                     sprites.push_back(need);
                 }
@@ -263,7 +270,7 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         const float wrapY = item.textureOffset.y - std::floor(item.textureOffset.y);
         PictureKey key{raster->id,           0, 0, 0, 0, Quantise(item.size.x, 4096), Quantise(item.size.y, 4096),
                        Quantise(wrapX, 65536), Quantise(wrapY, 65536), 0, item.sliced};
-        if (softwarePath_.Draw(key, textures_.Premultiplied(*raster), patches_, item, view)) return;
+        if (softwarePath_.Draw(key, [&] { return textures_.Premultiplied(*raster); }, patches_, item, view)) return;
     }
     if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
 }
@@ -326,7 +333,7 @@ void Renderer::DrawText(const DrawItem& item, const ViewMapping& view) {
     ++stats_.texts;
     if (composing_) {
         PictureKey key{kTextSource | t.id, 0, 0, 0, 0, static_cast<int32_t>(leftPx), static_cast<int32_t>(bottomPx), 0, 0, 0, false};
-        if (softwarePath_.Draw(key, t.premultiplied, patches_, placed, view)) return;
+        if (softwarePath_.Draw(key, [&]() -> const SDL_Surface* { return t.premultiplied; }, patches_, placed, view)) return;
     }
     if (SDL_Texture* texture = texts_.Texture(t)) DrawTriangles(placed, view, texture);
 }

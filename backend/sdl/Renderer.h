@@ -104,6 +104,7 @@ public:
     TextCache& texts() { return texts_; }
     SDL_Renderer* sdl() const { return renderer_; }
     std::size_t pictureCount() const { return softwarePath_.pictures().size(); }
+    const PictureCache& pictures() const { return softwarePath_.pictures(); }
 
 private:
     // Pixels per SVG unit the item's raster needs; 0 when it is not drawn.
@@ -153,6 +154,7 @@ private:
     uint64_t framesDrawn_ = 0;
     int outputHeight_ = 0;
     bool smallOnesLater_ = false;
+    bool firstSceneRest_ = false; // the first scene's rest is on its way (SceneAhead::BeginRest)
     float smallPixels_ = 0; // kSmallShare of the target, while smallOnesLater_
     // Leaves out a picture drawn `w` by `h` pixels while small ones wait and it is not made.
     bool HeldBack(const RasterNeed& need);

@@ -39,6 +39,7 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
         std::erase_if(sprites_, isSmall);
     }
     rasterCache_->SetPremultipliedFirst(premultiplied);
+    textCache_->SetTexturesWanted(!premultiplied);
     firstFrame_ = true;
     Start(2);
 }
@@ -66,6 +67,7 @@ void SceneAhead::Begin(const DrawList& everything) {
     std::erase_if(texts_, [&](const TextRequest& r) { return renderer_->texts().Has(r); });
     if (sprites_.empty() && texts_.empty()) return;
     rasterCache_->SetPremultipliedFirst(renderer_->composesPictures());
+    textCache_->SetTexturesWanted(!renderer_->composesPictures());
     firstFrame_ = false;
     Start(1);
 }

@@ -51,8 +51,7 @@ PixelMap MapOf(const DrawItem& item, const ViewMapping& view, Vec2& o) {
     return PixelMap{ax.x, ay.x, ax.y, ay.y};
 }
 
-bool SoftwarePath::Draw(PictureKey key, const SDL_Surface* source, std::vector<Patch>& patches, const DrawItem& item,
-                        const ViewMapping& view) {
+bool SoftwarePath::Draw(PictureKey key, Source source, std::vector<Patch>& patches, const DrawItem& item, const ViewMapping& view) {
     Placing at;
     Settle(key, patches, item, view, at);
     if (!std::isfinite(at.o.x) || !std::isfinite(at.o.y) || std::fabs(at.o.x) > kMaxPicturePixels || std::fabs(at.o.y) > kMaxPicturePixels)
@@ -117,8 +116,8 @@ void TargetSize(SDL_Renderer* renderer, const SDL_Surface* direct, int& w, int& 
     }
 }
 
-SoftwarePath::Outcome SoftwarePath::MakeNew(const PictureKey& key, const SDL_Surface* source, const std::vector<Patch>& patches,
-                                            const Placing& at, Picture*& picture) {
+SoftwarePath::Outcome SoftwarePath::MakeNew(const PictureKey& key, Source sourceOf, const std::vector<Patch>& patches, const Placing& at,
+                                            Picture*& picture) {
     if (!FitsPicture(patches, at.map, at.o)) return Outcome::Unfit;
     Box box;
     SpriteComposer::Box(patches, at.map, box.x0, box.y0, box.x1, box.y1);
@@ -130,6 +129,7 @@ SoftwarePath::Outcome SoftwarePath::MakeNew(const PictureKey& key, const SDL_Sur
         return Outcome::Unfit;
     // Wholly outside the target: nothing to make or draw this frame.
     if (at.ox + box.x1 <= 0 || at.oy + box.y1 <= 0 || at.ox + box.x0 >= tw || at.oy + box.y0 >= th) return Outcome::Done;
+    const SDL_Surface* source = sourceOf();
     const bool raster = direct_ && RasterIsThePicture(source, patches, at.map, at.tint, box);
     if (pass_ == Pass::Gather) {
         // Made with the frame's other new pictures at once, before it is drawn.
@@ -225,7 +225,9 @@ void SoftwarePath::ComposeAside(FunctionRef<void()> drawItems) {
     if (aside_.empty()) return;
     std::vector<Picture> made(aside_.size());
     WorkerPool::Shared().ForEach(aside_.size(), [&](std::size_t i) {
-        thread_local SpriteComposer composer; // its scratch pixels stay with the thread
+        // A composer of the task's own: its scratch (as large as the picture) goes with it, not
+        // kept by the worker for the rest of the run.
+        SpriteComposer composer;
         const Aside& a = aside_[i];
         made[i] = MakePicture(composer, a.source, a.patches, a.map, a.tint, direct_, &pictures_.pool());
     });

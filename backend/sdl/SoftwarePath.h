@@ -50,10 +50,12 @@ public:
     // An item is drawn as triangles: in a recorded frame, the frame is then drawn item by item.
     void NoteTriangles() { triangles_ = true; }
 
-    // Draws `patches` of `item` composed from `source` (premultiplied), `key` with its source,
-    // size and offset filled in by the caller; false when too big to compose. Rewrites `patches`
-    // of a small turned item to pixel units.
-    bool Draw(PictureKey key, const SDL_Surface* source, std::vector<Patch>& patches, const DrawItem& item, const ViewMapping& view);
+    // Draws `patches` of `item` composed from `source` (premultiplied; asked for only when a
+    // picture is to be made, so a raster whose pictures are all kept need not be held), `key`
+    // with its source, size and offset filled in by the caller; false when too big to compose.
+    // Rewrites `patches` of a small turned item to pixel units.
+    using Source = FunctionRef<const SDL_Surface*()>;
+    bool Draw(PictureKey key, Source source, std::vector<Patch>& patches, const DrawItem& item, const ViewMapping& view);
     // An upright plain rectangle `item`, blended straight onto a direct target; false when it is
     // to be drawn as triangles. `view`: this frame's view in target pixels.
     bool DrawRect(const DrawItem& item, const ViewMapping& mapping, const SDL_FRect& view);
@@ -97,8 +99,7 @@ private:
     void Settle(PictureKey& key, std::vector<Patch>& patches, const DrawItem& item, const ViewMapping& view, Placing& at);
     // A picture the cache lacks: made (Place, `picture` set), drawn at once or not needed (Done),
     // or too big to compose (Unfit).
-    Outcome MakeNew(const PictureKey& key, const SDL_Surface* source, const std::vector<Patch>& patches, const Placing& at,
-                    Picture*& picture);
+    Outcome MakeNew(const PictureKey& key, Source source, const std::vector<Patch>& patches, const Placing& at, Picture*& picture);
     // Composes the picture into `p`; Done when it was the compositor's scratch, drawn at once.
     Outcome Compose(const PictureKey& key, const SDL_Surface* source, const std::vector<Patch>& patches, const Placing& at, Picture& p);
     void Place(Picture& picture, const PictureKey& key, const Placing& at);

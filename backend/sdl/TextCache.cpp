@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
@@ -92,9 +93,16 @@ TextCache::Entry TextCache::Made(const TextRequest& r) {
         if (e.straight && key && e.straight->w <= kMaxKeptTextSide && e.straight->h <= kMaxKeptTextSide) disk_->StoreAnySize(key, e.straight);
     }
     if (!e.straight) return e;
-    e.tex.premultiplied = Premultiplied(e.straight);
     e.tex.width = e.straight->w;
     e.tex.height = e.straight->h;
+    if (!texturesWanted_) {
+        // Composed only: held once, premultiplied in place (Texture makes the straight pixels
+        // again in the rare case they are asked for).
+        PremultiplyInPlace(e.straight);
+        e.tex.premultiplied = std::exchange(e.straight, nullptr);
+        return e;
+    }
+    e.tex.premultiplied = Premultiplied(e.straight);
     return e;
 }
 
@@ -104,7 +112,7 @@ void TextCache::Prepare(const std::vector<TextRequest>& requests) {
         const KeyView key = KeyOf(r);
         if (textures_.count(key) || prepared_.count(key)) continue;
         Entry e = Made(r);
-        if (!e.straight) continue;
+        if (!e.straight && !e.tex.premultiplied) continue;
         if (keepPrepared_ && e.tex.premultiplied) {
             e.tex.id = nextId_++;
             e.lastUsed = frame_;
@@ -126,7 +134,7 @@ TextTexture TextCache::Get(const TextRequest& request) {
             prepared_.erase(ready);
         } else {
             e = Made(request);
-            if (!e.straight) return {};
+            if (!e.straight && !e.tex.premultiplied) return {};
         }
         if (!e.tex.premultiplied) {
             Free(e);
@@ -144,6 +152,15 @@ TextTexture TextCache::Get(const TextRequest& request) {
 SDL_Texture* TextCache::Texture(const TextTexture& text) {
     for (auto& [key, e] : textures_) {
         if (e.tex.id != text.id) continue;
+        if (!e.tex.texture && !e.straight) {
+            // Held premultiplied only: the straight pixels made again (from the disk or the fonts).
+            const auto& [words, lineHeight, bold, wrap, align] = key;
+            const bool wanted = std::exchange(texturesWanted_, true);
+            Entry again = Made(TextRequest{words, lineHeight, bold, wrap, static_cast<TextAlign>(align)});
+            texturesWanted_ = wanted;
+            e.straight = std::exchange(again.straight, nullptr);
+            Free(again);
+        }
         if (!e.tex.texture && e.straight) {
             e.tex.texture = SDL_CreateTextureFromSurface(renderer_, e.straight);
             if (e.tex.texture) {

@@ -73,6 +73,12 @@ public:
 
     void EndFrame();
     std::size_t textureCount() const { return textures_.size(); }
+    // The pixels of the texts kept, 4 bytes each (what they are as drawn).
+    std::size_t bytes() const {
+        std::size_t n = 0;
+        for (const auto& [key, e] : textures_) n += static_cast<std::size_t>(e.tex.width) * e.tex.height * 4;
+        return n;
+    }
     // Texts this cache has rendered or loaded itself (not those it adopted).
     uint64_t made() const { return made_; }
 

@@ -274,9 +274,15 @@ TextureCache::Entry* TextureCache::Finish(Job& job) {
     Free(e);
     SpriteRaster raster{nullptr, nullptr, nullptr, nextId_++};
     (job.premultiplied ? raster.premultiplied : raster.surface) = job.surface;
-    e = Entry{raster, SurfaceBytes(job.surface), frame_, job.sprite, job.key};
+    e = Entry{raster, SurfaceBytes(job.surface), frame_, job.sprite, job.key, job.surface->w, job.surface->h};
     bytes_ += e.bytes;
     return &e;
+}
+
+bool TextureCache::OnDisk(const Job& job) const {
+    if (!job.svg || !job.error.empty() || !disk_ || !disk_->enabled()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(disk_->EntryPath(job.hash, job.w, job.h), ec);
 }
 
 SpriteRaster* TextureCache::Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW, int drawnH) {
@@ -312,6 +318,15 @@ void TextureCache::Prefetch(const std::vector<RasterNeed>& needs, std::size_t fe
         pending.insert(owned);
         jobs.emplace_back();
         PrepareJob(*need.sprite, owned, premultipliedFirst_, jobs.back());
+        if (!need.shown && OnDisk(jobs.back())) {
+            // Read when it shows: an entry of its own now, so that it is served as made.
+            Job& job = jobs.back();
+            Entry& e = textures_[job.key];
+            bytes_ -= e.bytes;
+            Free(e);
+            e = Entry{SpriteRaster{nullptr, nullptr, nullptr, nextId_++}, 0, frame_, job.sprite, job.key, job.w, job.h};
+            jobs.pop_back();
+        }
     }
     if (jobs.empty() || jobs.size() < fewest) return; // Get makes a single one where it is drawn
     // Largest first, so that the longest job does not start last.
@@ -321,23 +336,26 @@ void TextureCache::Prefetch(const std::vector<RasterNeed>& needs, std::size_t fe
     for (Job& job : jobs) Finish(job);
 }
 
+bool TextureCache::Remake(SpriteRaster& raster, bool premultiplied) {
+    Entry* owner = nullptr;
+    for (auto& [key, e] : textures_)
+        if (&e.raster == &raster) owner = &e;
+    if (!owner || !owner->sprite) return false;
+    Job job;
+    PrepareJob(*owner->sprite, owner->key, premultiplied, job);
+    RunJob(job, disk_.get());
+    if (!job.error.empty()) LogWarning(job.error);
+    if (!job.surface) return false;
+    (premultiplied ? raster.premultiplied : raster.surface) = job.surface;
+    owner->bytes += SurfaceBytes(job.surface);
+    bytes_ += SurfaceBytes(job.surface);
+    return true;
+}
+
 SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
     if (raster.texture) return raster.texture;
-    if (!raster.surface) {
-        // Premultiplied for the compositor: the straight pixels are made again.
-        Entry* owner = nullptr;
-        for (auto& [key, e] : textures_)
-            if (&e.raster == &raster) owner = &e;
-        if (!owner || !owner->sprite) return nullptr;
-        Job job;
-        PrepareJob(*owner->sprite, owner->key, false, job);
-        RunJob(job, disk_.get());
-        if (!job.error.empty()) LogWarning(job.error);
-        if (!job.surface) return nullptr;
-        raster.surface = job.surface;
-        owner->bytes += SurfaceBytes(job.surface);
-        bytes_ += SurfaceBytes(job.surface);
-    }
+    // Premultiplied for the compositor (or let go): the straight pixels are made again.
+    if (!raster.surface && !Remake(raster, false)) return nullptr;
     raster.texture = SDL_CreateTextureFromSurface(renderer_, raster.surface);
     if (!raster.texture) {
         LogWarning(std::string("sprite texture could not be made: ") + SDL_GetError());
@@ -349,6 +367,8 @@ SDL_Texture* TextureCache::Texture(SpriteRaster& raster) {
 }
 
 const SDL_Surface* TextureCache::Premultiplied(SpriteRaster& raster) {
+    raster.lastRead = frame_ + 1;
+    if (!raster.premultiplied && !raster.surface) Remake(raster, true); // let go of (EndFrame)
     if (raster.premultiplied || !raster.surface) return raster.premultiplied;
     if (raster.texture) {
         // The straight pixels stay for the texture's sake: a copy.
@@ -372,6 +392,7 @@ void TextureCache::Adopt(TextureCache& early) {
         Entry& mine = textures_[key];
         mine = e;
         mine.raster.id = nextId_++;
+        mine.raster.lastRead = 0;
         mine.lastUsed = frame_;
         bytes_ += mine.bytes;
         e.raster = {};
@@ -386,10 +407,8 @@ void TextureCache::Adopt(TextureCache& early) {
 
 std::vector<std::pair<int, int>> TextureCache::SizesOf(const std::string& path) const {
     std::vector<std::pair<int, int>> sizes;
-    for (auto it = textures_.lower_bound(KeyView{path, std::numeric_limits<int>::min(), 0, 0}); it != textures_.end() && it->first.path == path; ++it) {
-        const SDL_Surface* s = it->second.raster.premultiplied ? it->second.raster.premultiplied : it->second.raster.surface;
-        if (s) sizes.emplace_back(s->w, s->h);
-    }
+    for (auto it = textures_.lower_bound(KeyView{path, std::numeric_limits<int>::min(), 0, 0}); it != textures_.end() && it->first.path == path; ++it)
+        sizes.emplace_back(it->second.w, it->second.h);
     return sizes;
 }
 
@@ -418,10 +437,36 @@ void TextureCache::KeepOnly(const std::vector<RasterNeed>& needs) {
         it = textures_.erase(it);
     }
     ReturnFreedMemory();
+    CountFromNow();
+}
+
+void TextureCache::CountFromNow() {
+    for (auto& [key, e] : textures_)
+        if (e.raster.lastRead == 0) e.raster.lastRead = frame_ + 1;
+}
+
+void TextureCache::LetGoOfUnread() {
+    // Only what the disk cache gives back as it was (an SVG's raster, stored when it was made).
+    if (!disk_ || !disk_->enabled()) return;
+    bool any = false;
+    for (auto& [key, e] : textures_) {
+        SpriteRaster& r = e.raster;
+        // Never read yet: made ahead for a scene still to come, kept for it (CountFromNow).
+        if (!r.premultiplied || r.surface || r.texture || r.lastRead == 0 || frame_ + 1 - r.lastRead <= kLetGoFrames || !e.sprite ||
+            !IsSvg(e.sprite->file))
+            continue;
+        SDL_FreeSurface(r.premultiplied); // a picture drawn as the raster itself keeps it
+        r.premultiplied = nullptr;
+        bytes_ -= e.bytes;
+        e.bytes = 0;
+        any = true;
+    }
+    if (any) ReturnFreedMemory(); // small rasters lie among the heap's blocks
 }
 
 void TextureCache::EndFrame() {
     ++frame_;
+    if (frame_ % 16 == 0) LetGoOfUnread();
     if (bytes_ <= kBudgetBytes) return;
     std::vector<std::pair<uint64_t, Key>> old;
     for (auto& [key, e] : textures_)

@@ -42,20 +42,25 @@ namespace cp::sdl {
 class RasterDiskCache;
 
 // A raster a frame needs: `scale` target pixels per SVG unit; `w` x `h` the pixels the sprite
-// covers when it is drawn upright and whole (0 otherwise).
+// covers when it is drawn upright and whole (0 otherwise); `shown` false for what a scene shows
+// only later (a hidden object: see Prefetch).
 struct RasterNeed {
     const SpriteInfo* sprite = nullptr;
     float scale = 0;
     int w = 0, h = 0;
+    bool shown = true;
 };
 
 // One raster of a sprite. `id` is never reused, so that drawings made from it can name it.
-// At least one of `surface` and `premultiplied` is set.
+// At least one of `surface` and `premultiplied` is set, unless the pixels were let go (every
+// picture drawn from them kept, TextureCache::EndFrame): then Premultiplied and Texture make
+// them again from the disk cache.
 struct SpriteRaster {
     SDL_Surface* surface = nullptr;       // ARGB8888, straight alpha
     SDL_Surface* premultiplied = nullptr; // ARGB8888, colour multiplied by alpha (SpriteComposer)
     SDL_Texture* texture = nullptr;       // made by TextureCache::Texture
     uint64_t id = 0;
+    uint64_t lastRead = 0; // 1 + the frame its premultiplied pixels were last asked for; 0: never yet
 };
 
 class TextureCache {
@@ -70,13 +75,16 @@ public:
     // sprite) when the file cannot be read. The pointer stays valid until EndFrame.
     SpriteRaster* Get(const SpriteInfo& sprite, float pixelsPerSpriteUnit, int drawnW = 0, int drawnH = 0);
     // Makes every raster that Get would make for these needs, in parallel, when there are at
-    // least `fewest` to make (a single one is made by Get where it is drawn).
+    // least `fewest` to make (a single one is made by Get where it is drawn). A need not shown
+    // yet whose raster the disk cache holds gets its entry without pixels: they are read when it
+    // shows (Premultiplied, Texture), not held meanwhile.
     void Prefetch(const std::vector<RasterNeed>& needs, std::size_t fewest = 2);
     // Whether Get has a raster for this need without making one (or knows the sprite fails).
     bool Serves(const RasterNeed& need);
     // The raster as a texture of the renderer (made the first time it is asked for).
     SDL_Texture* Texture(SpriteRaster& raster);
-    // The raster premultiplied (what SpriteComposer reads).
+    // The raster premultiplied (what SpriteComposer reads); made again from the disk cache when
+    // its pixels were let go.
     const SDL_Surface* Premultiplied(SpriteRaster& raster);
     // Whether new rasters are made premultiplied (for the software compositor) or straight (for
     // textures) first; the other form is made when asked for.
@@ -90,12 +98,22 @@ public:
     // while this one's renderer was being made) that this cache lacks; `early` is left empty.
     void Adopt(TextureCache& early);
 
-    // Frees textures not used for a while once the cache holds more than its budget.
+    // Frees textures not used for a while once the cache holds more than its budget. Lets go of
+    // the pixels of a raster held only premultiplied whose pixels no frame has read for
+    // kLetGoFrames (its pictures are all made and kept: the compositor holds the picture, in the
+    // form drawn, and the raster is not held a second time), when the disk cache has it.
     void EndFrame();
+    static constexpr uint64_t kLetGoFrames = 60;
     // A new scene: keeps the rasters that serve `needs` (everything it may show) and those made
     // or taken over for it this frame, and frees the rest, so that the rasters of the scenes
-    // played before do not pile up (a scene played again finds them in the disk cache).
+    // played before do not pile up (a scene played again finds them in the disk cache). Then
+    // CountFromNow.
     void KeepOnly(const std::vector<RasterNeed>& needs);
+    // The rasters held are the running scene's: those no frame has read yet (what it shows only
+    // later, a box that may open) count as read now, so that their pixels are let go if they
+    // stay unread (EndFrame) and made again from the disk cache when they show. Rasters taken
+    // over later (made ahead for the next scene) are kept until that scene's KeepOnly.
+    void CountFromNow();
     std::size_t textureCount() const { return textures_.size(); }
     // Rasters this cache has made itself, from files or the disk cache (not those it adopted).
     uint64_t made() const { return made_; }
@@ -142,8 +160,14 @@ private:
         uint64_t lastUsed = 0;
         const SpriteInfo* sprite = nullptr; // to make the raster again in its other form
         Key key;
+        int w = 0, h = 0; // its pixel size, kept while its pixels are let go
     };
+    // Makes the raster's pixels again in one form (straight or premultiplied); false when they
+    // cannot be made.
+    bool Remake(SpriteRaster& raster, bool premultiplied);
+    void LetGoOfUnread();
     struct Job;
+    bool OnDisk(const Job& job) const; // the disk cache holds the job's raster
     // The raster that serves this need, among those there are and those `pending` (a mark
     // entry stands for those); nullptr when none does, with `make` the key of the one to make.
     Entry* Serving(const SpriteInfo& sprite, float scale, int w, int h, KeyView& make, const PendingKeys* pending);

@@ -1,5 +1,5 @@
 // The yardstick for start-up: a bare SDL2 program that opens a window, presents one cleared
-// frame, says so on standard output and exits. Nothing of the game is linked in. It takes SDL's
+// frame, says so on standard output and exits (CHILLY_BARE_HOLD_MS: after so many milliseconds). Nothing of the game is linked in. It takes SDL's
 // default renderer (on a machine without a graphics driver: OpenGL drawn on the CPU); with
 // --software SDL's software renderer as SDL_CreateRenderer picks it (a texture framebuffer or the
 // window's surface); with --surface the fastest software way there is: a software renderer made
@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     }
     std::puts("first frame presented");
     std::fflush(stdout);
+    // CHILLY_BARE_HOLD_MS: the window stays that long (a memory benchmark reads its peak meanwhile).
+    if (const char* hold = std::getenv("CHILLY_BARE_HOLD_MS")) SDL_Delay(static_cast<Uint32>(std::atoi(hold)));
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_Quit();

@@ -181,6 +181,35 @@ TEST(GraphicsCheckStart, TheGamesOwnCheckAnswers) {
     fs::remove_all(dir);
 }
 
+// Which device folders hold a graphics device the check must start a driver to learn about; with
+// none it answers without one (and stays small).
+TEST(GraphicsCheckStart, KnowsAGraphicsDeviceByItsNode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> nodes;
+        bool device;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"dri_without_nodes", {"dri/by-path/"}, false},
+        {"render_node", {"dri/renderD128"}, true},
+        {"card", {"dri/card0"}, true},
+        {"nvidia", {"nvidia0"}, true},
+        {"other_devices", {"null", "tty0", "fb0"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = NoteDir(std::string("devices-") + c.name);
+        fs::create_directories(dir);
+        for (const std::string& node : c.nodes) {
+            fs::create_directories((dir / node).parent_path());
+            if (node.back() != '/') std::ofstream(dir / node).put('\n');
+        }
+        EXPECT_EQ(HasGraphicsDevice(dir), c.device);
+        fs::remove_all(dir);
+    }
+}
+
 // A window starts on the software renderer until the check has answered, and a note that says
 // "graphics processor" when the accelerated renderer turns out to draw on the CPU (or not to
 // start at all) is corrected: the window still opens and draws.

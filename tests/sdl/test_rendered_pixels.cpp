@@ -2,13 +2,17 @@
 // what the player would see of each kind of drawable, whichever way the renderer draws it
 // (composed pictures blitted or copied as textures, or triangles), in the frame that makes the
 // pictures and in the next one that reuses them.
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "tests/sdl/SdlTestSupport.h"
+
+#include <unistd.h>
 
 namespace cp::sdl::test {
 namespace {
@@ -259,6 +263,55 @@ TEST(RenderedPixels, MovingItemsBesideOneDrawnAsTrianglesLookTheSameInAKeptRende
                                                 &triangles),
               0);
     EXPECT_GT(triangles, 0);
+}
+
+// Each picture is held once: a raster whose pictures are all made lets go of its pixels once no
+// frame has read them for a while, and what a scene shows only later is not read from the disk
+// cache until it shows. Both are read again when a picture needs them, and the frames look
+// exactly as a fresh renderer's.
+TEST(RenderedPixels, PixelsLetGoAndReadAgainLookTheSame) {
+    namespace fs = std::filesystem;
+    const fs::path cache = fs::temp_directory_path() / ("cp-let-go-" + std::to_string(::getpid()));
+    fs::remove_all(cache);
+    const std::string scene = Sprite("Still", "halves", "", R"(, "scale": 2)") + ", " +
+                              Sprite("Lid", "frame", R"(, "drawMode": "sliced", "size": [3, 1.5])", R"(, "active": false, "position": [-4, 2, 0])") +
+                              ", " + Sprite("Mover", "solid", R"(, "color": [0, 0.5, 1, 1])", R"(, "position": [4, -2, 0], "scale": 0.3)");
+    std::string error;
+    {
+        auto rt = MakeScene(scene); // an earlier start, the lid shown: the disk cache holds it all
+        rt->FindAny("Lid")->SetActive(true);
+        OffscreenRenderer earlier;
+        earlier.SetRasterCacheDir(cache);
+        ASSERT_TRUE(earlier.Render(*rt, error)) << error;
+    }
+    auto rt = MakeScene(scene);
+    OffscreenRenderer kept;
+    kept.SetRasterCacheDir(cache);
+    ASSERT_TRUE(kept.Render(*rt, error)) << error; // then drawn as a window draws, the scene's rest made aside
+    std::size_t most = 0;
+    for (int i = 0; i < static_cast<int>(TextureCache::kLetGoFrames) + 40; ++i) {
+        rt->Find("Mover")->transform().SetLocalPosition({4 - 0.05f * i, -2, 0});
+        rt->Frame(1.0 / 60, {});
+        kept.renderer()->Draw(*rt);
+        if (i == 1) kept.renderer()->sceneAhead()->HandOver(); // the rest, begun the frame before, however busy the machine
+        most = std::max(most, kept.renderer()->textures().bytes());
+    }
+    EXPECT_LT(kept.renderer()->textures().bytes(), most) << "the still item's raster was let go";
+    EXPECT_FALSE(kept.renderer()->textures().SizesOf("frame").empty()) << "the hidden lid is known, to be read when it shows";
+    rt->FindAny("Lid")->SetActive(true);
+    rt->Find("Still")->transform().SetLocalEulerAngles({0, 0, 30}); // a new picture of it
+    rt->Frame(1.0 / 60, {});
+    kept.renderer()->Draw(*rt);
+    OffscreenRenderer fresh;
+    ASSERT_TRUE(fresh.Render(*rt, error)) << error;
+    int differing = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x) {
+            const SDL_Color a = kept.Pixel(x, y), b = fresh.Pixel(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
+    fs::remove_all(cache);
 }
 
 } // namespace
