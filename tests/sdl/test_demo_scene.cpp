@@ -16,6 +16,7 @@
 #include "backend/sdl/SdlApp.h"
 #include "platform/ParticleSystem.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -158,7 +159,7 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
                          Case{"while the window opens", true, Graphics::Unknown},
                          Case{"while the window opens, guessing the other form", true, Graphics::Gpu}}) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("chillypops-ahead-" + std::to_string(::getpid()));
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("chillypops-ahead-" + cp::test::RunName());
         std::filesystem::remove_all(dir);
         GraphicsNote::Write(dir, "offscreen", c.noted, "");
         auto rt = DemoAfter(0.3, 1000, 1000);

@@ -13,8 +13,9 @@ add_subdirectory(${CP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # program's getenv, as on the desktop.
 set(CP_WEB_UNIT_PRE ${CMAKE_CURRENT_LIST_DIR}/unit-pre.js)
 
-# chilly_web_unit(TARGET SOURCES... LIBS libs... [DEFINES defs...]): a test program for node, and
-# its test in CTest: every test of it in one run but the ones skipped by name (chilly_web_skip).
+# chilly_web_unit(TARGET SOURCES... LIBS libs... [DEFINES defs...]): a test program for node; each
+# of its tests is a test of CTest (web.unit.<suite>.<name>), listed by node after the link and run
+# by node, one program run each as on the desktop.
 function(chilly_web_unit target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;DEFINES")
   add_executable(${target} ${arg_SOURCES})
@@ -25,21 +26,33 @@ function(chilly_web_unit target)
   target_link_options(${target} PRIVATE "SHELL:--pre-js ${CP_WEB_UNIT_PRE}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CP_WEB_UNIT_PRE})
   chilly_web_launcher(${target})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CP_NODE};--no-experimental-fetch")
+  gtest_discover_tests(${target} TEST_PREFIX web.unit. DISCOVERY_TIMEOUT 60 PROPERTIES LABELS web)
   set_property(GLOBAL APPEND PROPERTY CP_WEB_UNITS ${target})
 endfunction()
 
-# chilly_web_skip(TARGET TEST REASON): a test (GoogleTest's name, patterns allowed) that cannot run
-# in a page's runtime, and why.
-function(chilly_web_skip target test reason)
-  set_property(GLOBAL APPEND PROPERTY CP_WEB_SKIP_${target} "${test}")
+# chilly_web_skip(TARGET TEST REASON): a test that cannot run in a page's runtime, by GoogleTest's
+# name ("*" for any characters), and why. It is listed all the same, as not run (disabled).
+function(chilly_web_skip target name reason)
+  string(REPLACE "." "\\\\." pattern "${name}")
+  string(REPLACE "*" ".*" pattern "${pattern}")
+  string(CONCAT skip
+    "foreach(test IN LISTS ${target}_TESTS) # ${reason}\n"
+    "  if(test MATCHES \"^web\\\\.unit\\\\.${pattern}$\")\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES DISABLED TRUE)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(GLOBAL APPEND_STRING PROPERTY CP_WEB_SKIPS "${skip}")
 endfunction()
 
+include(GoogleTest)
 file(GLOB_RECURSE CP_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
 list(FILTER CP_TEST_SOURCES EXCLUDE REGEX "runner_main\\.cpp$")
 chilly_web_unit(cp_tests SOURCES ${CP_TEST_SOURCES} LIBS cp_game cp_headless gtest_main gmock)
+chilly_web_skip(cp_tests "FromCharsSKIPDEMO.*" "demo")
 
 set(CP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/TestRuntime.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FixtureComponents.cpp)
 file(GLOB CP_STEADY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/steady/*.cpp)
@@ -56,15 +69,7 @@ chilly_web_unit(cp_sdl_tests SOURCES ${CP_SDL_TEST_SOURCES} ${CMAKE_CURRENT_SOUR
                 LIBS cp_game cp_sdl gtest_main SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
                 DEFINES CHILLY_GAME_EXE="${CMAKE_BINARY_DIR}/chillypops_node")
 
-# Each program's test: all of it in one node run, the skipped ones left out by GoogleTest's filter.
-get_property(units GLOBAL PROPERTY CP_WEB_UNITS)
-foreach(target ${units})
-  get_property(skipped GLOBAL PROPERTY CP_WEB_SKIP_${target})
-  set(filter "*")
-  if(skipped)
-    list(JOIN skipped ":" skipped)
-    set(filter "*-${skipped}")
-  endif()
-  add_test(NAME web.unit.${target} COMMAND ${CMAKE_BINARY_DIR}/${target} --gtest_filter=${filter})
-  set_tests_properties(web.unit.${target} PROPERTIES LABELS web)
-endforeach()
+# The skipped tests, after the listed ones (CTest reads both files in this order).
+get_property(skips GLOBAL PROPERTY CP_WEB_SKIPS)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-unit-skips.cmake "${skips}")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/web-unit-skips.cmake)
