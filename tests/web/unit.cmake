@@ -31,18 +31,20 @@ function(chilly_web_unit target)
   set_property(GLOBAL APPEND PROPERTY CP_WEB_UNITS ${target})
 endfunction()
 
-# chilly_web_skip(TARGET TEST REASON): a test that cannot run in a page's runtime, by GoogleTest's
-# name ("*" for any characters), and why. It is listed all the same, as not run (disabled).
-function(chilly_web_skip target name reason)
-  string(REPLACE "." "\\\\." pattern "${name}")
-  string(REPLACE "*" ".*" pattern "${pattern}")
-  string(CONCAT skip
-    "foreach(test IN LISTS ${target}_TESTS) # ${reason}\n"
-    "  if(test MATCHES \"^web\\\\.unit\\\\.${pattern}$\")\n"
-    "    set_tests_properties(\"\${test}\" PROPERTIES DISABLED TRUE)\n"
-    "  endif()\n"
-    "endforeach()\n")
-  set_property(GLOBAL APPEND_STRING PROPERTY CP_WEB_SKIPS "${skip}")
+# chilly_web_skip(TARGET REASON TEST...): tests that cannot run in a page's runtime, by GoogleTest's
+# names ("*" for any characters), and why. They are listed all the same, as not run (disabled).
+function(chilly_web_skip target reason)
+  foreach(name ${ARGN})
+    string(REPLACE "." "\\\\." pattern "${name}")
+    string(REPLACE "*" ".*" pattern "${pattern}")
+    string(CONCAT skip
+      "foreach(test IN LISTS ${target}_TESTS) # ${reason}\n"
+      "  if(test MATCHES \"^web\\\\.unit\\\\.${pattern}$\")\n"
+      "    set_tests_properties(\"\${test}\" PROPERTIES DISABLED TRUE)\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(GLOBAL APPEND_STRING PROPERTY CP_WEB_SKIPS "${skip}")
+  endforeach()
 endfunction()
 
 include(GoogleTest)
@@ -52,7 +54,15 @@ file(GLOB_RECURSE CP_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
 list(FILTER CP_TEST_SOURCES EXCLUDE REGEX "runner_main\\.cpp$")
 chilly_web_unit(cp_tests SOURCES ${CP_TEST_SOURCES} LIBS cp_game cp_headless gtest_main gmock)
-chilly_web_skip(cp_tests "FromCharsSKIPDEMO.*" "demo")
+# A page has one process, its own: no other copy of the game to share the settings' folder with.
+chilly_web_skip(cp_tests "the folder lock is always granted in a page (compat/FileLock.h): its files are its own"
+  SettingsTest.AWriteThatCannotGetTheFolderFromAnotherCopyFailsWithALineAndIsTriedAgain)
+chilly_web_skip(cp_tests "makes a process to have a dead one's id (fork), and tells live writers by kill(): a page has no other processes"
+  SettingsFileTest.TemporaryFilesOfEarlierWritesAreRemovedAtStart)
+chilly_web_skip(cp_tests "no writer thread in a page: each change is written as it is made"
+  SettingsTest.AFailedBackgroundWriteKeepsTheLastGoodFileAndIsTriedAgain)
+chilly_web_skip(cp_tests "node's files have no named pipes (mkfifo makes a plain file there), nor does a page"
+  Files/BadInputTest.IsReportedInOneShortLineAndTheGamePlaysOn/*NamedPipe)
 
 set(CP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/TestRuntime.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FixtureComponents.cpp)
 file(GLOB CP_STEADY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/steady/*.cpp)
@@ -68,6 +78,29 @@ file(GLOB_RECURSE CP_SDL_TEST_SOURCES CONFIGURE_DEPENDS
 chilly_web_unit(cp_sdl_tests SOURCES ${CP_SDL_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/sdl_support/headless_sdl.cpp ${CP_TEST_SUPPORT}
                 LIBS cp_game cp_sdl gtest_main SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
                 DEFINES CHILLY_GAME_EXE="${CMAKE_BINARY_DIR}/chillypops_node")
+chilly_web_skip(cp_sdl_tests "the graphics check is a child process: a page has none and draws with the software renderer"
+  Children/GraphicsCheck.* GraphicsCheckStart.*)
+chilly_web_skip(cp_sdl_tests "dates the note by its file's time, which node's files under emscripten 3.1.6 set wrong (see RasterCachePrune); a page keeps no graphics note"
+  Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/fresh Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/six_days_old
+  Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/a_graphics_processor Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/a_driver_that_broke)
+chilly_web_skip(cp_sdl_tests "sets files' times, which node's files under emscripten 3.1.6 set wrong (seconds taken for milliseconds; std::filesystem::last_write_time overflows); a page's own files (memory, IndexedDB) keep them right"
+  RasterCachePrune.KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst)
+chilly_web_skip(cp_sdl_tests "start threads of their own: a page has none (its worker pool has no workers)"
+  Workers/WorkerPoolSizes.* WorkerPoolTasks.* SurfacePool.ThreadsTakeAndGiveAtOnce)
+chilly_web_skip(cp_sdl_tests "wait for pictures made aside by worker threads: a page has none and makes them in slices, frame by frame (the web walkthroughs and the browser test play that)"
+  SceneAheadTest.TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture DemoScene.TheFirstFramesPicturesAreMadeWhileTheRendererStarts)
+chilly_web_skip(cp_sdl_tests "without worker threads large pictures are made whole, never in bands, so there are no bands to compare"
+  RasterBands.JoinWithoutASeam)
+chilly_web_skip(cp_sdl_tests "need a sound device: SDL's dummy sound driver needs a thread, and node has no browser audio"
+  SdlAudioDevice.EveryPlayGetsItsOwnVoiceBeyondTheFirstChannels SdlAudioDevice.HeldMusicWaitsWithItsVoicesUntilTheHoldIsLifted
+  SdlAudioDevice.ADeviceGoneWhileItsMusicIsHeldDecodesNothing SdlAudioDevice.StoppingAVoiceLeavesTheOthersAndAStaleVoiceStopsNothing
+  SdlAudioDevice.AMissingClipPlaysNothingAndIsReportedOnce SdlAudioDevice.SoundsThatAreNotFilesAreRefusedAtOnceAndTheOthersPlay
+  SdlAudioDevice.VoicesAskedForBeforeTheDeviceOpensSoundOnceItDoes SdlAudioDevice.OpenedAsideVoicesAskedForMeanwhileSound
+  LaterStart.OpensNoLibraryBeforeItsFirstFrame SoundKit.*)
+chilly_web_skip(cp_sdl_tests "opens SDL's libraries by file name: the browser build links them (there are no shared libraries)"
+  OpenLibrary.FillsEveryFunctionOrNamesWhatIsMissing)
+chilly_web_skip(cp_sdl_tests "a page's folders are SDL's /libsdl (the browser's store), not the XDG folders"
+  AppFoldersTest.AreTheSystemsFoldersForTheAppIdentifier AppFoldersTest.AnEmptyOrRelativeDataHomeIsIgnored)
 
 # The skipped tests, after the listed ones (CTest reads both files in this order).
 get_property(skips GLOBAL PROPERTY CP_WEB_SKIPS)
