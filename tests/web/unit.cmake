@@ -83,12 +83,12 @@ chilly_web_skip(cp_sdl_tests "the graphics check is a child process: a page has 
 chilly_web_skip(cp_sdl_tests "dates the note by its file's time, which node's files under emscripten 3.1.6 set wrong (see RasterCachePrune); a page keeps no graphics note"
   Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/fresh Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/six_days_old
   Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/a_graphics_processor Cases/GraphicsNoteAge.HoldsForTheSameVideoDriverForAWeek/a_driver_that_broke)
-chilly_web_skip(cp_sdl_tests "sets files' times, which node's files under emscripten 3.1.6 set wrong (seconds taken for milliseconds; std::filesystem::last_write_time overflows); a page's own files (memory, IndexedDB) keep them right"
+chilly_web_skip(cp_sdl_tests "sets files' times, which node's files under emscripten 3.1.6 set wrong (node is handed milliseconds where it wants seconds: a time of now reads 2038); a page's own files (memory, IndexedDB) keep them right"
   RasterCachePrune.KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst)
 chilly_web_skip(cp_sdl_tests "start threads of their own: a page has none (its worker pool has no workers)"
   Workers/WorkerPoolSizes.* WorkerPoolTasks.* SurfacePool.ThreadsTakeAndGiveAtOnce)
-chilly_web_skip(cp_sdl_tests "wait for pictures made aside by worker threads: a page has none and makes them in slices, frame by frame (the web walkthroughs and the browser test play that)"
-  SceneAheadTest.TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture DemoScene.TheFirstFramesPicturesAreMadeWhileTheRendererStarts)
+chilly_web_skip(cp_sdl_tests "waits for the next scene's pictures made by worker threads: a page has none and makes them in slices, as SceneAheadTest.WithoutWorkersTheSceneIsMadeInSlicesWhileTheRunningOneDraws checks"
+  SceneAheadTest.TheNewScenesFirstFrameAndItsHiddenPartsMakeNoPicture)
 chilly_web_skip(cp_sdl_tests "without worker threads large pictures are made whole, never in bands, so there are no bands to compare"
   RasterBands.JoinWithoutASeam)
 chilly_web_skip(cp_sdl_tests "need a sound device: SDL's dummy sound driver needs a thread, and node has no browser audio"
