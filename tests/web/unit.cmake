@@ -12,6 +12,9 @@ add_subdirectory(${CP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # The tests' own, given to each program: the settings of the run (TMPDIR among them) reach the
 # program's getenv, as on the desktop.
 set(CP_WEB_UNIT_PRE ${CMAKE_CURRENT_LIST_DIR}/unit-pre.js)
+# Linked with wasm-opt's lighter passes: -O3's take some 25 s of a core for each program, for no
+# change in how long the tests take (their code is compiled at -O3 all the same).
+set(CP_WEB_UNIT_LINK_OPT -O1 CACHE STRING "The link's optimisation of the unit-test programs")
 
 # chilly_web_unit(TARGET SOURCES... LIBS libs... [DEFINES defs...]): a test program for node; each
 # of its tests is a test of CTest (web.unit.<suite>.<name>), listed by node after the link and run
@@ -23,12 +26,11 @@ function(chilly_web_unit target)
   target_link_libraries(${target} PRIVATE ${arg_LIBS})
   target_compile_definitions(${target} PRIVATE CHILLY_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}" ${arg_DEFINES})
   chilly_web_node(${target})
-  target_link_options(${target} PRIVATE "SHELL:--pre-js ${CP_WEB_UNIT_PRE}")
+  target_link_options(${target} PRIVATE "SHELL:--pre-js ${CP_WEB_UNIT_PRE}" ${CP_WEB_UNIT_LINK_OPT})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CP_WEB_UNIT_PRE})
   chilly_web_launcher(${target})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CP_NODE};--no-experimental-fetch")
   gtest_discover_tests(${target} TEST_PREFIX web.unit. DISCOVERY_TIMEOUT 60 PROPERTIES LABELS web)
-  set_property(GLOBAL APPEND PROPERTY CP_WEB_UNITS ${target})
 endfunction()
 
 # chilly_web_skip(TARGET REASON TEST...): tests that cannot run in a page's runtime, by GoogleTest's
@@ -39,7 +41,7 @@ function(chilly_web_skip target reason)
     string(REPLACE "*" ".*" pattern "${pattern}")
     string(CONCAT skip
       "foreach(test IN LISTS ${target}_TESTS) # ${reason}\n"
-      "  if(test MATCHES \"^web\\\\.unit\\\\.${pattern}$\")\n"
+      "  if(test MATCHES \"^web\\\\.unit\\\\.${pattern}(  # GetParam\\\\(\\\\) = .*)?$\")\n"
       "    set_tests_properties(\"\${test}\" PROPERTIES DISABLED TRUE)\n"
       "  endif()\n"
       "endforeach()\n")
