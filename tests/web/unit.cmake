@@ -50,11 +50,8 @@ function(chilly_web_skip target reason)
 endfunction()
 
 include(GoogleTest)
-file(GLOB_RECURSE CP_TEST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
-list(FILTER CP_TEST_SOURCES EXCLUDE REGEX "runner_main\\.cpp$")
+include(${CMAKE_CURRENT_SOURCE_DIR}/unit-sources.cmake)
+# The runtime and the game.
 chilly_web_unit(cp_tests SOURCES ${CP_TEST_SOURCES} LIBS cp_game cp_headless gtest_main gmock)
 # A page has one process, its own: no other copy of the game to share the settings' folder with.
 chilly_web_skip(cp_tests "the folder lock is always granted in a page (compat/FileLock.h): its files are its own"
@@ -66,17 +63,14 @@ chilly_web_skip(cp_tests "no writer thread in a page: each change is written as 
 chilly_web_skip(cp_tests "node's files have no named pipes (mkfifo makes a plain file there), nor does a page"
   Files/BadInputTest.IsReportedInOneShortLineAndTheGamePlaysOn/*NamedPipe)
 
+# The steady frames: programs of their own, since they count every operator new.
 set(CP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/TestRuntime.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FixtureComponents.cpp)
-file(GLOB CP_STEADY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/steady/*.cpp)
 chilly_web_unit(cp_steady_tests SOURCES ${CP_STEADY_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/steady/support/HeapCount.cpp
                 ${CP_TEST_SUPPORT} LIBS cp_game gtest_main)
-file(GLOB CP_STEADY_DRAWN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/steady/drawn/*.cpp)
 chilly_web_unit(cp_steady_drawn_tests SOURCES ${CP_STEADY_DRAWN_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/steady/support/HeapCount.cpp
                 ${CP_TEST_SUPPORT} LIBS cp_game cp_sdl gtest_main)
 
-file(GLOB_RECURSE CP_SDL_TEST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/sdl/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/content/*.cpp)
+# The front end over SDL (its off-screen video driver) and the content kit.
 chilly_web_unit(cp_sdl_tests SOURCES ${CP_SDL_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/sdl_support/headless_sdl.cpp ${CP_TEST_SUPPORT}
                 LIBS cp_game cp_sdl gtest_main SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer SDL2_ttf::SDL2_ttf
                 DEFINES CHILLY_GAME_EXE="${CMAKE_BINARY_DIR}/chillypops_node")
