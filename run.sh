@@ -3,8 +3,8 @@
 #   ./run.sh play [game options]   install what is missing, build the game (only the game), start it
 #   ./run.sh test                  install what is missing, build, run every test (also under
 #                                  AddressSanitizer and UndefinedBehaviorSanitizer), then the
-#                                  fuzz targets for a short while each, then the walkthroughs on
-#                                  the browser build under node
+#                                  fuzz targets for a short while each, then the walkthroughs and
+#                                  unit tests on the browser build under node
 #   ./run.sh web                   install what is missing, build the game for the browser (the SDL
 #                                  libraries once, kept in ~/.cache/chillypops), serve it on
 #                                  127.0.0.1 (docs/WEB.md)
@@ -25,8 +25,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-# The browser build's: the compiler, and what unpacks the SDL libraries' Debian sources.
-WEB_PACKAGES=(emscripten dpkg-dev)
+# The browser build's: the compiler, what unpacks the SDL libraries' Debian sources, and
+# GoogleTest's source (built into the browser build for its unit tests).
+WEB_PACKAGES=(emscripten dpkg-dev googletest)
 
 install_missing() { # [packages...] (default: PACKAGES)
   local missing=() wanted=("$@")

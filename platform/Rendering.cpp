@@ -57,7 +57,14 @@ void SpriteRenderer::Awake() {
     if (!sprite_.empty()) spriteInfo(); // a missing sprite is reported when its scene loads
 }
 
-void SpriteRenderer::SetSprite(const std::string& resourcePath) { SetSpritePath(resourcePath); }
+// An animation's sprite track sets its key's sprite in every frame: the same name changes nothing
+// and copies nothing (a name longer than the string's own buffer would take the heap each time).
+void SpriteRenderer::SetSprite(const std::string& resourcePath) {
+    if (resourcePath == sprite_) return;
+    sprite_ = resourcePath; // into the storage the name had, where it fits
+    info_ = nullptr;
+    infoAsked_ = false;
+}
 
 void SpriteRenderer::SetSpritePath(std::string path) {
     sprite_ = std::move(path);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/Settings.h"
+#include "support/RunName.h"
 
 namespace fs = std::filesystem;
 using namespace cp;
@@ -158,7 +161,7 @@ const BadInput kCases[] = {
          fs::create_directories(f.data);
          fs::create_symlink("settings.json", SettingsFile(f));
      },
-     {"settings.json", "symbolic links", "new values are not saved"}},
+     {"settings.json", std::strerror(ELOOP), "new values are not saved"}},
 
     // Scene files: the menu is running when the broken selection scene is asked for.
     {"SceneNumberTooLargeForADouble",
@@ -224,7 +227,7 @@ const BadInput kCases[] = {
     // Names in scenes that cannot be files, or would be files outside the content folder.
     {"ClipNameLongerThanAFileNameMay",
      [](const Folders& f) { Edit(f.content / "scenes" / "0-menu.json", "\"clip\": \"music-loop\"", "\"clip\": \"" + Repeat("m", 300) + "\""); },
-     {"sound \"mmmm", "File name too long"}},
+     {"sound \"mmmm", std::strerror(ENAMETOOLONG)}},
     {"ClipNameLeavesTheContentFolder",
      [](const Folders& f) {
          Edit(f.content / "scenes" / "1-selection.json", "\"objects\": [",
@@ -259,7 +262,7 @@ const BadInput kCases[] = {
          fs::remove(f.content / "sounds" / "music-loop.ogg");
          fs::create_symlink("music-loop.ogg", f.content / "sounds" / "music-loop.ogg");
      },
-     {"sound \"music-loop\"", "Too many levels of symbolic links"}},
+     {"sound \"music-loop\"", std::strerror(ELOOP)}},
     {"SoundIsALinkToADevice",
      [](const Folders& f) {
          fs::remove(f.content / "sounds" / "music-loop.ogg");
@@ -283,7 +286,7 @@ const BadInput kCases[] = {
          fs::remove(f.content / "sprites" / "Menu" / "background.svg");
          fs::create_symlink("background.svg", f.content / "sprites" / "Menu" / "background.svg");
      },
-     {"background.svg", "Too many levels of symbolic links"}},
+     {"background.svg", std::strerror(ELOOP)}},
 
     // Animation clips.
     {"ClipNumberTooLarge",
@@ -356,7 +359,7 @@ class BadInputTest : public ::testing::TestWithParam<BadInput> {
 protected:
     void SetUp() override {
         std::string name = GetParam().name;
-        root = fs::temp_directory_path() / ("cp-bad-input-" + std::to_string(::getpid()) + "-" + name);
+        root = fs::temp_directory_path() / ("cp-bad-input-" + cp::test::RunName() + "-" + name);
         fs::remove_all(root);
         folders = {root / "content", root / "data"};
         fs::create_directories(root);
@@ -441,7 +444,7 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("cp-settings-writes-" + std::to_string(::getpid()) + "-" +
+              ("cp-settings-writes-" + cp::test::RunName() + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);

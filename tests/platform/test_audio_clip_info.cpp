@@ -1,4 +1,5 @@
 #include "platform/AudioClipInfo.h"
+#include "support/RunName.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::temp_directory_path() / ("cp-clips-" + std::to_string(::getpid()) + "-" + name);
+        dir = fs::temp_directory_path() / ("cp-clips-" + cp::test::RunName() + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -24,6 +24,10 @@ const char* const kTexts[] = {
     "1e39", "-1e39", "1e309", "-1e400",
 };
 
+// libc++ 13 (the browser build's) has no floating-point std::from_chars to compare with: there the
+// comparisons are skipped, and run on the desktop.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+constexpr bool kStandardFloats = true;
 template <class T> void ExpectSameAsStandard(const std::string& text) {
     SCOPED_TRACE(text);
     const char* b = text.data();
@@ -36,12 +40,18 @@ template <class T> void ExpectSameAsStandard(const std::string& text) {
     if (std::isnan(standard)) EXPECT_TRUE(std::isnan(mine));
     else EXPECT_EQ(std::memcmp(&mine, &standard, sizeof(T)), 0) << mine << " vs " << standard; // -0 too
 }
+#else
+constexpr bool kStandardFloats = false;
+template <class T> void ExpectSameAsStandard(const std::string&) {}
+#endif
 
 TEST(FromChars, OlderLibrariesReadFloatsAsTheStandardDoes) {
+    if (!kStandardFloats) GTEST_SKIP() << "this library has no floating-point std::from_chars to compare with";
     for (const char* text : kTexts) ExpectSameAsStandard<float>(text);
 }
 
 TEST(FromChars, OlderLibrariesReadDoublesAsTheStandardDoes) {
+    if (!kStandardFloats) GTEST_SKIP() << "this library has no floating-point std::from_chars to compare with";
     for (const char* text : kTexts) ExpectSameAsStandard<double>(text);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ScenePreparer.h"
 #include "platform/SpriteInfo.h"
 #include "support/TestRuntime.h"
+#include "support/RunName.h"
 
 using namespace cp;
 namespace fs = std::filesystem;
@@ -147,7 +148,7 @@ TEST(SceneSwap, AskingAgainChangesNothingAndAnotherSceneTakesItsPlace) {
 
 TEST(SceneSwap, ABrokenOrMissingSceneIsReportedAndTheRunningOneStays) {
     // The fixture content and one scene whose animation calls a method its object lacks.
-    const fs::path content = fs::temp_directory_path() / ("chillypops-swap-" + std::to_string(::getpid()));
+    const fs::path content = fs::temp_directory_path() / ("chillypops-swap-" + cp::test::RunName());
     fs::remove_all(content);
     fs::copy(test::FixtureContent(), content, fs::copy_options::recursive);
     std::ofstream(content / "scenes" / "4-event.json")

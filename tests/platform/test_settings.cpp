@@ -1,10 +1,13 @@
 #include "platform/Settings.h"
 
 #include "platform/Log.h"
+#include "support/RunName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -51,7 +54,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::temp_directory_path() / ("cp-settings-" + std::to_string(::getpid()) + "-" + name);
+        dir = fs::temp_directory_path() / ("cp-settings-" + cp::test::RunName() + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "settings.json";
@@ -404,7 +407,7 @@ TEST_F(SettingsTest, ALinkThatLeadsNowhereIsReportedAndLeftAlone) {
     cp::Settings settings(file);
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_NE(Warnings()[0].find(file.string()), std::string::npos) << Warnings()[0];
-    EXPECT_NE(Warnings()[0].find("symbolic links"), std::string::npos) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find(std::strerror(ELOOP)), std::string::npos) << Warnings()[0];
     EXPECT_FALSE(settings.SetInt("lock", 1));
     EXPECT_EQ(settings.GetInt("lock"), 1) << "kept in memory";
     EXPECT_TRUE(fs::is_symlink(file));

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "support/TestRuntime.h"
+#include "support/RunName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        root = fs::temp_directory_path() / ("cp-sprites-" + std::to_string(::getpid()) + "-" + name);
+        root = fs::temp_directory_path() / ("cp-sprites-" + cp::test::RunName() + "-" + name);
         fs::remove_all(root);
         sprites = root / "sprites";
         fs::create_directories(sprites / "Mixing");

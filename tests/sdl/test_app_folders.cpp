@@ -17,6 +17,7 @@
 #include "backend/sdl/SdlLog.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -32,7 +33,7 @@ protected:
         else ::unsetenv(name);
     }
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("chillypops-folders-" + std::to_string(::getpid()));
+        root_ = fs::temp_directory_path() / ("chillypops-folders-" + cp::test::RunName());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }

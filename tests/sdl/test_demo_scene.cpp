@@ -13,9 +13,12 @@
 #include "backend/sdl/GraphicsProbe.h"
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "backend/sdl/SdlApp.h"
+#include "platform/compat/Threads.h"
 #include "platform/ParticleSystem.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -158,7 +161,7 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
                          Case{"while the window opens", true, Graphics::Unknown},
                          Case{"while the window opens, guessing the other form", true, Graphics::Gpu}}) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("chillypops-ahead-" + std::to_string(::getpid()));
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("chillypops-ahead-" + cp::test::RunName());
         std::filesystem::remove_all(dir);
         GraphicsNote::Write(dir, "offscreen", c.noted, "");
         auto rt = DemoAfter(0.3, 1000, 1000);
@@ -171,6 +174,10 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
         ASSERT_TRUE(app.OpenWindow(error)) << error;
         if (!c.beforeTheWindow) app.Attach(*rt);
         ASSERT_TRUE(app.StartRenderer(rt.get(), error)) << error;
+        // Without threads (the browser build) the rest is made in slices, one before each frame, as
+        // a page's frame does.
+        const auto ahead = app.renderer()->sceneAhead();
+        if (!compat::kThreads) ahead->SetSliced(true);
         // Most of the demo's pieces are small on this window: the first frames show the large
         // ones, and the small ones all come while the next frames are drawn, as an off-screen
         // start (which makes everything first) draws them.
@@ -183,6 +190,7 @@ TEST(DemoScene, TheFirstFramesPicturesAreMadeWhileTheRendererStarts) {
         EXPECT_GT(firstSprites, 0) << "the large pieces";
         EXPECT_GT(app.renderer()->stats().skipped, 3) << "no small piece made in the first frame";
         for (int frame = 0; frame < 1000 && app.renderer()->holdingSmallOnes(); ++frame) {
+            if (!compat::kThreads) ahead->Step();
             app.Render(*rt);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

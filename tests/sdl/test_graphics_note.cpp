@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlApp.h"
 #include "backend/sdl/Renderer.h"
 #include "platform/Log.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path NoteDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("chillypops-graphics-note-" + name + "-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("chillypops-graphics-note-" + name + "-" + cp::test::RunName());
     fs::remove_all(dir);
     return dir;
 }

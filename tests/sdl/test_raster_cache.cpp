@@ -18,6 +18,7 @@
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -33,7 +34,7 @@ struct Folder {
 
 Folder TempFolder(const std::string& name) {
     Folder f;
-    f.root = fs::temp_directory_path() / ("cp-raster-cache-" + name + "-" + std::to_string(::getpid()));
+    f.root = fs::temp_directory_path() / ("cp-raster-cache-" + name + "-" + cp::test::RunName());
     fs::remove_all(f.root);
     fs::create_directories(f.root);
     f.cache = f.root / "raster";

@@ -20,6 +20,7 @@
 #include "backend/sdl/TextureCache.h"
 #include "platform/SpriteInfo.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -233,7 +234,7 @@ TEST(DrawnSizeRasters, TheFirstIsMadeAtTheDrawnSizeLaterSizesAsBuckets) {
 // loads it from disk; drawn texel for texel, the frame shows the raster's own pixels.
 TEST(DrawnSizeRasters, AreMadeAheadKeptOnDiskAndDrawnTexelForTexel) {
     SetLogEcho(false);
-    const fs::path dir = fs::temp_directory_path() / ("cp-drawn-size-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("cp-drawn-size-" + cp::test::RunName());
     fs::remove_all(dir);
     const std::string scene = R"({ "name": "Bg", "components": [ { "type": "SpriteRenderer", "sprite": "Menu/background" } ] },
                                   { "name": "Star", "position": [3, 2, 0], "components": [ { "type": "SpriteRenderer", "sprite": "Shared/star" } ] })";

@@ -16,6 +16,7 @@
 #include "backend/sdl/Renderer.h"
 #include "backend/sdl/SceneAhead.h"
 #include "platform/DrawList.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -29,7 +30,7 @@ protected:
         static const bool registered = (RegisterPlatformComponents(), true);
         (void)registered;
         SetLogEcho(false);
-        content = fs::temp_directory_path() / ("chillypops-ahead-" + std::to_string(::getpid()));
+        content = fs::temp_directory_path() / ("chillypops-ahead-" + cp::test::RunName());
         fs::remove_all(content);
         fs::create_directories(content / "scenes");
         fs::copy(FixtureContent() / "sprites", content / "sprites", fs::copy_options::recursive);

@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "backend/sdl/SdlAudioDevice.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -87,7 +91,7 @@ TEST(SdlAudioDevice, SoundsThatAreNotFilesAreRefusedAtOnceAndTheOthersPlay) {
     SetLogEcho(false);
     ClearLog();
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("cp-odd-sounds-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("cp-odd-sounds-" + cp::test::RunName());
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(Sounds() / "click.ogg", dir / "click.ogg");
@@ -100,8 +104,8 @@ TEST(SdlAudioDevice, SoundsThatAreNotFilesAreRefusedAtOnceAndTheOthersPlay) {
     const Case cases[] = {
         {"pipe", "a named pipe"},
         {"zero", "a device"},
-        {"loop", "Too many levels of symbolic links"},
-        {std::string(300, 'm'), "File name too long"},
+        {"loop", std::strerror(ELOOP)},
+        {std::string(300, 'm'), std::strerror(ENAMETOOLONG)},
         {"../sounds/click", "'..'"},
         {"/etc/passwd", "absolute path"},
     };

@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlLibraries.h"
 #include "game/GameComponents.h"
 #include "tests/sdl/SdlTestSupport.h"
+#include "support/RunName.h"
 
 namespace cp::sdl::test {
 namespace {
@@ -153,7 +154,7 @@ TEST(LaterStart, OpensNoLibraryBeforeItsFirstFrame) {
     SetLogEcho(false);
     static const bool registered = (RegisterPlatformComponents(), RegisterGameComponents(), true);
     (void)registered;
-    const fs::path cache = fs::temp_directory_path() / ("chillypops-libs-start-" + std::to_string(getpid()));
+    const fs::path cache = fs::temp_directory_path() / ("chillypops-libs-start-" + cp::test::RunName());
     fs::remove_all(cache);
     for (const bool later : {false, true}) {
         SCOPED_TRACE(later ? "later start" : "first start");

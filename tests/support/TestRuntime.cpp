@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
 #include "support/FixtureComponents.h"
+#include "support/RunName.h"
 
 namespace cp::test {
 
@@ -16,7 +17,7 @@ std::filesystem::path FixtureContent() { return std::filesystem::path(CHILLY_TES
 
 TestRuntime::TestRuntime(std::filesystem::path content, double fps) : dt_(1.0 / fps) {
     static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() / ("chillypops-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    dir_ = std::filesystem::temp_directory_path() / ("chillypops-test-" + cp::test::RunName() + "-" + std::to_string(++counter));
     std::filesystem::remove_all(dir_);
     RegisterPlatformComponents();
     RegisterGameComponents();
