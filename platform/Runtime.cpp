@@ -21,6 +21,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/ScenePreparer.h"
 #include "platform/Settings.h"
+#include "platform/SmallBlocks.h"
 #include "platform/SpriteInfo.h"
 #include "platform/Tween.h"
 
@@ -425,6 +426,36 @@ void Runtime::SwapInScene(const SceneData* data, std::vector<std::shared_ptr<Sce
     sceneIndex_ = buildIndex;
     ++scenesLoaded_;
     for (SceneObject* r : roots) AwakeTree(*r);
+    PrepareSteadyFrames();
+}
+
+// What the scene's frames keep and reuse is made as it starts, with room to spare: a frame in
+// which the child's press starts a sequence or a hint adds a component to an object asks the heap
+// for nothing, even the first time.
+void Runtime::PrepareSteadyFrames() {
+    blocks::Stock();
+    KeepRoomForLogLines();
+    const std::size_t live = Live().size();
+    const std::size_t room = live + live / 2 + 64;
+    live_.reserve(room);
+    componentScratch_.Reserve(4, room);
+    heldComponentScratch_.Reserve(2, room);
+    std::size_t objects = 0;
+    ForEachObject([&](SceneObject& o) {
+        ++objects;
+        o.components_.reserve(o.components_.size() + 2);
+    }, false);
+    objectScratch_.Reserve(4, objects + objects / 2 + 64);
+    // Every kind's list, with room for a few: a kind first asked for in play (the effect a hint
+    // adds) finds its list made.
+    constexpr std::size_t kKindSlots = 256;
+    if (kindLists_.size() < kKindSlots) kindLists_.resize(kKindSlots);
+    for (auto& entry : kindLists_) {
+        if (!entry) entry = std::make_unique<KindListEntry>();
+        entry->items.reserve(entry->items.size() + 8);
+    }
+    sequences_.reserve(sequences_.size() + 64);
+    invokes_.reserve(invokes_.size() + 32);
 }
 
 void Runtime::AwakeTree(SceneObject& root) {
