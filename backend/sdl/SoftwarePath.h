@@ -72,6 +72,12 @@ public:
     void InvalidateTarget() { diff_.Forget(); }
     PictureCache& pictures() { return pictures_; }
     const PictureCache& pictures() const { return pictures_; }
+    // Room made as a scene starts, for its steady frames: compositions up to `side` pixels a
+    // side, frames of up to `items` drawn items.
+    void ReserveForScene(int side, std::size_t items) {
+        composer_.ReserveSides(side);
+        diff_.Reserve(items);
+    }
 
     // With `pool` (any thread) the surface and run list come from gone pictures; with
     // PictureOut::KeptOrScratch and no kept surface that fits, the picture is the composer's

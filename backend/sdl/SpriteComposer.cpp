@@ -201,7 +201,9 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     Box(patches, m, bx0, by0, bx1, by1);
     const int w = bx1 - bx0, h = by1 - by0;
     if (w <= 0 || h <= 0) return {};
-    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+    const std::size_t area = static_cast<std::size_t>(w) * h;
+    if (area > pixels_.capacity()) pixels_.reserve(std::max(area, pixels_.capacity() + pixels_.capacity() / 2));
+    pixels_.assign(area, 0);
     const float ta = tint.a / 255.0f;
     const Tint t{Weight(tint.r / 255.0f * ta), Weight(tint.g / 255.0f * ta), Weight(tint.b / 255.0f * ta), Weight(ta)};
     const Texels src{static_cast<const Uint8*>(source->pixels), source->pitch, source->w, source->h};
@@ -221,6 +223,12 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         });
     }
     return Output(trimmed, w, bx0, by0, pool, to, roomAtLeast);
+}
+
+void SpriteComposer::ReserveSides(int side) {
+    const auto n = static_cast<std::size_t>(std::max(side, 0));
+    for (auto* v : {&ix_, &iy_, &rowFirst_, &rowLast_}) v->reserve(n);
+    for (auto* v : {&fx_, &fy_}) v->reserve(n);
 }
 
 bool SpriteComposer::Trim(int w, int h, Trimmed& t) {
