@@ -48,10 +48,16 @@ void ForRows(int y0, int y1, int rowPixels, const F& f) {
         if (y1 > y0) f(y0, y1);
         return;
     }
-    const int band = (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n);
-    pool.ForEach(n, [&](std::size_t i) {
-        const int from = y0 + static_cast<int>(i) * band, to = std::min(y1, from + band);
-        if (from < to) f(from, to);
+    // The bands handed over as one pointer, which std::function holds in place (a lambda
+    // holding more would be copied to the heap at every call).
+    struct Bands {
+        int y0, y1, band;
+        const F* f;
+    };
+    const Bands bands{y0, y1, (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n), &f};
+    pool.ForEach(n, [b = &bands](std::size_t i) {
+        const int from = b->y0 + static_cast<int>(i) * b->band, to = std::min(b->y1, from + b->band);
+        if (from < to) (*b->f)(from, to);
     });
 }
 

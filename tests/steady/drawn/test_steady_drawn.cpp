@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/Tween.h"
@@ -129,6 +131,37 @@ TEST_F(OpaqueDrawnScene, AKeptRendererDrawsWhatAFreshOneDraws) {
             differing += a.r != b.r || a.g != b.g || a.b != b.b;
         }
     EXPECT_EQ(differing, 0);
+}
+
+// The game's main menu drawn as a window without a graphics processor draws it, as the child who
+// does nothing leaves it: after its first two seconds (and its pictures made aside handed over),
+// the five seconds in which the title comes in and the Play button starts to swing ask the heap
+// for nothing, as the scenes benchmark measures them. (Later a picture drawn as its raster is
+// or a stage's picture at a new size still takes a surface or a run list: see
+// docs/PERFORMANCE.md.)
+TEST(DrawnGameScene, TheMainMenuAsksTheHeapForNothing) {
+    ASSERT_TRUE(kCounting);
+    test::TestRuntime t{std::filesystem::path(CHILLY_TEST_DIR) / ".." / "content", 60};
+    ASSERT_TRUE(t->LoadSceneNow(0));
+    sdl::OffscreenRenderer drawn;
+    std::string error;
+    t.Frames(1);
+    ASSERT_TRUE(drawn.Render(t.rt(), error)) << error; // the first frame as a start draws it
+    sdl::Renderer& renderer = *drawn.renderer();
+    for (int i = 1; i < 120 || (!renderer.sceneAhead()->Ready() && i < 1200); ++i) {
+        t.Frames(1);
+        renderer.Draw(t.rt());
+    }
+    const long long before = test::HeapBlocks();
+    int pictures = 0;
+    for (int i = 0; i < 300; ++i) {
+        t.Frames(1);
+        renderer.Draw(t.rt());
+        pictures += renderer.stats().pictures;
+    }
+    EXPECT_EQ(test::HeapBlocks() - before, 0);
+    EXPECT_EQ(t->sceneIndex(), 0);
+    EXPECT_GT(pictures, 300) << "it was drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Particles, BusyDrawnScene, ::testing::Values(true, false),
