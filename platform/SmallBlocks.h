@@ -22,6 +22,7 @@ std::size_t FreeBlocks();
 
 // An allocator for std::allocate_shared and the containers of what comes and goes in play.
 template <class T> struct Allocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned as operator new aligns");
     using value_type = T;
     Allocator() noexcept = default;
     template <class U> Allocator(const Allocator<U>&) noexcept {}

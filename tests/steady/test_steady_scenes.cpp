@@ -34,8 +34,8 @@ TEST_P(SteadyScene, AsksTheHeapForNothing) {
     const int frames = static_cast<int>(kSteadySeconds * 60);
     for (int i = 0; i < frames; ++i) {
         t.Frames(1);
-        if (i % 15 == 0)
-            if (const SceneObject* hand = t->Find(IdleHint::kHand)) handShown = handShown || hand->activeInHierarchy();
+        const SceneObject* hand = i % 15 == 0 ? t->Find(IdleHint::kHand) : nullptr;
+        if (hand && hand->activeInHierarchy()) handShown = true;
     }
     EXPECT_EQ(test::HeapBlocks() - before, 0) << "scene " << index;
     // It was the same scene all along, and it did what it does while nobody touches it.
@@ -45,7 +45,9 @@ TEST_P(SteadyScene, AsksTheHeapForNothing) {
         ASSERT_NE(play, nullptr);
         EXPECT_NE(play->GetComponent<ButtonEffect>(), nullptr) << "the Play button swings";
     }
-    if (GetParam() >= Scene::Milking && GetParam() <= Scene::TruckLoading) EXPECT_TRUE(handShown) << "the idle hand came";
+    if (GetParam() >= Scene::Milking && GetParam() <= Scene::TruckLoading) {
+        EXPECT_TRUE(handShown) << "the idle hand came";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, SteadyScene,
