@@ -222,16 +222,26 @@ std::size_t DrawListBuilder::AddParticles(Runtime& rt, SceneObject& o, ParticleS
     const SpriteInfo* info = rt.sprites().Find(ps.sprite);
     // Particles keep their sprite's shape; their size is their height.
     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
-    if (everything) { // one particle at its largest, whether any is alive or not
-        const float size = ps.startSize * (1 + ps.sizeJitter) * std::max(1.0f, ps.endSizeScale);
-        DrawItem& d = Add(list_.world);
-        d.sprite = ps.sprite;
-        d.info = info;
-        d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
-        d.size = {size * aspect, size};
-        d.shown = false; // the live ones follow, as a frame drawn now shows them
-        d.sortingOrder = ps.sortingOrder;
-        d.order = order++;
+    if (everything) {
+        // One particle at its largest, whether any is alive or not, and smaller ones down to its
+        // smallest, a third smaller each: a picture serves sizes down to about half its own
+        // (rounded to its size steps), so a particle that shrinks or starts small finds its
+        // picture made with the scene.
+        constexpr int kMostSizes = 12;
+        const float largest = ps.startSize * (1 + ps.sizeJitter) * std::max(1.0f, ps.endSizeScale);
+        const float smallest = ps.startSize * std::max(0.0f, 1 - ps.sizeJitter) * std::clamp(ps.endSizeScale, 0.0f, 1.0f);
+        float size = largest;
+        for (int k = 0; k < kMostSizes; ++k, size /= 1.5f) {
+            DrawItem& d = Add(list_.world);
+            d.sprite = ps.sprite;
+            d.info = info;
+            d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
+            d.size = {size * aspect, size};
+            d.shown = false; // the live ones follow, as a frame drawn now shows them
+            d.sortingOrder = ps.sortingOrder;
+            d.order = order++;
+            if (!(size > smallest)) break;
+        }
         more = static_cast<std::size_t>(std::max(0, ps.mostAlive() - 1));
         if (!ps.enabled() || !o.activeInHierarchy()) return more;
     }
