@@ -85,7 +85,8 @@ void FrameDiff::End(const FrameGround& ground, bool kept) {
     last_ = ground;
 }
 
-void FrameDiff::Reserve(std::size_t items) {
+void FrameDiff::Reserve(std::size_t items, std::size_t scratchPixels) {
+    pixels_.reserve(scratchPixels);
     commands_.reserve(items);
     lastCommands_.reserve(items);
     changed_.reserve(2 * items);

@@ -153,7 +153,7 @@ void Renderer::ReserveForScene(const DrawList& list, int w, int h) {
     const std::size_t items = 2 * (list.world.size() + list.ui.size()) + 64;
     needs_.reserve(items);
     textNeeds_.reserve(std::max<std::size_t>(textNeeds_.size() * 2, 16));
-    softwarePath_.ReserveForScene(2 * std::max(w, h), items);
+    softwarePath_.ReserveForScene(w, h, items);
 }
 
 void Renderer::DrawThroughRenderer(const SDL_Rect& view, SDL_Color bg, const DrawList& list, const ViewMapping& worldView,

@@ -231,7 +231,8 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     return Output(trimmed, w, bx0, by0, pool, to, roomAtLeast);
 }
 
-void SpriteComposer::ReserveSides(int side) {
+void SpriteComposer::Reserve(int side, std::size_t pixels) {
+    pixels_.reserve(pixels);
     const auto n = static_cast<std::size_t>(std::max(side, 0));
     for (auto* v : {&ix_, &iy_, &rowFirst_, &rowLast_}) v->reserve(n);
     for (auto* v : {&fx_, &fy_}) v->reserve(n);

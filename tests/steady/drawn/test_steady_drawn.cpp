@@ -133,16 +133,18 @@ TEST_F(OpaqueDrawnScene, AKeptRendererDrawsWhatAFreshOneDraws) {
     EXPECT_EQ(differing, 0);
 }
 
-// The game's main menu drawn as a window without a graphics processor draws it, as the child who
-// does nothing leaves it: after its first two seconds (and its pictures made aside handed over),
-// the five seconds in which the title comes in and the Play button starts to swing ask the heap
-// for nothing, as the scenes benchmark measures them. (Later a picture drawn as its raster is
-// or a stage's picture at a new size still takes a surface or a run list: see
-// docs/PERFORMANCE.md.)
-TEST(DrawnGameScene, TheMainMenuAsksTheHeapForNothing) {
+// The game's main menu and its product choice drawn as a window without a graphics processor
+// draws them, as the child who does nothing leaves them: after the first two seconds (and the
+// pictures made aside handed over), the five seconds in which the title comes in, the Play
+// button starts to swing and the choice's sparkles and snowflakes come and go ask the heap for
+// nothing, as the scenes benchmark measures them. (The stages still make a picture's surface or
+// run list at a size no gone picture left: see docs/PERFORMANCE.md.)
+struct DrawnGameScene : ::testing::TestWithParam<int> {};
+
+TEST_P(DrawnGameScene, AsksTheHeapForNothing) {
     ASSERT_TRUE(kCounting);
     test::TestRuntime t{std::filesystem::path(CHILLY_TEST_DIR) / ".." / "content", 60};
-    ASSERT_TRUE(t->LoadSceneNow(0));
+    ASSERT_TRUE(t->LoadSceneNow(GetParam()));
     sdl::OffscreenRenderer drawn;
     std::string error;
     t.Frames(1);
@@ -160,9 +162,12 @@ TEST(DrawnGameScene, TheMainMenuAsksTheHeapForNothing) {
         pictures += renderer.stats().pictures;
     }
     EXPECT_EQ(test::HeapBlocks() - before, 0);
-    EXPECT_EQ(t->sceneIndex(), 0);
+    EXPECT_EQ(t->sceneIndex(), GetParam());
     EXPECT_GT(pictures, 300) << "it was drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuAndChoice, DrawnGameScene, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "MainMenu" : "Selection"; });
 
 INSTANTIATE_TEST_SUITE_P(Particles, BusyDrawnScene, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Fading" : "Opaque"; });
