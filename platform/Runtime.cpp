@@ -88,6 +88,14 @@ void Runtime::Frame(double dt, const InputState& input) {
     time_ += dt;
     deltaTime_ = static_cast<float>(dt);
     input_.BeginFrame(input);
+    PlayFrame();
+    sceneChange_->Step();
+}
+
+void Runtime::PlayFrame() {
+    // What this frame adds (a press's effect, a hint's arrow) comes from kept blocks; a new scene,
+    // changed to after it, from the heap.
+    const blocks::PlayScope inPlay;
     StartNewComponents();
     RouteBackKey(*this);
     // While a full-screen advert is open the pointer is the advert's; the scene gets none of it.
@@ -104,7 +112,6 @@ void Runtime::Frame(double dt, const InputState& input) {
     Particles::StepAll(*this, deltaTime_);
     Physics2D::StepTriggers(*this);
     Purge();
-    sceneChange_->Step();
 }
 
 void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace cp::blocks {
 namespace {
@@ -90,6 +91,14 @@ void Stock() {
         for (std::size_t i = 0; i < missing; ++i) Give(::operator new(ClassBytes(c)), ClassBytes(c));
     }
 }
+
+namespace {
+thread_local bool tInPlay = false;
+}
+
+bool InPlay() { return tInPlay; }
+PlayScope::PlayScope() : was_(std::exchange(tInPlay, true)) {}
+PlayScope::~PlayScope() { tInPlay = was_; }
 
 std::size_t FreeBlocks() {
     Held held;
