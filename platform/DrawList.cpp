@@ -1,6 +1,7 @@
 #include "platform/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Ads.h"
 #include "platform/Language.h"
@@ -215,6 +216,50 @@ void DrawListBuilder::AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, 
     d.sortingOrder = r.sortingOrder;
     d.depth = d.world.translation().z;
     d.order = order++;
+    if (everything) AddPoppingIn(o, order);
+}
+
+// A sprite scaled to nothing (its object or one above it), to pop in later by growing to its
+// size: listed as it shows at its full size and a little past it (an overshooting ease) and
+// smaller ones down to a thirtieth of that, a third smaller each, hidden, so that the window
+// makes the pictures of its growth with the scene rather than one at every step in play.
+void DrawListBuilder::AddPoppingIn(SceneObject& o, long long& order) {
+    constexpr float kNothing = 1e-4f, kPast = 1.25f;
+    constexpr int kSizes = 10;
+    constexpr int kDeepest = 32;
+    const Transform* chain[kDeepest];
+    int depth = 0;
+    bool nothing = false;
+    for (const Transform* t = &o.transform(); t && depth < kDeepest; t = t->parent()) {
+        chain[depth++] = t;
+        const Vec3 s = t->localScale();
+        nothing = nothing || std::fabs(s.x) < kNothing || std::fabs(s.y) < kNothing;
+    }
+    if (!nothing) return;
+    Mat4 full; // its world transform with every scale of nothing made a whole one
+    for (int i = depth - 1; i >= 0; --i) {
+        Vec3 s = chain[i]->localScale();
+        if (std::fabs(s.x) < kNothing || std::fabs(s.y) < kNothing) s = {1, 1, 1};
+        full = full * Mat4::TRS(chain[i]->localPosition(), chain[i]->localRotation(), s);
+    }
+    const std::size_t at = list_.world.size() - 1; // the item just listed (Add may move it)
+    float f = kPast;
+    for (int k = 0; k < kSizes; ++k, f /= 1.5f) {
+        DrawItem& d = Add(list_.world);
+        const DrawItem& item = list_.world[at];
+        d.sprite = item.sprite;
+        d.info = item.info;
+        d.world = full * Mat4::TRS({0, 0, 0}, Quat{}, {f, f, 1});
+        d.size = item.size;
+        d.sliced = item.sliced;
+        d.color = item.color;
+        d.color.a = 1;
+        d.textureOffset = item.textureOffset;
+        d.sortingOrder = item.sortingOrder;
+        d.depth = d.world.translation().z;
+        d.shown = false;
+        d.order = order++;
+    }
 }
 
 std::size_t DrawListBuilder::AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything) {

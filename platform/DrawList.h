@@ -89,6 +89,7 @@ private:
     // Background, viewport and camera (the camera of the objects built aside, when given).
     void SetView(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>* aside);
     void AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, long long& order, bool everything);
+    void AddPoppingIn(SceneObject& o, long long& order);
     // Its live particles, and in a list of everything one at its largest first; returns how many
     // more the effect may show at once.
     std::size_t AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything);
