@@ -1,7 +1,9 @@
 // Every scene of the game left running on its own: per-frame times (p50, p99, max) and heap
 // allocations per frame after a warm-up, headless (the runtime's frame alone, as the walkthrough
 // runner runs it) and drawn (the runtime's frame and the off-screen software drawing; the
-// warm-up waits for the scene's pictures made aside). Heap
+// warm-up waits for the scene's pictures made aside). The warm-up is a scene's first two seconds
+// (longer, until the pictures made aside are handed over); the frames after it are its steady
+// frames, 300 of them (CHILLY_STEADY_FRAMES=N measures N). Heap
 // blocks are counted at operator new and at SDL's allocator (bench/AllocationCount.h; with
 // CHILLY_ALLOC_STACKS=N it prints the N most frequent call stacks of each scene's allocations).
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +37,10 @@ void Scene(benchmark::State& state, bool drawn) {
     static const bool registered = (cp::RegisterPlatformComponents(), cp::RegisterGameComponents(), true);
     (void)registered;
     const int index = static_cast<int>(state.range(0));
+    const char* steady = std::getenv("CHILLY_STEADY_FRAMES");
+    const int measured = steady && std::atoi(steady) > 0 ? std::atoi(steady) : kMeasuredFrames;
     std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(kMeasuredFrames) * 4);
+    times.reserve(static_cast<std::size_t>(measured) * 4);
     long long allocations = 0;
     for (auto _ : state) {
         cp::RuntimeConfig config;
@@ -53,7 +58,7 @@ void Scene(benchmark::State& state, bool drawn) {
         // The warm-up lasts until the scene's pictures made aside after its first frame have
         // been handed over (on a loaded machine that can take longer than the warm-up).
         int warmUp = kWarmUpFrames;
-        for (int i = 0; i < warmUp + kMeasuredFrames; ++i) {
+        for (int i = 0; i < warmUp + measured; ++i) {
             if (off && i == warmUp - 1 && !off->renderer()->sceneAhead()->Ready() && warmUp < kWarmUpFrames * 10) ++warmUp;
             if (i == warmUp) cp::bench::StartRecordingStacks();
             const long long before = cp::bench::AllocationCount();

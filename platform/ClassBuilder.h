@@ -182,7 +182,10 @@ public:
     explicit ClassBuilder(std::string name, const ClassInfo* base = &Component::Info()) {
         info_.name = std::move(name);
         info_.base = base;
-        if constexpr (!std::is_abstract_v<T>) info_.create = [] { return std::make_shared<T>(); };
+        if constexpr (!std::is_abstract_v<T>) {
+            info_.create = [] { return std::make_shared<T>(); };
+            info_.createInPlay = [] { return std::allocate_shared<T>(blocks::Allocator<T>()); };
+        }
     }
     ClassBuilder& method(std::string name, void (T::*m)()) {
         info_.methods.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, m});

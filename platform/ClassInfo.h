@@ -48,6 +48,8 @@ struct ClassInfo {
     std::vector<MethodInfo> methods;
     std::vector<FieldInfo> fields;
     std::function<std::shared_ptr<Component>()> create; // empty for abstract classes
+    // The same from kept small blocks (platform/SmallBlocks.h): a component added in play.
+    std::function<std::shared_ptr<Component>()> createInPlay;
 
     const MethodInfo* FindMethod(const std::string& method) const;
     const FieldInfo* FindField(const std::string& field) const;

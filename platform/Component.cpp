@@ -50,7 +50,7 @@ void Component::Invoke(Callback method, float delay) {
 
 void Component::StartCoroutine(Sequence sequence) {
     if (removed_ || !object_ || object_->destroyed()) return;
-    auto state = std::make_shared<SequenceState>();
+    auto state = std::allocate_shared<SequenceState>(blocks::Allocator<SequenceState>());
     state->handle = sequence.release();
     state->handle.promise().state = state.get();
     sequences_.push_back(state);

@@ -136,7 +136,7 @@ private:
     bool started_ = false;
     mutable bool saysNothingOfPresses_ = false;
     const ClassInfo* class_ = nullptr; // Class(), kept once the component is on an object
-    std::vector<std::shared_ptr<SequenceState>> sequences_;
+    std::vector<std::shared_ptr<SequenceState>, blocks::Allocator<std::shared_ptr<SequenceState>>> sequences_;
 };
 
 // Declares the class table of a component class; define Info() in the .cpp with ClassBuilder.

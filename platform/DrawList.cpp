@@ -1,6 +1,7 @@
 #include "platform/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Ads.h"
 #include "platform/Language.h"
@@ -215,6 +216,50 @@ void DrawListBuilder::AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, 
     d.sortingOrder = r.sortingOrder;
     d.depth = d.world.translation().z;
     d.order = order++;
+    if (everything) AddPoppingIn(o, order);
+}
+
+// A sprite scaled to nothing (its object or one above it), to pop in later by growing to its
+// size: listed as it shows at its full size and a little past it (an overshooting ease) and
+// smaller ones down to a thirtieth of that, a third smaller each, hidden, so that the window
+// makes the pictures of its growth with the scene rather than one at every step in play.
+void DrawListBuilder::AddPoppingIn(SceneObject& o, long long& order) {
+    constexpr float kNothing = 1e-4f, kPast = 1.25f;
+    constexpr int kSizes = 10;
+    constexpr int kDeepest = 32;
+    const Transform* chain[kDeepest];
+    int depth = 0;
+    bool nothing = false;
+    for (const Transform* t = &o.transform(); t && depth < kDeepest; t = t->parent()) {
+        chain[depth++] = t;
+        const Vec3 s = t->localScale();
+        nothing = nothing || std::fabs(s.x) < kNothing || std::fabs(s.y) < kNothing;
+    }
+    if (!nothing) return;
+    Mat4 full; // its world transform with every scale of nothing made a whole one
+    for (int i = depth - 1; i >= 0; --i) {
+        Vec3 s = chain[i]->localScale();
+        if (std::fabs(s.x) < kNothing || std::fabs(s.y) < kNothing) s = {1, 1, 1};
+        full = full * Mat4::TRS(chain[i]->localPosition(), chain[i]->localRotation(), s);
+    }
+    const std::size_t at = list_.world.size() - 1; // the item just listed (Add may move it)
+    float f = kPast;
+    for (int k = 0; k < kSizes; ++k, f /= 1.5f) {
+        DrawItem& d = Add(list_.world);
+        const DrawItem& item = list_.world[at];
+        d.sprite = item.sprite;
+        d.info = item.info;
+        d.world = full * Mat4::TRS({0, 0, 0}, Quat{}, {f, f, 1});
+        d.size = item.size;
+        d.sliced = item.sliced;
+        d.color = item.color;
+        d.color.a = 1;
+        d.textureOffset = item.textureOffset;
+        d.sortingOrder = item.sortingOrder;
+        d.depth = d.world.translation().z;
+        d.shown = false;
+        d.order = order++;
+    }
 }
 
 std::size_t DrawListBuilder::AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything) {
@@ -222,16 +267,26 @@ std::size_t DrawListBuilder::AddParticles(Runtime& rt, SceneObject& o, ParticleS
     const SpriteInfo* info = rt.sprites().Find(ps.sprite);
     // Particles keep their sprite's shape; their size is their height.
     const float aspect = info && info->heightUnits > 0 ? info->widthUnits / info->heightUnits : 1;
-    if (everything) { // one particle at its largest, whether any is alive or not
-        const float size = ps.startSize * (1 + ps.sizeJitter) * std::max(1.0f, ps.endSizeScale);
-        DrawItem& d = Add(list_.world);
-        d.sprite = ps.sprite;
-        d.info = info;
-        d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
-        d.size = {size * aspect, size};
-        d.shown = false; // the live ones follow, as a frame drawn now shows them
-        d.sortingOrder = ps.sortingOrder;
-        d.order = order++;
+    if (everything) {
+        // One particle at its largest, whether any is alive or not, and smaller ones down to its
+        // smallest, a third smaller each: a picture serves sizes down to about half its own
+        // (rounded to its size steps), so a particle that shrinks or starts small finds its
+        // picture made with the scene.
+        constexpr int kMostSizes = 12;
+        const float largest = ps.startSize * (1 + ps.sizeJitter) * std::max(1.0f, ps.endSizeScale);
+        const float smallest = ps.startSize * std::max(0.0f, 1 - ps.sizeJitter) * std::clamp(ps.endSizeScale, 0.0f, 1.0f);
+        float size = largest;
+        for (int k = 0; k < kMostSizes; ++k, size /= 1.5f) {
+            DrawItem& d = Add(list_.world);
+            d.sprite = ps.sprite;
+            d.info = info;
+            d.world = Mat4::TRS(o.transform().position(), Quat::Euler({0, 0, 0}), {1, 1, 1});
+            d.size = {size * aspect, size};
+            d.shown = false; // the live ones follow, as a frame drawn now shows them
+            d.sortingOrder = ps.sortingOrder;
+            d.order = order++;
+            if (!(size > smallest)) break;
+        }
         more = static_cast<std::size_t>(std::max(0, ps.mostAlive() - 1));
         if (!ps.enabled() || !o.activeInHierarchy()) return more;
     }

@@ -67,7 +67,9 @@ void LookUpSprites(Runtime& rt);
 Mat4 DrawnTransform(Runtime& rt, const SceneObject& o);
 // Everything the running scene may show, as it would look if shown now: hidden objects,
 // switched-off components and see-through colours too (opaque here), so that a back end can make
-// all of a scene's pictures before they are needed.
+// all of a scene's pictures before they are needed. Besides, hidden: each particle effect from
+// its largest particle down to its smallest, and a sprite scaled to nothing (to pop in later) at
+// the sizes of its growth.
 DrawList BuildSceneDrawList(Runtime& rt);
 // The same for a scene built aside (SceneChange): its roots, not the running scene's.
 DrawList BuildSceneDrawList(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>& roots);
@@ -89,6 +91,7 @@ private:
     // Background, viewport and camera (the camera of the objects built aside, when given).
     void SetView(Runtime& rt, const std::vector<std::shared_ptr<SceneObject>>* aside);
     void AddSprite(Runtime& rt, SceneObject& o, SpriteRenderer& r, long long& order, bool everything);
+    void AddPoppingIn(SceneObject& o, long long& order);
     // Its live particles, and in a list of everything one at its largest first; returns how many
     // more the effect may show at once.
     std::size_t AddParticles(Runtime& rt, SceneObject& o, ParticleSystem& ps, long long& order, bool everything);

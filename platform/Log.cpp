@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -23,21 +24,19 @@ void ToStderr(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
 }
 
-std::string OneLine(std::string_view text) {
-    std::string line;
+// The line as it is kept, written into `out` (whose room is kept from line to line).
+void OneLine(std::string_view text, std::string& out) {
+    out.clear();
+    std::size_t cut = text.size();
     if (text.size() > kMaxLineBytes) {
-        std::size_t cut = kMaxLineBytes;
+        cut = kMaxLineBytes;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
-        line.assign(text.substr(0, cut));
-        line += " ... (" + std::to_string(text.size() - cut) + " more bytes)";
-    } else {
-        line.assign(text);
     }
+    const std::string_view line = text.substr(0, cut);
     // Line breaks become spaces; every other control character is shown escaped ("\x1b"), so that
     // text from a file can never move a terminal's cursor, change its colours or hide a line.
     // C1 controls (U+0080 to U+009F, written C2 80 to C2 9F) too: some terminals act on them.
-    std::string out;
-    out.reserve(line.size());
+    out.reserve(line.size() + 32);
     auto escape = [&](unsigned char c) {
         static const char* kHex = "0123456789abcdef";
         out += "\\x";
@@ -53,16 +52,32 @@ std::string OneLine(std::string_view text) {
             escape(static_cast<unsigned char>(line[++i]));
         else out += static_cast<char>(c);
     }
-    return out;
+    if (cut < text.size()) {
+        char more[64];
+        std::snprintf(more, sizeof more, " ... (%zu more bytes)", text.size() - cut);
+        out += more;
+    }
 }
+
+// Kept lines' strings with room made beforehand (KeepRoomForLogLines), so that a line logged in
+// play asks the heap for nothing.
+constexpr std::size_t kSpareLines = 16, kSpareLineBytes = 240;
+std::vector<std::string> gSpare;
 } // namespace
 
 void LogAt(LogLevel level, std::string_view raw) {
     if (level == LogLevel::Debug && !gDebug.load(std::memory_order_relaxed)) return;
-    const std::string text = OneLine(raw);
+    thread_local std::string text;
+    OneLine(raw, text);
     std::lock_guard<std::mutex> lock(gMutex);
     if (gLines.size() >= kMaxKeptLines) gLines.erase(gLines.begin(), gLines.begin() + kMaxKeptLines / 2);
-    gLines.push_back({level, text});
+    std::string kept;
+    if (!gSpare.empty() && gSpare.back().capacity() >= text.size()) {
+        kept = std::move(gSpare.back());
+        gSpare.pop_back();
+    }
+    kept.assign(text);
+    gLines.push_back({level, std::move(kept)});
     if (!gEcho) return;
     if (gSink) gSink(level, text);
     else ToStderr(level, text);
@@ -79,6 +94,16 @@ void SetLogSink(LogSink sink) {
 }
 void SetDebugLog(bool on) { gDebug = on; }
 bool DebugLogOn() { return gDebug.load(std::memory_order_relaxed); }
+
+void KeepRoomForLogLines() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    while (gSpare.size() < kSpareLines) {
+        std::string room;
+        room.reserve(kSpareLineBytes);
+        gSpare.push_back(std::move(room));
+    }
+    if (gLines.capacity() - gLines.size() < kSpareLines) gLines.reserve(std::max(gLines.capacity() * 2, gLines.size() + kSpareLines));
+}
 
 const std::vector<LogLine>& LogLines() { return gLines; }
 void ClearLog() {

@@ -34,6 +34,10 @@ void SetDebugLog(bool on);
 bool DebugLogOn();
 
 // The lines written since the start (or the last ClearLog), oldest first.
+// Makes room for a few lines beforehand (as a scene starts): a line logged in play then asks the
+// heap for nothing.
+void KeepRoomForLogLines();
+
 const std::vector<LogLine>& LogLines();
 void ClearLog();
 // True when some line written so far contains `text`.

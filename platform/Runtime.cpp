@@ -21,6 +21,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/ScenePreparer.h"
 #include "platform/Settings.h"
+#include "platform/SmallBlocks.h"
 #include "platform/SpriteInfo.h"
 #include "platform/Tween.h"
 
@@ -87,6 +88,14 @@ void Runtime::Frame(double dt, const InputState& input) {
     time_ += dt;
     deltaTime_ = static_cast<float>(dt);
     input_.BeginFrame(input);
+    PlayFrame();
+    sceneChange_->Step();
+}
+
+void Runtime::PlayFrame() {
+    // What this frame adds (a press's effect, a hint's arrow) comes from kept blocks; a new scene,
+    // changed to after it, from the heap.
+    const blocks::PlayScope inPlay;
     StartNewComponents();
     RouteBackKey(*this);
     // While a full-screen advert is open the pointer is the advert's; the scene gets none of it.
@@ -103,7 +112,6 @@ void Runtime::Frame(double dt, const InputState& input) {
     Particles::StepAll(*this, deltaTime_);
     Physics2D::StepTriggers(*this);
     Purge();
-    sceneChange_->Step();
 }
 
 void Runtime::CollectActiveComponents(std::vector<Component*>& out) const {
@@ -425,6 +433,36 @@ void Runtime::SwapInScene(const SceneData* data, std::vector<std::shared_ptr<Sce
     sceneIndex_ = buildIndex;
     ++scenesLoaded_;
     for (SceneObject* r : roots) AwakeTree(*r);
+    PrepareSteadyFrames();
+}
+
+// What the scene's frames keep and reuse is made as it starts, with room to spare: a frame in
+// which the child's press starts a sequence or a hint adds a component to an object asks the heap
+// for nothing, even the first time.
+void Runtime::PrepareSteadyFrames() {
+    blocks::Stock();
+    KeepRoomForLogLines();
+    const std::size_t live = Live().size();
+    const std::size_t room = live + live / 2 + 64;
+    live_.reserve(room);
+    componentScratch_.Reserve(4, room);
+    heldComponentScratch_.Reserve(2, room);
+    std::size_t objects = 0;
+    ForEachObject([&](SceneObject& o) {
+        ++objects;
+        o.components_.reserve(o.components_.size() + 2);
+    }, false);
+    objectScratch_.Reserve(4, objects + objects / 2 + 64);
+    // Every kind's list, with room for a few: a kind first asked for in play (the effect a hint
+    // adds) finds its list made.
+    constexpr std::size_t kKindSlots = 256;
+    if (kindLists_.size() < kKindSlots) kindLists_.resize(kKindSlots);
+    for (auto& entry : kindLists_) {
+        if (!entry) entry = std::make_unique<KindListEntry>();
+        entry->items.reserve(entry->items.size() + 8);
+    }
+    sequences_.reserve(sequences_.size() + 64);
+    invokes_.reserve(invokes_.size() + 32);
 }
 
 void Runtime::AwakeTree(SceneObject& root) {

@@ -246,6 +246,8 @@ private:
     const std::vector<Component*>& Live() const;
     const std::vector<Component*>& KindList(int slot, bool (*is)(Component&)) const;
     void CheckLiveLists() const;
+    void PrepareSteadyFrames();
+    void PlayFrame();
     uint64_t structure_ = 1; // moved on by every change of the scene's structure
     mutable uint64_t liveAt_ = 0;
     mutable std::vector<Component*> live_;

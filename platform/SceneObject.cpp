@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/SmallBlocks.h"
 #include "platform/Tween.h"
 
 namespace cp {
@@ -187,7 +188,9 @@ std::shared_ptr<Component> SceneObject::AddComponent(const ClassInfo& cls) {
         LogError("cannot add a component of the abstract class " + cls.name + " to \"" + name_ + "\"");
         return nullptr;
     }
-    auto c = cls.create();
+    // Added in play (a press's effect, a hint's arrow): from kept blocks, so the frame asks the
+    // heap for nothing; a scene's own components come from the heap, where they lie together.
+    auto c = blocks::InPlay() && cls.createInPlay ? cls.createInPlay() : cls.create();
     AttachComponent(c);
     if (activeInHierarchy()) {
         c->awoken_ = true;

@@ -28,6 +28,12 @@ public:
         std::vector<T>& v_;
     };
 
+    // Makes `depth` vectors ready, each with room for `n` items (as a scene starts).
+    void Reserve(std::size_t depth, std::size_t n) {
+        while (store_.size() < depth) store_.emplace_back();
+        for (auto& v : store_) v.reserve(n);
+    }
+
 private:
     std::vector<T>& Take() {
         if (depth_ == store_.size()) store_.emplace_back(); // a deque keeps the others where they are

@@ -2,9 +2,12 @@
 // Timed sequences: C++20 coroutines owned by a component. A sequence runs at once up to its first
 // wait; `co_await WaitSeconds{t}` resumes it in the first frame at least `t` game seconds later
 // (never in the same frame), `co_await NextFrame{}` in the next frame. A sequence ends with its
-// component, or when its object is deactivated.
+// component, or when its object is deactivated. A sequence's frame and state are small blocks
+// kept for reuse (platform/SmallBlocks.h): starting one in play asks the heap for nothing.
+#include <cstddef>
 #include <memory>
 
+#include "platform/SmallBlocks.h"
 #include "platform/compat/Coroutine.h"
 
 namespace cp {
@@ -20,6 +23,8 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t bytes) { return blocks::Take(bytes); }
+        static void operator delete(void* p, std::size_t bytes) noexcept { blocks::Give(p, bytes); }
     };
     using Handle = coro::coroutine_handle<promise_type>;
 

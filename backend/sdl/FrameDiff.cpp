@@ -85,6 +85,14 @@ void FrameDiff::End(const FrameGround& ground, bool kept) {
     last_ = ground;
 }
 
+void FrameDiff::Reserve(std::size_t items, std::size_t scratchPixels) {
+    pixels_.reserve(scratchPixels);
+    commands_.reserve(items);
+    lastCommands_.reserve(items);
+    changed_.reserve(2 * items);
+    scratch_.reserve(std::min<std::size_t>(items, 64));
+}
+
 bool FrameDiff::FindChanges(const FrameGround& ground) {
     if (!haveLast_ || !ground.Same(last_)) return false;
     ChangedBoxes();

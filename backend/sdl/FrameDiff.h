@@ -46,6 +46,9 @@ public:
 
     // A new frame's commands; the last frame's are kept to set them beside.
     void Begin();
+    // Room made beforehand (as a scene starts) for frames of up to `items` drawn items and
+    // pictures drawn from the compositor's scratch covering `scratchPixels` pixels.
+    void Reserve(std::size_t items, std::size_t scratchPixels);
     void Record(const Command& c) { commands_.push_back(c); }
     // A picture from the compositor's scratch (`runs` its run list), copied until the frame is
     // replayed; nothing when it lies outside `clip`.

@@ -142,6 +142,7 @@ void Renderer::Draw(const DrawList& list) {
     // A scene's first frame makes many pictures: the large ones are made at once, aside.
     if (composing_ && (framesDrawn_ == 1 || std::exchange(composeAsideNext_, false))) {
         if (direct_) softwarePath_.pictures().ReserveSnapped(); // a scene's start, not one of its steady frames
+        ReserveForScene(list, w, h);
         ComposeAside(list, worldView, uiView);
     }
     if (direct_) softwarePath_.DrawOnTarget(view, bg, w, h, [&] { DrawItems(list, worldView, uiView); });
@@ -151,6 +152,15 @@ void Renderer::Draw(const DrawList& list) {
     textures_.EndFrame();
     texts_.EndFrame();
     softwarePath_.pictures().EndFrame();
+}
+
+// The lists a frame fills, with room for more items than the scene's start shows (its hidden
+// pieces coming, a burst at its fullest), so that its steady frames ask the heap for nothing.
+void Renderer::ReserveForScene(const DrawList& list, int w, int h) {
+    const std::size_t items = 2 * (list.world.size() + list.ui.size()) + 64;
+    needs_.reserve(items);
+    textNeeds_.reserve(std::max<std::size_t>(textNeeds_.size() * 2, 16));
+    softwarePath_.ReserveForScene(w, h, items);
 }
 
 void Renderer::DrawThroughRenderer(const SDL_Rect& view, SDL_Color bg, const DrawList& list, const ViewMapping& worldView,

@@ -127,6 +127,7 @@ private:
     // them all at once on the worker pool (a scene's first frame has dozens).
     void ComposeAside(const DrawList& list, const ViewMapping& worldView, const ViewMapping& uiView);
     // A frame drawn through the renderer: black bars, the view's background, the items.
+    void ReserveForScene(const DrawList& list, int w, int h);
     void DrawThroughRenderer(const SDL_Rect& view, SDL_Color background, const DrawList& list, const ViewMapping& worldView,
                              const ViewMapping& uiView);
 

@@ -74,6 +74,17 @@ public:
     void InvalidateTarget() { diff_.Forget(); }
     PictureCache& pictures() { return pictures_; }
     const PictureCache& pictures() const { return pictures_; }
+    // Room made as a scene starts, for its steady frames in a view of w x h pixels: compositions
+    // up to twice its larger side a side and a sixteenth of the view, frames of up to `items`
+    // drawn items whose moving ones (drawn from the compositor's scratch) cover a sixteenth of
+    // the view, their run lists included.
+    void ReserveForScene(int w, int h, std::size_t items) {
+        const int side = 2 * std::max(w, h);
+        const std::size_t sixteenth = static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) / 16;
+        composer_.Reserve(side, sixteenth);
+        scratchRuns_.reserve(static_cast<std::size_t>(side) * 10); // as PictureRuns reserves for a picture that tall
+        diff_.Reserve(items, sixteenth);
+    }
 
     // With `pool` (any thread) the surface and run list come from gone pictures; with
     // PictureOut::KeptOrScratch and no kept surface that fits, the picture is the composer's

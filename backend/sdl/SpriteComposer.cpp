@@ -48,10 +48,16 @@ void ForRows(int y0, int y1, int rowPixels, const F& f) {
         if (y1 > y0) f(y0, y1);
         return;
     }
-    const int band = (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n);
-    pool.ForEach(n, [&](std::size_t i) {
-        const int from = y0 + static_cast<int>(i) * band, to = std::min(y1, from + band);
-        if (from < to) f(from, to);
+    // The bands handed over as one pointer, which std::function holds in place (a lambda
+    // holding more would be copied to the heap at every call).
+    struct Bands {
+        int y0, y1, band;
+        const F* f;
+    };
+    const Bands bands{y0, y1, (y1 - y0 + static_cast<int>(n) - 1) / static_cast<int>(n), &f};
+    pool.ForEach(n, [b = &bands](std::size_t i) {
+        const int from = b->y0 + static_cast<int>(i) * b->band, to = std::min(b->y1, from + b->band);
+        if (from < to) (*b->f)(from, to);
     });
 }
 
@@ -201,7 +207,9 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
     Box(patches, m, bx0, by0, bx1, by1);
     const int w = bx1 - bx0, h = by1 - by0;
     if (w <= 0 || h <= 0) return {};
-    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+    const std::size_t area = static_cast<std::size_t>(w) * h;
+    if (area > pixels_.capacity()) pixels_.reserve(std::max(area, pixels_.capacity() + pixels_.capacity() / 2));
+    pixels_.assign(area, 0);
     const float ta = tint.a / 255.0f;
     const Tint t{Weight(tint.r / 255.0f * ta), Weight(tint.g / 255.0f * ta), Weight(tint.b / 255.0f * ta), Weight(ta)};
     const Texels src{static_cast<const Uint8*>(source->pixels), source->pitch, source->w, source->h};
@@ -221,6 +229,13 @@ ComposedPicture SpriteComposer::Compose(const SDL_Surface* source, const std::ve
         });
     }
     return Output(trimmed, w, bx0, by0, pool, to, roomAtLeast);
+}
+
+void SpriteComposer::Reserve(int side, std::size_t pixels) {
+    pixels_.reserve(pixels);
+    const auto n = static_cast<std::size_t>(std::max(side, 0));
+    for (auto* v : {&ix_, &iy_, &rowFirst_, &rowLast_}) v->reserve(n);
+    for (auto* v : {&fx_, &fy_}) v->reserve(n);
 }
 
 bool SpriteComposer::Trim(int w, int h, Trimmed& t) {

@@ -56,6 +56,11 @@ public:
     SpriteComposer(const SpriteComposer&) = delete;
     SpriteComposer& operator=(const SpriteComposer&) = delete;
 
+    // Room made beforehand (as a scene starts) for compositions up to `side` pixels a side and
+    // `pixels` pixels. Past that the scratch picture grows as it is needed, by half again at
+    // least (an item growing in a tween does not make it grow at every step).
+    void Reserve(int side, std::size_t pixels);
+
     // The pixel box a composition would cover (for deciding whether it is worth making).
     static void Box(const std::vector<Patch>& patches, PixelMap map, int& x0, int& y0, int& x1, int& y1);
 

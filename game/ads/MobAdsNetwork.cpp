@@ -1,6 +1,7 @@
 #include "game/ads/MobAdsNetwork.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/ads/GrownUpsBox.h"
 #include "game/ads/HouseAds.h"
@@ -35,7 +36,11 @@ const ClassInfo& MobAdsNetwork::Info() {
 }
 
 MobAdsNetwork* MobAdsNetwork::Reach(const std::string& caller) {
-    if (!instance) LogWarning(caller + ": there is no ad service in this run; no advert");
+    if (!instance) {
+        char line[256]; // written in play (the end scene asks at once): no string built
+        std::snprintf(line, sizeof line, "%.*s: there is no ad service in this run; no advert", static_cast<int>(caller.size()), caller.data());
+        LogWarning(line);
+    }
     return instance;
 }
 

@@ -39,6 +39,7 @@ const ClassInfo& Final::Info() {
 
 void Final::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     SetCanvasAnimating(false);
     for (int i = 1; i <= kTyres; ++i) {
         SceneObject* tyre = lookup_.Need("Tyre" + std::to_string(i));

@@ -15,6 +15,8 @@ struct TaskDoneLookup {
 SceneLookup& Lookup() { return Rt().shared().Get<TaskDoneLookup>().lookup_; }
 } // namespace
 
+void PrepareTaskDone() { (void)Lookup(); }
+
 void PlayTaskDone(float x, float y, float z) {
     if (SceneObject* holder = Lookup().Need("TaskParit")) holder->transform().SetLocalPosition({x, y, z});
     PlayTaskDoneInPlace();

@@ -8,6 +8,9 @@ namespace cp {
 void PlayTaskDone(float x, float y, float z = 10);
 // Plays where "TaskParit" already is.
 void PlayTaskDoneInPlace();
+// Makes the celebration's lookups as a stage starts, so that its first play asks the heap for
+// nothing.
+void PrepareTaskDone();
 
 constexpr int kTaskEffects = 14;
 constexpr int kPraiseVoices = 11;

@@ -235,6 +235,7 @@ void IdleHint::Build() {
     SceneObject* fill = rt.CreateObject("IdleHandTubeFill", tube);
     auto* fillImage = fill->AddComponent<Image>();
     fillImage->sprite = tubeFillSprite;
+    fillImage->size = kTubeFillSize; // full, as shown: a window makes its picture at that size as the scene starts
     fillImage->raycastTarget = false;
     auto* tubeImage = tube->AddComponent<Image>();
     tubeImage->sprite = tubeSprite;

@@ -28,6 +28,11 @@ using namespace filling;
 
 namespace {
 
+// The bottles' names as the lookups take them, made as the game starts ("StrawberryBottle" is
+// past a short string's room: made at each arrival it would ask the heap).
+const std::string kBottleNames[3] = {kBottles[0].name, kBottles[1].name, kBottles[2].name};
+const std::string& BottleName(int m) { return kBottleNames[m]; }
+
 // What differs from one machine to the next. Names built from a machine's number N and a mold's
 // number k follow one pattern for all three: "Mold" N "Ice" k, "M" N "MeltingLayer" k,
 // "Machine" N "FillBtn" k, "Machine" N "TimerPin" k and "Arrow" N k.
@@ -171,6 +176,7 @@ void Filling::M3MoldFill3() { StartCoroutine(MoldFill(2, 3)); }
 
 void Filling::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     for (const Machine& machine : kMachines) {
         for (bool Filling::*mold : machine.molds) this->*mold = false;
         this->*machine.all = false;
@@ -205,25 +211,25 @@ void Filling::SetSprites(int product) {
 
 void Filling::BottleArrives(int m) {
     const Machine& machine = kMachines[m];
-    Tween.Moves(kBottles[m].name, kBottles[m].arrival.x, kBottles[m].arrival.y, kBottleArrival, kBottleArrivalDelay, Ease::EaseOutElastic,
+    Tween.Moves(BottleName(m), kBottles[m].arrival.x, kBottles[m].arrival.y, kBottleArrival, kBottleArrivalDelay, Ease::EaseOutElastic,
                 machine.ready, &object());
 }
 
 void Filling::BottleReady(int m) {
     TurnArrow(-90);
     downArrow(kBottles[m].restArrow.x, kBottles[m].restArrow.y);
-    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
+    if (SceneObject* bottle = lookup_.Need(BottleName(m))) {
         // Added once: a bottle that somehow still has its drag keeps that one.
         if (!bottle->GetComponent<DragFilling>()) bottle->AddComponent<DragFilling>();
     }
 }
 
 void Filling::BottleTips(int m) {
-    Tween.Rotations(kBottles[m].name, kPouringAngle, kTipTime, 0, Ease::Linear, kMachines[m].pour, &object());
+    Tween.Rotations(BottleName(m), kPouringAngle, kTipTime, 0, Ease::Linear, kMachines[m].pour, &object());
 }
 
 void Filling::PourStarts(int m) {
-    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
+    if (SceneObject* bottle = lookup_.Need(BottleName(m))) {
         Transform* stream = bottle->transform().GetChild(0);
         auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr;
         if (effect) effect->Play();
@@ -255,17 +261,17 @@ Sequence Filling::TankFill(int m) {
             if (SpriteRenderer* r = lookup_.RendererOf(Section(m, k))) r->SetSize({kSectionWidth, r->size().y + growth});
         co_await WaitSeconds{kFillStep};
     }
-    if (SceneObject* bottle = lookup_.Need(kBottles[m].name)) {
+    if (SceneObject* bottle = lookup_.Need(BottleName(m))) {
         Transform* stream = bottle->transform().GetChild(0);
         if (auto* effect = stream ? stream->object().GetComponent<ParticleSystem>() : nullptr) effect->Stop();
     }
     if (auto* sound = lookup_.ComponentOf<AudioSource>("WaterSoundLoop", "audio source")) sound->Stop();
-    Tween.Rotations(kBottles[m].name, 0, kTipTime, 0, Ease::Linear, machine.leave, &object());
+    Tween.Rotations(BottleName(m), 0, kTipTime, 0, Ease::Linear, machine.leave, &object());
 }
 
 void Filling::BottleLeaves(int m) {
     const Machine& machine = kMachines[m];
-    Tween.Moves(kBottles[m].name, machine.leaving.x, machine.leaving.y, kLeaveTime, 0, Ease::EaseInElastic, machine.buttonsLit,
+    Tween.Moves(BottleName(m), machine.leaving.x, machine.leaving.y, kLeaveTime, 0, Ease::EaseInElastic, machine.buttonsLit,
                 &object());
 }
 

@@ -68,6 +68,7 @@ const ClassInfo& FreezerScene::Info() {
 
 void FreezerScene::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     SticksCount = 1;
     FreezerDoor = false;
     SetMoldSprites();

@@ -123,6 +123,7 @@ const ClassInfo& Mixing::Info() {
 
 void Mixing::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     Next = false;
     lookup_.EnableButton("OnBtn", false);
     GameManager& game = GameManager::Instance();

@@ -58,6 +58,7 @@ const Packing::BarPlaces& Packing::PlacesOf(int k) {
 
 void Packing::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     Ice = 1;
     Next = false;
     MoldCount = 1;

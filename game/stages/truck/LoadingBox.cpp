@@ -44,6 +44,7 @@ const ClassInfo& LoadingBox::Info() {
 
 void LoadingBox::Start() {
     ApplyDisplaySettings();
+    PrepareTaskDone();
     lookup_.HideArrow();
     BoxCount = 1;
     Next = false;

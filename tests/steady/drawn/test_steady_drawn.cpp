@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
+#include "backend/sdl/SceneAhead.h"
 #include "platform/PlatformComponents.h"
 #include "platform/Runtime.h"
 #include "platform/Tween.h"
@@ -130,6 +132,42 @@ TEST_F(OpaqueDrawnScene, AKeptRendererDrawsWhatAFreshOneDraws) {
         }
     EXPECT_EQ(differing, 0);
 }
+
+// The game's main menu and its product choice drawn as a window without a graphics processor
+// draws them, as the child who does nothing leaves them: after the first two seconds (and the
+// pictures made aside handed over), the five seconds in which the title comes in, the Play
+// button starts to swing and the choice's sparkles and snowflakes come and go ask the heap for
+// nothing, as the scenes benchmark measures them. (The stages still make a picture's surface or
+// run list at a size no gone picture left: see docs/PERFORMANCE.md.)
+struct DrawnGameScene : ::testing::TestWithParam<int> {};
+
+TEST_P(DrawnGameScene, AsksTheHeapForNothing) {
+    ASSERT_TRUE(kCounting);
+    test::TestRuntime t{std::filesystem::path(CHILLY_TEST_DIR) / ".." / "content", 60};
+    ASSERT_TRUE(t->LoadSceneNow(GetParam()));
+    sdl::OffscreenRenderer drawn;
+    std::string error;
+    t.Frames(1);
+    ASSERT_TRUE(drawn.Render(t.rt(), error)) << error; // the first frame as a start draws it
+    sdl::Renderer& renderer = *drawn.renderer();
+    for (int i = 1; i < 120 || (!renderer.sceneAhead()->Ready() && i < 1200); ++i) {
+        t.Frames(1);
+        renderer.Draw(t.rt());
+    }
+    const long long before = test::HeapBlocks();
+    int pictures = 0;
+    for (int i = 0; i < 300; ++i) {
+        t.Frames(1);
+        renderer.Draw(t.rt());
+        pictures += renderer.stats().pictures;
+    }
+    EXPECT_EQ(test::HeapBlocks() - before, 0);
+    EXPECT_EQ(t->sceneIndex(), GetParam());
+    EXPECT_GT(pictures, 300) << "it was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuAndChoice, DrawnGameScene, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "MainMenu" : "Selection"; });
 
 INSTANTIATE_TEST_SUITE_P(Particles, BusyDrawnScene, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Fading" : "Opaque"; });
