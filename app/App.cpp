@@ -30,6 +30,7 @@
 #include "platform/Log.h"
 #include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
+#include "platform/compat/KeepFiles.h"
 #include "platform/compat/Threads.h"
 
 #ifdef __EMSCRIPTEN__
@@ -222,14 +223,29 @@ void Prepare(Runtime& rt, const Options& o, bool offscreen) {
 struct PageLoop {
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<sdl::SdlApp> app;
+    bool firstShown = false;
 };
 constexpr double kPageSliceSeconds = 0.006;
+
+// Once the first frame is on the page: the pictures made for it go to the browser's store (a
+// later visit reads them rather than making them again), and the page does what waited for it.
+void FirstFrameInPage() {
+    compat::KeepWrittenFiles();
+    EM_ASM({
+        if (typeof Module.chillyFirstFrame === "function") Module.chillyFirstFrame();
+    });
+}
 
 void PageFrame(void* arg) {
     auto* loop = static_cast<PageLoop*>(arg);
     if (auto* renderer = loop->app->renderer())
         if (auto ahead = renderer->sceneAhead()) ahead->Step();
-    if (loop->app->Frame(*loop->rt) != sdl::SdlApp::FrameOutcome::Quit) return;
+    const sdl::SdlApp::FrameOutcome outcome = loop->app->Frame(*loop->rt);
+    if (outcome == sdl::SdlApp::FrameOutcome::Presented && !loop->firstShown) {
+        loop->firstShown = true;
+        FirstFrameInPage();
+    }
+    if (outcome != sdl::SdlApp::FrameOutcome::Quit) return;
     // The game ended (the exit box's Yes): settings saved and kept, sound and window closed, and
     // the page shows its own end (page.js), from which the game starts again.
     emscripten_cancel_main_loop();
@@ -291,6 +307,9 @@ int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const Runti
         app.Render(rt);
         std::puts("first frame presented");
         std::fflush(stdout);
+#ifdef __EMSCRIPTEN__
+        FirstFrameInPage();
+#endif
         app.AfterFirstFrame();
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         app.LeaveNow(0);

@@ -66,8 +66,10 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     chillyKeep: keep,
-    preRun: [function () {
-      // The store is read before the game starts, so that it finds its settings as on a desktop.
+    preInit: [function () {
+      // The store is read before the game starts, so that it finds its settings (and the
+      // pictures it kept) as on a desktop. It is opened as soon as the module's script runs,
+      // while the module itself still downloads and compiles, not after.
       FS.mkdir(storeFolder);
       FS.mount(IDBFS, {}, storeFolder);
       addRunDependency("chillypops-store");
@@ -82,10 +84,18 @@
   };
 
   // Every file is kept by the offline worker after the first visit. Each visit also looks for a
-  // newer build at once (its worker then replaces this one's files for the next visit).
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // newer build (its worker then replaces this one's files for the next visit). Both only once the
+  // game's first frame is there: the worker fetches every file again, which would otherwise share
+  // the network and the processor with the module's own start (and, should a start fail before
+  // its first frame, a few seconds after the page has loaded).
+  let offlineAsked = false;
+  function keepOffline() {
+    if (offlineAsked || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    offlineAsked = true;
     navigator.serviceWorker.register("sw.js")
       .then((registration) => registration.update())
       .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
   }
+  Module.chillyFirstFrame = keepOffline;
+  window.addEventListener("load", () => setTimeout(keepOffline, 5000));
 })();
