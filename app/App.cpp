@@ -238,8 +238,10 @@ void FirstFrameInPage() {
 
 void PageFrame(void* arg) {
     auto* loop = static_cast<PageLoop*>(arg);
+    // One slice a frame: while a scene change waits for its pictures, its own step (in the
+    // runtime's frame) makes them.
     if (auto* renderer = loop->app->renderer())
-        if (auto ahead = renderer->sceneAhead()) ahead->Step();
+        if (auto ahead = renderer->sceneAhead(); ahead && !loop->rt->sceneSwapWaiting()) ahead->Step();
     const sdl::SdlApp::FrameOutcome outcome = loop->app->Frame(*loop->rt);
     if (outcome == sdl::SdlApp::FrameOutcome::Presented && !loop->firstShown) {
         loop->firstShown = true;
