@@ -5,6 +5,8 @@
 // took (its work, timed around the browser's call of it), the time between frames, and every
 // frame over 17 ms with the tap it came after.
 //   node --experimental-websocket bench/web-frames.mjs build-web/page
+// FRAMES_PROFILE=FILE also keeps the play's CPU profile (DevTools' .cpuprofile; a build linked
+// with --profiling-funcs names the game's functions in it).
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -75,7 +77,6 @@ for (const [t, ms] of work_.filter((x) => x[1] > 17)) {
   const before = scenes.filter((s) => s[0] <= t).pop();
   console.log(`  a frame of ${ms.toFixed(1)} ms at ${(t / 1000).toFixed(2)} s` + (before ? ` (${((t - before[0]) / 1000).toFixed(2)} s after "${before[1].slice(0, 70)}")` : ""));
 }
-for (const l of lines.filter((l) => l.startsWith("TIMING"))) console.log(l);
 for (const c of children) c.kill();
 await sleep(300);
 rmSync(work, { recursive: true, force: true });
