@@ -27,7 +27,7 @@ ws.onmessage = (m) => {
   if (msg.method === "Runtime.consoleAPICalled") lines.push(msg.params.args.map((a) => a.value ?? a.description).join(" "));
 };
 const send = (method, params = {}) => new Promise((r) => { const id = ++nextId; waiting.set(id, r); ws.send(JSON.stringify({ id, method, params })); });
-const evaluate = async (expression) => (await send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+const evaluate = async (expression) => (await send("Runtime.evaluate", { expression, returnByValue: true }))?.result?.value;
 // Before the page's own scripts: each animation-frame call timed, and the time between them.
 await send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
   window.chillyWork = []; window.chillyGaps = []; let last = 0;
@@ -76,6 +76,23 @@ console.log(`${w.length} frames: work median ${at(w, 0.5).toFixed(1)} ms, 99th p
 for (const [t, ms] of work_.filter((x) => x[1] > 17)) {
   const before = scenes.filter((s) => s[0] <= t).pop();
   console.log(`  a frame of ${ms.toFixed(1)} ms at ${(t / 1000).toFixed(2)} s` + (before ? ` (${((t - before[0]) / 1000).toFixed(2)} s after "${before[1].slice(0, 70)}")` : ""));
+}
+// What the browser's store holds now (read before main at the next visit): the settings and
+// the kept pictures.
+const kept = await evaluate(`(() => { let files = 0, bytes = 0;
+  const walk = (d) => { for (const n of FS.readdir(d)) { if (n === "." || n === "..") continue; const p = d + "/" + n;
+    const st = FS.stat(p); if (FS.isDir(st.mode)) walk(p); else { ++files; bytes += st.size; } } };
+  walk("/libsdl"); return [files, bytes]; })()`);
+console.log(`the store: ${kept[0]} files, ${(kept[1] / 1048576).toFixed(1)} MB`);
+// A later visit after that play: when its first frame function has run (from the navigation).
+await sleep(1500);
+for (let i = 0; i < 3; ++i) {
+  await send("Page.reload", {});
+  let first = null;
+  for (const t0 = Date.now(); Date.now() - t0 < 20000 && !first; await sleep(50))
+    first = await evaluate("window.chillyWork && chillyWork.length > 1 ? chillyWork[0][0] + chillyWork[0][1] : null");
+  console.log(`a later visit after the play: the first frame drawn ${first ? first.toFixed(0) : "never"} ms after the navigation`);
+  await sleep(1500);
 }
 for (const c of children) c.kill();
 await sleep(300);
