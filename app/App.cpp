@@ -328,6 +328,9 @@ int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const Runti
 } // namespace
 
 #ifdef __EMSCRIPTEN__
+// A language's recorded voices came into the page (page.js): they are said from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void chilly_voices_in() { lang::ForgetVoiceClips(); }
+
 // The page's back gesture (page.js): the back key, as a phone's.
 extern "C" EMSCRIPTEN_KEEPALIVE void chilly_back_key() {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {

@@ -96,6 +96,40 @@
       .then((registration) => registration.update())
       .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
   }
-  Module.chillyFirstFrame = keepOffline;
+
+  // The recorded voices of a language but English are a package of their own (voices-CODE.js
+  // and .data), fetched for the language the game speaks: once its first frame is there, and at
+  // once for a language chosen later. Until they are in, those voices are said in English.
+  let firstShown = false;
+  const voicesWanted = [];
+  const voicesAsked = new Set();
+  let voicesComing = 0;
+  function fetchVoices(code) {
+    if (voicesAsked.has(code)) return;
+    voicesAsked.add(code);
+    ++voicesComing;
+    const script = document.createElement("script");
+    script.src = "voices-" + code + ".js";
+    script.async = true;
+    script.onerror = () => {
+      --voicesComing;
+      console.warn("chillypops: the voices of '" + code + "' could not be fetched; they are said in English");
+    };
+    document.body.appendChild(script);
+  }
+  Module.chillyVoices = (code) => { if (firstShown) fetchVoices(code); else voicesWanted.push(code); };
+  // A package's files are in once its run dependencies are gone: the game looks for its voices again.
+  Module.monitorRunDependencies = (left) => {
+    if (left === 0 && voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
+      voicesComing = 0;
+      Module._chilly_voices_in();
+    }
+  };
+
+  Module.chillyFirstFrame = () => {
+    firstShown = true;
+    keepOffline();
+    for (const code of voicesWanted.splice(0)) fetchVoices(code);
+  };
   window.addEventListener("load", () => setTimeout(keepOffline, 5000));
 })();
