@@ -28,7 +28,7 @@ const marks = `(() => {
     m = v; mark("page script set Module");
     const pre = v.preRun || []; v.preRun = [() => mark("preRun"), ...(Array.isArray(pre) ? pre : [pre])];
     const print = v.print; v.print = (t) => { if (String(t).includes("first frame presented")) mark("first frame presented"); print && print(t); };
-    let most = 0; v.monitorRunDependencies = (left) => { if (left > most) { if (most === 0) mark("run dependencies begun"); most = left; } if (left === 0) mark("run dependencies none left (most " + most + ")"); };
+    let most = 0; const before = v.monitorRunDependencies; v.monitorRunDependencies = (left) => { if (before) before(left); if (left > most) { if (most === 0) mark("run dependencies begun"); most = left; } if (left === 0) mark("run dependencies none left (most " + most + ")"); };
     v.onRuntimeInitialized = () => mark("runtime ready, main called");
     const syncfs = () => { if (window.FS && FS.syncfs && !FS.syncfs.cp) { const s = FS.syncfs; FS.syncfs = function (p, cb) {
       if (p) mark("store read begun"); return s.call(this, p, (e) => { if (p) mark("store read done"); cb(e); }); }; FS.syncfs.cp = true; } };
