@@ -30,6 +30,7 @@
 #include "platform/Log.h"
 #include "platform/InputFile.h"
 #include "platform/PlatformComponents.h"
+#include "platform/compat/KeepFiles.h"
 #include "platform/compat/Threads.h"
 
 #ifdef __EMSCRIPTEN__
@@ -222,14 +223,31 @@ void Prepare(Runtime& rt, const Options& o, bool offscreen) {
 struct PageLoop {
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<sdl::SdlApp> app;
+    bool firstShown = false;
 };
 constexpr double kPageSliceSeconds = 0.006;
 
+// Once the first frame is on the page: the pictures made for it go to the browser's store (a
+// later visit reads them rather than making them again), and the page does what waited for it.
+void FirstFrameInPage() {
+    compat::KeepWrittenFiles();
+    EM_ASM({
+        if (typeof Module.chillyFirstFrame === "function") Module.chillyFirstFrame();
+    });
+}
+
 void PageFrame(void* arg) {
     auto* loop = static_cast<PageLoop*>(arg);
+    // One slice a frame: while a scene change waits for its pictures, its own step (in the
+    // runtime's frame) makes them.
     if (auto* renderer = loop->app->renderer())
-        if (auto ahead = renderer->sceneAhead()) ahead->Step();
-    if (loop->app->Frame(*loop->rt) != sdl::SdlApp::FrameOutcome::Quit) return;
+        if (auto ahead = renderer->sceneAhead(); ahead && !loop->rt->sceneSwapWaiting()) ahead->Step();
+    const sdl::SdlApp::FrameOutcome outcome = loop->app->Frame(*loop->rt);
+    if (outcome == sdl::SdlApp::FrameOutcome::Presented && !loop->firstShown) {
+        loop->firstShown = true;
+        FirstFrameInPage();
+    }
+    if (outcome != sdl::SdlApp::FrameOutcome::Quit) return;
     // The game ended (the exit box's Yes): settings saved and kept, sound and window closed, and
     // the page shows its own end (page.js), from which the game starts again.
     emscripten_cancel_main_loop();
@@ -291,6 +309,9 @@ int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const Runti
         app.Render(rt);
         std::puts("first frame presented");
         std::fflush(stdout);
+#ifdef __EMSCRIPTEN__
+        FirstFrameInPage();
+#endif
         app.AfterFirstFrame();
         app.FinishGraphicsCheck(); // as if the game had played on: later starts find its note
         app.LeaveNow(0);
@@ -307,6 +328,9 @@ int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const Runti
 } // namespace
 
 #ifdef __EMSCRIPTEN__
+// A language's recorded voices came into the page (page.js): they are said from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void chilly_voices_in() { lang::ForgetVoiceClips(); }
+
 // The page's back gesture (page.js): the back key, as a phone's.
 extern "C" EMSCRIPTEN_KEEPALIVE void chilly_back_key() {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {

@@ -37,8 +37,11 @@ async function visits(address) {
   const ws = new WebSocket(target.webSocketDebuggerUrl);
   await new Promise((r) => { ws.onopen = r; });
   let id = 0, seen = null;
+  const said = [];
   ws.onmessage = (m) => {
     const msg = JSON.parse(m.data);
+    if (msg.method === "Runtime.consoleAPICalled") said.push(msg.params.args.map((a) => a.value ?? a.description).join(" "));
+    if (msg.method === "Runtime.exceptionThrown") said.push("exception: " + (msg.params.exceptionDetails.exception?.description ?? msg.params.exceptionDetails.text));
     if (msg.method === "Runtime.consoleAPICalled" && msg.params.args.some((a) => String(a.value).includes("first frame presented")) && seen) seen();
   };
   const send = (method, params = {}) => ws.send(JSON.stringify({ id: ++id, method, params }));
@@ -47,7 +50,10 @@ async function visits(address) {
     const done = new Promise((r) => { seen = r; });
     const t0 = performance.now();
     go();
+    // A visit that never says so is reported, not waited for forever.
+    const late = setTimeout(() => { console.error(`no "first frame presented" after 20 s at ${address}; the page said:\n  ${said.slice(-12).join("\n  ")}`); process.exit(1); }, 20000);
     await done;
+    clearTimeout(late);
     return performance.now() - t0;
   };
   const first = await timed(() => send("Page.navigate", { url: address }));

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/compat/PageVoices.h"
 
 namespace cp::lang {
 namespace {
@@ -410,6 +411,7 @@ bool Use(std::string_view code, const std::filesystem::path& contentDir) {
     s.catalogue = Catalogue();
     s.current = &English();
     if (l == &English()) return true;
+    compat::WantVoices(l->code); // a page fetches them (platform/compat/PageVoices.h)
     const std::filesystem::path file = contentDir / "locale" / (std::string(l->code) + ".mo");
     std::string error;
     if (!s.catalogue.Load(file, error)) {
@@ -467,6 +469,8 @@ bool ReadNumberWords(std::string_view words, int& out) {
             }
     return false;
 }
+
+void ForgetVoiceClips() { S().voiceClips.clear(); }
 
 const std::string& VoiceClip(const std::string& clip) {
     State& s = S();

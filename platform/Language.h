@@ -81,5 +81,8 @@ bool ReadNumberWords(std::string_view words, int& out);
 // The clip to play for `clip`: the current language's recording (sounds/CODE/CLIP.ogg, named
 // "CODE/CLIP") when there is one, else `clip` itself (the English recording).
 const std::string& VoiceClip(const std::string& clip);
+// Recordings came in since the clips were last looked for (a page's voices arrive after its
+// start): each is looked for again.
+void ForgetVoiceClips();
 
 } // namespace cp::lang

@@ -90,17 +90,16 @@ void SceneAhead::Start(std::size_t fewest) {
 bool SceneAhead::MakeSlice(double seconds) {
     const auto start = std::chrono::steady_clock::now();
     const std::size_t all = sprites_.size() + texts_.size();
-    std::vector<RasterNeed> sprite(1);
     std::vector<TextRequest> text(1);
     while (nextSlice_ < all) {
         if (nextSlice_ < sprites_.size()) {
-            sprite[0] = sprites_[nextSlice_];
-            rasterCache_->Prefetch(sprite, 1);
+            // A large raster is made a band of rows at a time: no slice waits for all of it.
+            if (rasterCache_->PrefetchPart(sprites_[nextSlice_])) ++nextSlice_;
         } else {
             text[0] = texts_[nextSlice_ - sprites_.size()];
             textCache_->Prepare(text);
+            ++nextSlice_;
         }
-        ++nextSlice_;
         if (seconds >= 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
     }
     return nextSlice_ >= all;

@@ -388,7 +388,14 @@ SdlApp::FrameOutcome SdlApp::Frame(Runtime& rt) {
     if (loop_.listSlow)
         if (const double ms = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000 / ticksPerSecond; ms > 1000.0 / 60)
             std::fprintf(stderr, "slow frame: scene %d at %.3f s: %.1f ms\n", rt.sceneIndex(), rt.time(), ms);
+#ifdef __EMSCRIPTEN__
+    // A page shows a frame only once its frame function has returned: the sound device (its
+    // audio context) opens in the frame after the first, so that the first picture is not held
+    // back by it.
+    if (!decodingReleased_ && ++loop_.presented > 1) AfterFirstFrame();
+#else
     if (!decodingReleased_) AfterFirstFrame();
+#endif
     return FrameOutcome::Presented;
 }
 

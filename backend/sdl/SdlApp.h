@@ -134,6 +134,7 @@ private:
         bool cursorShown = true;
         bool listSlow = false;
         uint64_t last = 0; // performance counter at the last frame
+        int presented = 0;  // frames presented (a page starts its sound one frame after its first)
     };
     Loop loop_;
 

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "backend/sdl/PixelKernels.h"
 #include "backend/sdl/RasterDiskCache.h"
@@ -105,6 +107,12 @@ struct TextureCache::Job {
     std::string error;
 };
 
+struct TextureCache::Partial {
+    Job job;
+    SDL_Surface* whole = nullptr; // the rows made so far
+    int nextRow = 0;
+};
+
 TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<RasterDiskCache> disk)
     : renderer_(renderer), disk_(std::move(disk)) {
 #ifdef __GLIBC__
@@ -127,6 +135,8 @@ void TextureCache::Free(Entry& e) {
 }
 
 void TextureCache::Clear() {
+    if (partial_ && partial_->whole) SDL_FreeSurface(partial_->whole);
+    partial_.reset();
     for (auto& [key, e] : textures_) Free(e);
     textures_.clear();
     bytes_ = 0;
@@ -251,14 +261,65 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
             job.error = "sprite '" + sprite.path + "' (" + sprite.file.string() + ") could not be drawn: " + IMG_GetError();
         return;
     }
+    Complete(job, surface, disk);
+}
+
+void TextureCache::Complete(Job& job, SDL_Surface* surface, RasterDiskCache* disk) {
     surface = ToArgb(surface);
     if (!surface) {
-        job.error = "sprite '" + sprite.path + "': no picture: " + SDL_GetError();
+        job.error = "sprite '" + job.sprite->path + "': no picture: " + SDL_GetError();
         return;
     }
     if (job.premultiplied) PremultiplyInPlace(surface);
     if (job.svg && disk) disk->Store(job.hash, surface, job.premultiplied);
     job.surface = surface;
+}
+
+bool TextureCache::PrefetchPart(const RasterNeed& need) {
+    if (!partial_) {
+        if (!need.sprite || failed_.count(need.sprite->path)) return true;
+        KeyView make;
+        if (Serving(*need.sprite, need.scale, need.w, need.h, make, nullptr)) return true;
+        auto begun = std::make_unique<Partial>();
+        Job& job = begun->job;
+        PrepareJob(*need.sprite, make.Owned(), premultipliedFirst_, job);
+        const bool large = job.svg && job.stretched && job.error.empty() && job.h >= 2 * kPartRows &&
+                           static_cast<long long>(job.w) * job.h >= kBandFromPixels;
+        if (large && disk_) job.surface = disk_->Load(job.hash, job.w, job.h, job.premultiplied);
+        if (large && !job.surface) begun->whole = SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!begun->whole) { // small, kept on disk, or no memory for the bands: at once, as Prefetch
+            if (!job.surface) RunJob(job, disk_.get());
+            Finish(job);
+            return true;
+        }
+        partial_ = std::move(begun);
+        return false;
+    }
+    Partial& p = *partial_;
+    Job& job = p.job;
+    if (p.nextRow < job.h) { // the next band, as RasteriseInBands makes them
+        const int from = p.nextRow, to = std::min(job.h, from + kPartRows);
+        SDL_Surface* band = RasteriseSvg(SvgAtSize(*job.text, job.w, job.h, from, to), job.w, to - from);
+        const bool made = band && band->w == job.w && band->h == to - from && band->format->format == p.whole->format->format;
+        if (made)
+            for (int y = 0; y < band->h; ++y)
+                std::memcpy(static_cast<Uint8*>(p.whole->pixels) + static_cast<std::size_t>(from + y) * p.whole->pitch,
+                            static_cast<const Uint8*>(band->pixels) + static_cast<std::size_t>(y) * band->pitch,
+                            static_cast<std::size_t>(job.w) * 4);
+        if (band) SDL_FreeSurface(band);
+        if (made) {
+            p.nextRow = to;
+            return false;
+        }
+        SDL_FreeSurface(p.whole); // a band failed: made whole, as without bands
+        p.whole = nullptr;
+        RunJob(job, disk_.get());
+    } else {
+        Complete(job, std::exchange(p.whole, nullptr), disk_.get());
+    }
+    Finish(job);
+    partial_.reset();
+    return true;
 }
 
 TextureCache::Entry* TextureCache::Finish(Job& job) {

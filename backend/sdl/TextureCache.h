@@ -79,6 +79,12 @@ public:
     // yet whose raster the disk cache holds gets its entry without pixels: they are read when it
     // shows (Premultiplied, Texture), not held meanwhile.
     void Prefetch(const std::vector<RasterNeed>& needs, std::size_t fewest = 2);
+    // Makes the raster Prefetch would make for `need` alone, a part at a time (a build without
+    // worker threads, SceneAhead::SetSliced): a large one a band of kPartRows rows per call (and
+    // its last step, into the form kept, in a call of its own), a small one whole. True once it
+    // is made (or is there, or cannot be); until then the same need is to be given again.
+    bool PrefetchPart(const RasterNeed& need);
+    static constexpr int kPartRows = 96;
     // Whether Get has a raster for this need without making one (or knows the sprite fails).
     bool Serves(const RasterNeed& need);
     // The raster as a texture of the renderer (made the first time it is asked for).
@@ -173,6 +179,10 @@ private:
     Entry* Serving(const SpriteInfo& sprite, float scale, int w, int h, KeyView& make, const PendingKeys* pending);
     bool PrepareJob(const SpriteInfo& sprite, const Key& key, bool premultiplied, Job& job);
     static void RunJob(Job& job, RasterDiskCache* disk);
+    // The made pixels (ARGB8888) into the job's form, kept on disk: RunJob's last step.
+    static void Complete(Job& job, SDL_Surface* surface, RasterDiskCache* disk);
+    struct Partial; // a raster PrefetchPart has begun
+    std::unique_ptr<Partial> partial_;
     Entry* Finish(Job& job);
     static void Free(Entry& e);
     void ReturnFreedMemory();

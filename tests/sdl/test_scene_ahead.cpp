@@ -133,6 +133,27 @@ TEST_F(SceneAheadTest, WithoutWorkersTheSceneIsMadeInSlicesWhileTheRunningOneDra
     EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
 }
 
+// A picture as large as the screen takes longer than a frame to make in one go: sliced, it is
+// made a band of rows per slice, and drawn exactly as one made whole.
+TEST_F(SceneAheadTest, WithoutWorkersALargePictureIsMadeABandOfRowsAtATime) {
+    std::ofstream(content / "scenes" / "2-backdrop.json") << R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+        { "name": "Backdrop", "scale": 9, "components": [ { "type": "SpriteRenderer", "sprite": "halves" } ] } ] })";
+    Renderer& r = *off.renderer();
+    r.sceneAhead()->SetSliced(true, 0); // one piece a frame
+    Frame();
+    rt->LoadScene(2);
+    int frames = 0;
+    for (; frames < 120 && rt->sceneIndex() != 2; ++frames) Frame();
+    ASSERT_EQ(rt->sceneIndex(), 2);
+    EXPECT_EQ(r.sceneAhead()->rastersAsked(), 1u);
+    EXPECT_GE(frames, off.height() / TextureCache::kPartRows) << "a band of rows a frame";
+    const uint64_t rasters = r.textures().made();
+    off.renderer()->Draw(*rt);
+    EXPECT_EQ(r.textures().made(), rasters) << "the first frame only draws";
+    EXPECT_EQ(PixelsUnlikeAFreshRenderer(), 0);
+}
+
 // The first scene of a start: what its first frame shows is made before the renderer exists,
 // from the one list of everything it may show; the rest (the hidden lid) after that frame.
 TEST_F(SceneAheadTest, TheFirstScenesShownPicturesComeFirstAndTheRestAfterItsFirstFrame) {

@@ -10,6 +10,7 @@ cp "$icon" "$page/icon.svg"
 cd "$page"
 files=$(find . -maxdepth 1 -type f ! -name sw.js ! -name '.*' -printf '%P\n' | LC_ALL=C sort)
 version=$(for f in $files; do sha256sum "$f"; done | sha256sum | cut -c1-16)
-list=$(printf '"./"'; for f in $files; do printf ', "%s"' "$f"; done)
+# The languages' voices are kept when the page asks for them (sw.js), not all at the install.
+list=$(printf '"./"'; for f in $files; do case $f in voices-*) ;; *) printf ', "%s"' "$f" ;; esac; done)
 sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" "$shell/sw.js" >sw.js.new
 mv sw.js.new sw.js

@@ -86,7 +86,8 @@ function(chilly_web_page target)
   endif()
   target_link_options(${target} PRIVATE ${CP_WEB_LINK_FLAGS}
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s FORCE_FILESYSTEM=1" "SHELL:-l idbfs.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--exclude-file *.po" ${fonts}
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--exclude-file *.po"
+    "SHELL:--exclude-file */content/sounds/*/*" "SHELL:--exclude-file */letters.txt" ${fonts}
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/packaging/chillypops.svg@/content/icon.svg") # the window's icon
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${CP_CUT_FONTS})
@@ -105,11 +106,28 @@ function(chilly_web_page target)
     list(APPEND icons "${png}")
   endforeach()
 
+  # The voices of each language but English (content/sounds/<code>/), a package of their own:
+  # the page fetches the one of the language the game speaks once its first frame is there, and
+  # the offline worker keeps it (a voice not there is said in English, as on the desktop).
+  file(GLOB voiceFolders LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/sounds/*")
+  set(voices "")
+  foreach(folder ${voiceFolders})
+    if(IS_DIRECTORY "${folder}")
+      get_filename_component(code "${folder}" NAME)
+      file(GLOB clips CONFIGURE_DEPENDS "${folder}/*")
+      add_custom_command(OUTPUT "${page}/voices-${code}.js" "${page}/voices-${code}.data"
+        COMMAND "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager" "voices-${code}.data" --preload "${folder}@/content/sounds/${code}"
+                "--js-output=voices-${code}.js"
+        WORKING_DIRECTORY "${page}" DEPENDS ${clips} VERBATIM)
+      list(APPEND voices "${page}/voices-${code}.js")
+    endif()
+  endforeach()
+
   file(GLOB shell CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/web/page/*")
   add_custom_command(OUTPUT "${page}/sw.js"
     COMMAND "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh" "${page}" "${CMAKE_SOURCE_DIR}/tools/web/page"
             "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg"
-    DEPENDS ${target} ${icons} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh"
+    DEPENDS ${target} ${icons} ${voices} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh"
             "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg" VERBATIM)
   add_custom_target(web_page ALL DEPENDS "${page}/sw.js")
 endfunction()

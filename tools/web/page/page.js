@@ -66,8 +66,10 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     chillyKeep: keep,
-    preRun: [function () {
-      // The store is read before the game starts, so that it finds its settings as on a desktop.
+    preInit: [function () {
+      // The store is read before the game starts, so that it finds its settings (and the
+      // pictures it kept) as on a desktop. It is opened as soon as the module's script runs,
+      // while the module itself still downloads and compiles, not after.
       FS.mkdir(storeFolder);
       FS.mount(IDBFS, {}, storeFolder);
       addRunDependency("chillypops-store");
@@ -82,10 +84,52 @@
   };
 
   // Every file is kept by the offline worker after the first visit. Each visit also looks for a
-  // newer build at once (its worker then replaces this one's files for the next visit).
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // newer build (its worker then replaces this one's files for the next visit). Both only once the
+  // game's first frame is there: the worker fetches every file again, which would otherwise share
+  // the network and the processor with the module's own start (and, should a start fail before
+  // its first frame, a few seconds after the page has loaded).
+  let offlineAsked = false;
+  function keepOffline() {
+    if (offlineAsked || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    offlineAsked = true;
     navigator.serviceWorker.register("sw.js")
       .then((registration) => registration.update())
       .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
   }
+
+  // The recorded voices of a language but English are a package of their own (voices-CODE.js
+  // and .data), fetched for the language the game speaks: once its first frame is there, and at
+  // once for a language chosen later. Until they are in, those voices are said in English.
+  let firstShown = false;
+  const voicesWanted = [];
+  const voicesAsked = new Set();
+  let voicesComing = 0;
+  function fetchVoices(code) {
+    if (voicesAsked.has(code)) return;
+    voicesAsked.add(code);
+    ++voicesComing;
+    const script = document.createElement("script");
+    script.src = "voices-" + code + ".js";
+    script.async = true;
+    script.onerror = () => {
+      --voicesComing;
+      console.warn("chillypops: the voices of '" + code + "' could not be fetched; they are said in English");
+    };
+    document.body.appendChild(script);
+  }
+  Module.chillyVoices = (code) => { if (firstShown) fetchVoices(code); else voicesWanted.push(code); };
+  // A package's files are in once its run dependencies are gone: the game looks for its voices again.
+  Module.monitorRunDependencies = (left) => {
+    if (left === 0 && voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
+      voicesComing = 0;
+      Module._chilly_voices_in();
+    }
+  };
+
+  Module.chillyFirstFrame = () => {
+    firstShown = true;
+    keepOffline();
+    for (const code of voicesWanted.splice(0)) fetchVoices(code);
+  };
+  window.addEventListener("load", () => setTimeout(keepOffline, 5000));
 })();

@@ -17,10 +17,16 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
+// A language's voices (voices-CODE.js and .data) are not fetched at the install: the page asks
+// for those of the language the game speaks, and they are kept as they come.
+const LATER = /\/voices-[A-Za-z-]+\.(js|data)$/;
+
 // Kept files first; anything else (or a file this build does not have) from the network.
 self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET") return;
-  event.respondWith(caches.open(STORE)
-    .then((store) => store.match(event.request, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(event.request)));
+  event.respondWith(caches.open(STORE).then((store) => store.match(event.request, { ignoreSearch: true })
+    .then((kept) => kept || fetch(event.request).then((answer) => {
+      if (answer.ok && LATER.test(new URL(event.request.url).pathname)) store.put(event.request, answer.clone());
+      return answer;
+    }))));
 });
