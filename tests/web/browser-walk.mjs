@@ -141,11 +141,14 @@ export class WalkPlayer {
     const lines = text.split("\n");
     const t0 = Date.now();
     this.gameSeconds = 0;
+    this.steps = 0;
     this.mark = await this.s.evaluate("chillyWalk.time");
+    const trace = !!process.env.CHILLY_WALK_TRACE;
     for (let i = 0; i < lines.length; ++i) {
       const words = splitWords(lines[i]);
       if (!words.length) continue;
       try {
+        if (trace) this.log(`${label}:${i + 1} at ${(await this.s.evaluate("chillyWalk.time")).toFixed(3)}: ${lines[i].trim()}`);
         const ended = await this.step(words);
         ++this.steps;
         if (this.options.onLine) await this.options.onLine(i + 1, words);
@@ -154,7 +157,8 @@ export class WalkPlayer {
         throw new Error(`${label}:${i + 1}: ${lines[i].trim()}\n  ${e.message}`);
       }
     }
-    this.gameSeconds += (await this.s.evaluate("window.chillyWalk ? chillyWalk.time : 0")) - this.mark;
+    const end = await this.s.evaluate("window.chillyWalk ? chillyWalk.time : 0");
+    if (Number.isFinite(end - this.mark)) this.gameSeconds += end - this.mark;
     const notes = [...this.unchecked].map(([what, n]) => `${n} "expect ${what}" not checked (a page does not note which clips start)`);
     this.log(`${label}: ${this.steps} steps passed in ${this.gameSeconds.toFixed(1)} game seconds, ${((Date.now() - t0) / 1000).toFixed(1)} s on the clock` +
              (this.advertsClosed ? `; ${this.advertsClosed} full-screen advert(s) closed by their button` : "") +
@@ -193,7 +197,6 @@ export class WalkPlayer {
     return p;
   }
   touch(type, points) {
-    if (process.env.CHILLY_WALK_TRACE) console.log("touch", type, JSON.stringify(points));
     return this.s.send("Input.dispatchTouchEvent", {
       type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i, radiusX: 4, radiusY: 4, force: 1 })),
     });
@@ -210,17 +213,26 @@ export class WalkPlayer {
     if (this.closeAdverts && !this.finger && (await this.page("chillyWalk.state.advert"))) await this.closeAdvert();
   }
 
-  // Presses at `from`, moves along at(k) for k up to 1 over `seconds` of game time, releases.
+  // Presses at `from`, moves along at(k) for k up to 1 over `seconds`, releases. The finger
+  // moves in every frame, as a real one does: the moves are sent at the display's pace without
+  // waiting for each to be taken (a browser hands a touch's moves to the page once a frame, so
+  // one waited for costs frames), and the stroke is timed by the clock, which is the game's as
+  // long as the page keeps its pace.
   async stroke(from, seconds, at) {
     await this.down(from);
     await this.wait(1, 0);
-    const start = await this.page("chillyWalk.time");
+    const t0 = performance.now();
+    const sent = [];
     for (let k = 0; k < 1;) {
-      const now = await this.page("chillyWalk.time");
-      k = seconds > 0 ? Math.min(1, (now - start + 1 / 60) / seconds) : 1;
-      await this.down(at(k));
-      await this.wait(1, 0);
+      await sleep(1000 / 120);
+      k = seconds > 0 ? Math.min(1, ((performance.now() - t0) / 1000 + 1 / 60) / seconds) : 1;
+      this.finger = at(k);
+      sent.push(this.touch("touchMove", [this.finger]));
+      if (sent.length > 4) await sent[sent.length - 5]; // never far ahead of the page
     }
+    await Promise.all(sent);
+    if (process.env.CHILLY_WALK_TRACE) this.log(`  ${sent.length} moves in ${((performance.now() - t0) / 1000).toFixed(2)} s`);
+    await this.wait(1, 0);
     await this.up();
     await this.wait(1, 0);
   }
