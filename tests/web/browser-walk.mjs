@@ -39,6 +39,20 @@ const pageHelper = `(() => {
   };
   const before = Module.postMainLoop;
   Module.postMainLoop = () => { if (before) before(); onFrame(); };
+  // While a finger strokes (w.stroking), a frame waits for its next move, as a real finger moves
+  // in every frame: a busy machine may delay the moves, never leave frames without one. (No
+  // move for half a second, and the frame runs all the same.)
+  let moves = 0, seen = 0, lastFrame = performance.now();
+  document.addEventListener("touchmove", () => { ++moves; }, { capture: true, passive: true });
+  w.stroking = false;
+  const beforePre = Module.preMainLoop;
+  Module.preMainLoop = () => {
+    if (beforePre && beforePre() === false) return false;
+    if (w.stroking && moves === seen && performance.now() - lastFrame < 500) return false;
+    seen = moves;
+    lastFrame = performance.now();
+    return true;
+  };
   // Resolves with check()'s first answer that is not undefined, looked at now and after each
   // frame; or with {timeout: true} (also when the game has no frames any more).
   const until = (check, timeoutMs) => new Promise((resolve) => {
@@ -214,23 +228,28 @@ export class WalkPlayer {
   }
 
   // Presses at `from`, moves along at(k) for k up to 1 over `seconds`, releases. The finger
-  // moves in every frame, as a real one does: the moves are sent at the display's pace without
-  // waiting for each to be taken (a browser hands a touch's moves to the page once a frame, so
-  // one waited for costs frames), and the stroke is timed by the clock, which is the game's as
-  // long as the page keeps its pace.
+  // moves in every frame, as a real one does: the moves are sent at twice the display's pace
+  // without waiting for each to be taken (a browser hands a touch's moves to the page once a
+  // frame, so one waited for costs frames), and meanwhile a frame of the page waits for a move
+  // (chillyWalk.stroking). The stroke is timed by the clock.
   async stroke(from, seconds, at) {
     await this.down(from);
     await this.wait(1, 0);
     const t0 = performance.now();
     const sent = [];
-    for (let k = 0; k < 1;) {
-      await sleep(1000 / 120);
-      k = seconds > 0 ? Math.min(1, ((performance.now() - t0) / 1000 + 1 / 60) / seconds) : 1;
-      this.finger = at(k);
-      sent.push(this.touch("touchMove", [this.finger]));
-      if (sent.length > 4) await sent[sent.length - 5]; // never far ahead of the page
+    await this.page("chillyWalk.stroking = true");
+    try {
+      for (let k = 0; k < 1;) {
+        await sleep(1000 / 120);
+        k = seconds > 0 ? Math.min(1, ((performance.now() - t0) / 1000 + 1 / 60) / seconds) : 1;
+        this.finger = at(k);
+        sent.push(this.touch("touchMove", [this.finger]));
+        if (sent.length > 4) await sent[sent.length - 5]; // never far ahead of the page
+      }
+      await Promise.all(sent);
+    } finally {
+      await this.page("chillyWalk.stroking = false");
     }
-    await Promise.all(sent);
     if (process.env.CHILLY_WALK_TRACE) this.log(`  ${sent.length} moves in ${((performance.now() - t0) / 1000).toFixed(2)} s`);
     await this.wait(1, 0);
     await this.up();
