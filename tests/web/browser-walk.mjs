@@ -151,7 +151,6 @@ export class WalkPlayer {
   // Plays the script; throws at the first failed line, naming it as the headless runner does.
   async playText(text, label) {
     this.closeAdverts = !/\bAdClose\b/.test(text);
-    this.base = label;
     const lines = text.split("\n");
     const t0 = Date.now();
     this.gameSeconds = 0;
