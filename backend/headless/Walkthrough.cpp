@@ -66,6 +66,48 @@ bool ObjectPoint(Runtime& rt, SceneObject& o, Vec2& pixel, std::string& error) {
 }
 } // namespace
 
+bool PlaceInWindow(Runtime& rt, const std::vector<std::string>& w, std::size_t at, Vec2& pixel, std::size_t& used,
+                   std::string& error) {
+    double x, y;
+    if (at + 1 < w.size() && ParseNumber(w[at], x) && ParseNumber(w[at + 1], y)) {
+        Camera* cam = rt.mainCamera();
+        if (!cam) { error = "the scene has no main camera"; return false; }
+        pixel = PixelOf(*cam, {static_cast<float>(x), static_cast<float>(y), 0});
+        used = 2;
+        return true;
+    }
+    if (at >= w.size()) { error = "expected X Y or an object name"; return false; }
+    if (w[at] == "AdClose") { // the close button of the full-screen advert open now
+        Vec2 canvas;
+        if (!rt.ads().CloseButton(canvas)) { error = "no full-screen advert is open"; return false; }
+        pixel = rt.pointer().CanvasToPixel(canvas);
+        used = 1;
+        return true;
+    }
+    SceneObject* o = rt.Find(w[at]);
+    if (!o) { error = "no active object named \"" + w[at] + "\""; return false; }
+    used = 1;
+    return ObjectPoint(rt, *o, pixel, error);
+}
+
+bool DigitsShown(Runtime& rt, const std::string& name, std::string& digits, std::string& error) {
+    SceneObject* o = rt.Find(name);
+    if (!o) { error = "no active object named \"" + name + "\""; return false; }
+    auto* txt = o->GetComponent<Text>();
+    if (!txt) { error = "it has no text"; return false; }
+    long long n;
+    if (!ReadWrittenNumber(txt->text, n)) { error = "\"" + txt->text + "\" is not a number written in digits or words"; return false; }
+    digits = std::to_string(n);
+    return true;
+}
+
+bool PixelsPerWorldUnit(Runtime& rt, float& pixels, std::string& error) {
+    Camera* cam = rt.mainCamera();
+    if (!cam) { error = "the scene has no main camera"; return false; }
+    pixels = cam->WorldToScreenPoint({1, 0, 0}).x - cam->WorldToScreenPoint({0, 0, 0}).x;
+    return true;
+}
+
 Walkthrough::Walkthrough(Runtime& rt, double fps, Screenshot screenshot)
     : rt_(rt), dt_(1.0 / (fps > 0 ? fps : 60)), screenshot_(std::move(screenshot)) {
     SetDebugLog(true); // `expect log` sees every line, per-frame ones too
@@ -139,29 +181,6 @@ bool Walkthrough::RunText(const std::string& text, const std::string& label, int
     return true;
 }
 
-bool Walkthrough::PointAt(const std::vector<std::string>& w, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error) {
-    double x, y;
-    if (at + 1 < w.size() && ParseNumber(w[at], x) && ParseNumber(w[at + 1], y)) {
-        Camera* cam = rt_.mainCamera();
-        if (!cam) { error = "the scene has no main camera"; return false; }
-        pixel = PixelOf(*cam, {static_cast<float>(x), static_cast<float>(y), 0});
-        used = 2;
-        return true;
-    }
-    if (at >= w.size()) { error = "expected X Y or an object name"; return false; }
-    if (w[at] == "AdClose") { // the close button of the full-screen advert open now
-        Vec2 canvas;
-        if (!rt_.ads().CloseButton(canvas)) { error = "no full-screen advert is open"; return false; }
-        pixel = rt_.pointer().CanvasToPixel(canvas);
-        used = 1;
-        return true;
-    }
-    SceneObject* o = rt_.Find(w[at]);
-    if (!o) { error = "no active object named \"" + w[at] + "\""; return false; }
-    used = 1;
-    return ObjectPoint(rt_, *o, pixel, error);
-}
-
 bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
     const std::string& cmd = w[0];
     auto needArgs = [&](std::size_t n) {
@@ -177,7 +196,7 @@ bool Walkthrough::Step(const std::vector<std::string>& w, std::string& error) {
     if (cmd == "press" || cmd == "move" || cmd == "tap") {
         Vec2 px;
         std::size_t used;
-        if (!PointAt(w, 1, px, used, error)) return false;
+        if (!PlaceInWindow(rt_, w, 1, px, used, error)) return false;
         input_.pointer = px;
         if (cmd != "move") input_.held = true;
         Frames(1);
@@ -229,13 +248,9 @@ void Walkthrough::Stroke(Vec2 from, double seconds, const std::function<Vec2(dou
 bool Walkthrough::TapNumber(const std::vector<std::string>& w, std::string& error) {
     // tapnumber NAME PREFIX: read the number that NAME's text shows (in digits or in words)
     // and tap PREFIX followed by each of its digits, as a grown-up typing it would.
-    SceneObject* o = rt_.Find(w[1]);
-    if (!o) { error = "no active object named \"" + w[1] + "\""; return false; }
-    auto* txt = o->GetComponent<Text>();
-    if (!txt) { error = "it has no text"; return false; }
-    long long n;
-    if (!ReadWrittenNumber(txt->text, n)) { error = "\"" + txt->text + "\" is not a number written in digits or words"; return false; }
-    for (char digit : std::to_string(n)) {
+    std::string digits;
+    if (!DigitsShown(rt_, w[1], digits, error)) return false;
+    for (char digit : digits) {
         std::vector<std::string> key{"tap", w[2] + digit};
         if (!Step(key, error)) return false;
     }
@@ -245,8 +260,8 @@ bool Walkthrough::TapNumber(const std::vector<std::string>& w, std::string& erro
 bool Walkthrough::Drag(const std::vector<std::string>& w, std::string& error) {
     Vec2 from, to;
     std::size_t used, used2;
-    if (!PointAt(w, 1, from, used, error)) return false;
-    if (!PointAt(w, 1 + used, to, used2, error)) return false;
+    if (!PlaceInWindow(rt_, w, 1, from, used, error)) return false;
+    if (!PlaceInWindow(rt_, w, 1 + used, to, used2, error)) return false;
     double seconds = kDefaultDragSeconds;
     std::size_t next = 1 + used + used2;
     if (next < w.size() && (!ParseNumber(w[next], seconds) || seconds < 0)) { error = "expected the drag's seconds"; return false; }
@@ -259,15 +274,14 @@ bool Walkthrough::Turn(const std::vector<std::string>& w, std::string& error) {
     // go round it TURNS times (positive counter-clockwise) over SECONDS, release.
     Vec2 centre;
     std::size_t used;
-    if (!PointAt(w, 1, centre, used, error)) return false;
+    if (!PlaceInWindow(rt_, w, 1, centre, used, error)) return false;
     double turns, seconds = 1, radius = kDefaultTurnRadius;
     std::size_t next = 1 + used;
     if (next >= w.size() || !ParseNumber(w[next], turns)) { error = "expected the number of turns"; return false; }
     if (next + 1 < w.size() && (!ParseNumber(w[next + 1], seconds) || seconds < 0)) { error = "expected the turn's seconds"; return false; }
     if (next + 2 < w.size() && (!ParseNumber(w[next + 2], radius) || radius <= 0)) { error = "expected the radius in world units"; return false; }
-    Camera* cam = rt_.mainCamera();
-    if (!cam) { error = "the scene has no main camera"; return false; }
-    const float pixelsPerUnit = cam->WorldToScreenPoint({1, 0, 0}).x - cam->WorldToScreenPoint({0, 0, 0}).x;
+    float pixelsPerUnit;
+    if (!PixelsPerWorldUnit(rt_, pixelsPerUnit, error)) return false;
     const float r = static_cast<float>(radius) * pixelsPerUnit;
     auto at = [&](double k) {
         double a = 2 * 3.14159265358979 * turns * k;

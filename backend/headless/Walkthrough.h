@@ -29,6 +29,18 @@ namespace cp {
 class Runtime;
 class SoundLog;
 
+// Where a place written in a line points now, in the window's pixels (y up, as the pointer has
+// them): the words from `at` on are `X Y` (world coordinates), `AdClose` (the close button of the
+// full-screen advert open now) or the NAME of an active object (the centre of what is drawn);
+// `used` says how many words the place took. Every pointer line (press, move, tap, drag, turn)
+// finds its places so; the page's walk player asks the running page the same way.
+bool PlaceInWindow(Runtime& rt, const std::vector<std::string>& words, std::size_t at, Vec2& pixel, std::size_t& used,
+                   std::string& error);
+// The digits a `tapnumber` line taps: the number the text of the active object `name` shows.
+bool DigitsShown(Runtime& rt, const std::string& name, std::string& digits, std::string& error);
+// The window's pixels to one world unit of the main camera (a `turn`'s radius).
+bool PixelsPerWorldUnit(Runtime& rt, float& pixels, std::string& error);
+
 class Walkthrough {
 public:
     using Screenshot = std::function<bool(Runtime&, const std::filesystem::path&, std::string& error)>;
@@ -57,7 +69,6 @@ public:
 
 private:
     bool Step(const std::vector<std::string>& words, std::string& error);
-    bool PointAt(const std::vector<std::string>& words, std::size_t at, Vec2& pixel, std::size_t& used, std::string& error);
     bool TapNumber(const std::vector<std::string>& words, std::string& error);
     bool Drag(const std::vector<std::string>& words, std::string& error);
     bool Turn(const std::vector<std::string>& words, std::string& error);

@@ -84,7 +84,10 @@ function(chilly_web_page target)
   if(CP_CUT_FONTS)
     list(APPEND fonts "SHELL:--preload-file ${CHILLY_BUILD_FONTS}@/content/fonts")
   endif()
-  target_link_options(${target} PRIVATE ${CP_WEB_LINK_FLAGS}
+  # The page answers a walk player's questions about the running game (app/PageWalk.cpp, asked
+  # through ccall): the browser tests play walkthroughs in it by touch.
+  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/app/PageWalk.cpp")
+  target_link_options(${target} PRIVATE ${CP_WEB_LINK_FLAGS} "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall"
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s FORCE_FILESYSTEM=1" "SHELL:-l idbfs.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--exclude-file *.po"
     "SHELL:--exclude-file */content/sounds/*/*" "SHELL:--exclude-file */letters.txt" ${fonts}
