@@ -138,7 +138,7 @@ bool TimeProcessToFirstFrame(const std::vector<std::string>& args, const std::ve
         error = "no pipe";
         return false;
     }
-    const std::vector<std::string> envText = EnvironmentWith(env);
+    const std::vector<std::string> envText = cp::bench::EnvironmentWith(env);
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
