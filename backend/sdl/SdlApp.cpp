@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/FramePacer.h"
@@ -79,6 +80,7 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std
 }
 
 SdlApp::~SdlApp() {
+    PutBackComposeTable(); // a window never opened
     ahead_.reset();
     probe_.reset(); // a check still running is ended: the next start checks again
     if (audio_) audio_->WaitForOpen(); // the audio system starts no later than the video one stops
@@ -94,6 +96,30 @@ std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem:
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
+// The game takes no typed text (it never starts SDL's text input), yet the X input method SDL
+// opens reads the locale's table of compose sequences, half a megabyte parsed a character at a
+// time (and with a lock for each once any thread runs): a third of the wait for the video system
+// on a machine like the one the start-up is measured on. XCOMPOSEFILE names an empty file while
+// the video system starts (libX11 and libxkbcommon read it instead), and is put back at once, so
+// that nothing started from here later (a browser for a link) inherits it. Set before the first
+// thread starts: setting a new variable may move the environment other threads read.
+void SdlApp::LeaveOutComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (composeLeftOut_ || videoStarted_ || options_.offscreen) return;
+    composeLeftOut_ = true;
+    if (const char* before = std::getenv("XCOMPOSEFILE")) composeFileBefore_ = before;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
+}
+
+void SdlApp::PutBackComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (!std::exchange(composeLeftOut_, false)) return;
+    if (composeFileBefore_) setenv("XCOMPOSEFILE", composeFileBefore_->c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
+#endif
+}
+
 std::filesystem::path SdlApp::CacheDir() const {
     return options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
 }
@@ -101,6 +127,7 @@ std::filesystem::path SdlApp::CacheDir() const {
 void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     // A full screen's size is known only once the video system runs: StartRenderer does it then.
     if (window_ || ahead_ || options_.fullscreen) return;
+    LeaveOutComposeTable(); // before the pictures' threads start
     if (!logStarted_) { // the first scene's lines reach the system log too
         UseSdlLog();
         logStarted_ = true;
@@ -140,7 +167,10 @@ bool SdlApp::OpenWindow(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LeaveOutComposeTable();
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    PutBackComposeTable();
+    if (started != 0) {
         error = std::string("the video system did not start: ") + SDL_GetError();
         return false;
     }

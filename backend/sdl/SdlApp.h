@@ -121,6 +121,10 @@ public:
 
 private:
     std::filesystem::path CacheDir() const;
+    // While the video system starts, the input method's table of compose sequences is left
+    // unread (the game takes no typed text); put back as the player had it once it has started.
+    void LeaveOutComposeTable();
+    void PutBackComposeTable();
     void UpdateSizes(Runtime& rt);
     void SetIcon();
     void Draw(Runtime& rt); // does not present
@@ -140,6 +144,8 @@ private:
     SdlAppOptions options_;
     bool videoStarted_ = false;
     bool logStarted_ = false;
+    bool composeLeftOut_ = false;
+    std::optional<std::string> composeFileBefore_; // the player's XCOMPOSEFILE, if any
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
