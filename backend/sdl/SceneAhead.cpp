@@ -4,16 +4,18 @@
 #include <chrono>
 #include <iterator>
 
+#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 
 namespace cp::sdl {
 
 SceneAhead::SceneAhead(std::shared_ptr<RasterDiskCache> disk)
-    : rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
+    : disk_(disk), rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), softCache_(std::make_unique<TextureCache>(nullptr)),
+      textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
 
 SceneAhead::~SceneAhead() { Detach(); }
 
-void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater) {
+void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater, bool softFirst) {
     HandOver();
     rest_ = everything;
     shownLater_.clear();
@@ -39,6 +41,8 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
         std::erase_if(sprites_, isSmall);
     }
     rasterCache_->SetPremultipliedFirst(premultiplied);
+    softCache_->SetPremultipliedFirst(premultiplied);
+    softWanted_ = smallOnesLater && softFirst;
     firstFrame_ = true;
     Start(2);
 }
@@ -77,9 +81,18 @@ void SceneAhead::Start(std::size_t fewest) {
         slicesPending_ = true;
         return;
     }
-    work_ = WorkerPool::Shared().Start([this, fewest] {
+    work_ = WorkerPool::Shared().Start([this, fewest, softFirst = firstFrame_ && softWanted_] {
         WorkerPool::Task textTask = WorkerPool::Shared().Start([this] { textCache_->Prepare(texts_); });
-        rasterCache_->Prefetch(sprites_, fewest);
+        if (softFirst && (!disk_ || disk_->KeepsNothing())) {
+            // A first start: the first frame's large pictures soft (Renderer::AdoptSoft), made
+            // first; BeginRest makes them whole.
+            std::vector<RasterNeed> soft;
+            for (const RasterNeed& n : sprites_)
+                soft.push_back({n.sprite, n.scale * kSoftScale, static_cast<int>(n.w * kSoftScale), static_cast<int>(n.h * kSoftScale)});
+            softCache_->Prefetch(soft, 1);
+        } else {
+            rasterCache_->Prefetch(sprites_, fewest);
+        }
         textTask.Wait();
         done_ = true;
     });
@@ -120,8 +133,12 @@ void SceneAhead::HandOver() {
         return;
     }
     work_.Wait();
-    if (firstFrame_) renderer_->Adopt(*rasterCache_, *textCache_);
-    else renderer_->AdoptScene(*rasterCache_, *textCache_);
+    if (firstFrame_) {
+        renderer_->Adopt(*rasterCache_, *textCache_);
+        renderer_->AdoptSoft(*softCache_);
+    } else {
+        renderer_->AdoptScene(*rasterCache_, *textCache_);
+    }
 }
 
 void SceneAhead::Detach() {
@@ -129,6 +146,7 @@ void SceneAhead::Detach() {
     slicesPending_ = false;
     renderer_ = nullptr;
     rasterCache_->Clear();
+    softCache_->Clear();
 }
 
 } // namespace cp::sdl

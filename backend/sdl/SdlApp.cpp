@@ -34,6 +34,7 @@
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
+#include "platform/compat/Threads.h"
 
 namespace cp::sdl {
 namespace {
@@ -70,6 +71,10 @@ SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk, 
     if (icon && disk && disk->enabled()) disk->Store(key, icon);
     return icon;
 }
+
+// A first start on one or two cores makes the first frame's large pictures soft first (see
+// SceneAhead::BeginFirst): with more cores they are made whole as soon. Composed pictures only.
+bool SoftFirstHere(bool accelerated) { return compat::kThreads && !accelerated && WorkerPool::Shared().lanes() <= 2; }
 
 } // namespace
 
@@ -147,7 +152,7 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
     ahead_ = std::make_shared<SceneAhead>(disk_);
-    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen, SoftFirstHere(accelerated));
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -227,7 +232,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
             ahead_ = std::make_shared<SceneAhead>(disk);
-            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen, SoftFirstHere(accelerated));
         }
     }
     if (accelerated) {
