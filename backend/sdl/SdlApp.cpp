@@ -139,15 +139,19 @@ void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     }
     const std::filesystem::path cacheDir = CacheDir();
     if (!disk_ && !cacheDir.empty()) disk_ = std::make_shared<RasterDiskCache>(cacheDir);
-    // The form StartRenderer will most likely choose (it reads the note again for the video
-    // driver that actually started).
+    // The form StartRenderer will most likely choose (it reads the note again only when another
+    // video driver started).
 #ifdef __ANDROID__
     const bool accelerated = true;
 #else
     const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const std::string driver = hinted && *hinted ? hinted : std::getenv("DISPLAY") ? "x11" : "wayland";
-    const bool accelerated = !options_.offscreen && (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-                                                     GraphicsNote::Read(cacheDir, driver, false) == Graphics::Gpu);
+    bool accelerated = !options_.offscreen && SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!options_.offscreen && !accelerated) {
+        const Graphics noted = GraphicsNote::Read(cacheDir, driver, false);
+        if (noted != Graphics::Unknown) note_.emplace(driver, noted); // StartRenderer reads it no more
+        accelerated = noted == Graphics::Gpu;
+    }
 #endif
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
@@ -215,7 +219,9 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     // once the first frame is on screen (AfterFirstFrame), and remembered (GraphicsProbe.h).
     const bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     const std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const Graphics noted = chosenByUser || options_.offscreen ? Graphics::Unknown : GraphicsNote::Read(cacheDir, videoDriver);
+    const Graphics noted = chosenByUser || options_.offscreen     ? Graphics::Unknown
+                           : note_ && note_->first == videoDriver ? note_->second
+                                                                  : GraphicsNote::Read(cacheDir, videoDriver);
 #ifdef __ANDROID__
     const bool accelerated = true; // every device has a graphics processor
 #else

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -20,6 +21,7 @@ class Runtime;
 namespace cp::sdl {
 
 class GraphicsProbe;
+enum class Graphics;
 class RasterDiskCache;
 class Renderer;
 class SceneAhead;
@@ -151,6 +153,7 @@ private:
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
+    std::optional<std::pair<std::string, Graphics>> note_; // the graphics note read before the window, for that video driver
     std::shared_ptr<SceneAhead> ahead_; // the first scene's pictures, until the renderer takes them
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too
