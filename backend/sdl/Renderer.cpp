@@ -224,11 +224,8 @@ void Renderer::AdoptSoft(TextureCache& soft) {
 }
 
 SpriteRaster* Renderer::SoftFor(const RasterNeed& need) {
-    if (!smallOnesLater_ || soft_.textureCount() == 0 || textures_.Serves(need)) return nullptr;
-    const RasterNeed soft{need.sprite, need.scale * SceneAhead::kSoftScale, static_cast<int>(need.w * SceneAhead::kSoftScale),
-                          static_cast<int>(need.h * SceneAhead::kSoftScale)};
-    if (!soft_.Serves(soft)) return nullptr;
-    return soft_.Get(*soft.sprite, soft.scale, soft.w, soft.h);
+    if (!smallOnesLater_ || soft_.textureCount() == 0 || textures_.Serves(need) || !soft_.Serves(need)) return nullptr;
+    return soft_.Get(*need.sprite, need.scale, need.w, need.h);
 }
 
 void Renderer::AdoptScene(TextureCache& rasters, TextCache& texts) {

@@ -86,10 +86,8 @@ void SceneAhead::Start(std::size_t fewest) {
         if (softFirst && (!disk_ || disk_->KeepsNothing())) {
             // A first start: the first frame's large pictures soft (Renderer::AdoptSoft), made
             // first; BeginRest makes them whole.
-            std::vector<RasterNeed> soft;
-            for (const RasterNeed& n : sprites_)
-                soft.push_back({n.sprite, n.scale * kSoftScale, static_cast<int>(n.w * kSoftScale), static_cast<int>(n.h * kSoftScale)});
-            softCache_->Prefetch(soft, 1);
+            softCache_->SetSoftened(kSoftScale);
+            softCache_->Prefetch(sprites_, 1);
         } else {
             rasterCache_->Prefetch(sprites_, fewest);
         }

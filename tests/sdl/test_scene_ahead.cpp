@@ -172,8 +172,8 @@ TEST_F(SceneAheadTest, TheFirstScenesShownPicturesComeFirstAndTheRestAfterItsFir
     SDL_FreeSurface(target);
 }
 
-// A first start on few cores: the first frame shows the large pieces from soft rasters made at
-// half their size (none made in the frame, none kept at that size), and once the scene's
+// A first start on few cores: the first frame shows the large pieces from soft rasters (made at
+// half their size on each side and stretched; none made in the frame), and once the scene's
 // pictures have come the window is drawn again whole, exactly as a renderer that never drew soft.
 TEST_F(SceneAheadTest, AFirstStartsLargePiecesComeSoftFirstAndWholeOnceTheSceneIsMade) {
     std::ofstream(content / "scenes" / "2-first.json") << R"({ "objects": [
