@@ -76,6 +76,7 @@ public:
     // BeginFirst): while the small pieces wait, a large piece whose own raster is not made yet is
     // drawn from its soft one, and it is drawn again whole once the scene's pictures have come.
     void AdoptSoft(TextureCache& soft);
+    std::size_t softRasters() const { return soft_.textureCount(); }
     // Takes over a scene's rasters and texts made aside, all kept until they go unused.
     void AdoptScene(TextureCache& rasters, TextCache& texts);
     // What makes the next scene's pictures while this one is drawn (Runtime::SetScenePreparer).
