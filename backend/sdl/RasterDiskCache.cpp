@@ -184,6 +184,14 @@ bool RasterDiskCache::Store(uint64_t key, const SDL_Surface* surface, bool premu
     return true;
 }
 
+bool RasterDiskCache::KeepsNothing() const {
+    if (!enabled()) return true;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (const std::string name = it->path().filename().string(); name.ends_with(kSuffix)) return false;
+    return true;
+}
+
 void RasterDiskCache::Prune(std::size_t maxBytes) {
     if (!enabled()) return;
     struct Item {

@@ -43,6 +43,9 @@ public:
     // `maxSide` a side is refused (with a warning) as damaged: nothing the caller keeps is.
     SDL_Surface* LoadAnySize(uint64_t key, int maxSide) { return Load(key, 0, 0, false, maxSide); }
     bool StoreAnySize(uint64_t key, const SDL_Surface* surface) { return Store(key, surface, false, true); }
+    // Whether no raster is kept at all (nothing kept here yet, or nowhere to keep them): a first
+    // start, which makes every picture. Reads the folder's names only until the first entry.
+    bool KeepsNothing() const;
     // Removes old entries, then the least recently used ones above `maxBytes`.
     void Prune(std::size_t maxBytes = kMaxBytes);
 

@@ -19,8 +19,9 @@ namespace {
 constexpr float kMaxSoftwareTriangleEdge = 128;
 // A label line this many pixels high is far larger than any screen.
 constexpr float kMaxTextPixels = 1 << 16;
-// Text sources live in another range of ids than sprite rasters.
+// Text sources and the first frames' soft rasters live in other ranges of ids than sprite rasters.
 constexpr uint64_t kTextSource = 1ull << 63;
+constexpr uint64_t kSoftSource = 1ull << 62;
 
 // The pixels a sprite item covers when it is drawn upright and whole (one patch showing all of
 // its raster: not nine-sliced, no texture offset), as SpriteComposer::Box reckons them; false
@@ -77,6 +78,7 @@ void Renderer::Draw(Runtime& rt) {
     if (smallOnesLater_ && preparedScene_ != kNoScene && ahead_->Ready()) { // the small ones have come
         ahead_->HandOver();
         smallOnesLater_ = false;
+        soft_.Clear(); // the large ones' own rasters have come with them
         InvalidateTarget();
     }
     if (firstSceneRest_ && ahead_->Ready()) { // the first scene's rest has come
@@ -233,6 +235,16 @@ void Renderer::Adopt(TextureCache& rasters, TextCache& texts) {
     texts_.Adopt(texts);
 }
 
+void Renderer::AdoptSoft(TextureCache& soft) {
+    if (smallOnesLater_ && software_ && path_ != DrawPath::Triangles) soft_.Adopt(soft); // composed pictures only
+    else soft.Clear();
+}
+
+SpriteRaster* Renderer::SoftFor(const RasterNeed& need) {
+    if (!smallOnesLater_ || soft_.textureCount() == 0 || textures_.Serves(need) || !soft_.Serves(need)) return nullptr;
+    return soft_.Get(*need.sprite, need.scale, need.w, need.h);
+}
+
 void Renderer::AdoptScene(TextureCache& rasters, TextCache& texts) {
     textures_.Adopt(rasters);
     texts_.Adopt(texts, true);
@@ -248,7 +260,7 @@ void Renderer::MakeTogether(TextureCache& rasters, const std::vector<RasterNeed>
 void Renderer::PrefetchRasters(const DrawList& list, int outputHeight) {
     Needs(list, outputHeight, needs_, textNeeds_);
     // New texts (a whole screen of them when a scene starts) are rendered beside the rasters.
-    if (smallOnesLater_) std::erase_if(needs_, [&](const RasterNeed& n) { return HeldBack(n); });
+    if (smallOnesLater_) std::erase_if(needs_, [&](const RasterNeed& n) { return HeldBack(n) || SoftFor(n); });
     if (textNeeds_.size() > 1 && texts_.AnyMissing(textNeeds_)) MakeTogether(textures_, needs_, texts_, textNeeds_);
     else textures_.Prefetch(needs_);
 }
@@ -266,7 +278,16 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
         ++stats_.skipped;
         return;
     }
-    SpriteRaster* raster = textures_.Get(*info, needed, drawnW, drawnH);
+    // The first frames of a first start may draw a large piece from its soft raster.
+    TextureCache* rasters = &textures_;
+    uint64_t source = 0;
+    SpriteRaster* raster = smallOnesLater_ ? SoftFor(RasterNeed{info, needed, drawnW, drawnH}) : nullptr;
+    if (raster) {
+        rasters = &soft_;
+        source = kSoftSource;
+    } else {
+        raster = textures_.Get(*info, needed, drawnW, drawnH);
+    }
     if (!raster) {
         ++stats_.skipped;
         return;
@@ -278,11 +299,11 @@ void Renderer::DrawSprite(const DrawItem& item, const ViewMapping& view) {
     if (composing_) {
         const float wrapX = item.textureOffset.x - std::floor(item.textureOffset.x);
         const float wrapY = item.textureOffset.y - std::floor(item.textureOffset.y);
-        PictureKey key{raster->id,           0, 0, 0, 0, Quantise(item.size.x, 4096), Quantise(item.size.y, 4096),
+        PictureKey key{source | raster->id,  0, 0, 0, 0, Quantise(item.size.x, 4096), Quantise(item.size.y, 4096),
                        Quantise(wrapX, 65536), Quantise(wrapY, 65536), 0, item.sliced};
-        if (softwarePath_.Draw(key, [&] { return textures_.Premultiplied(*raster); }, patches_, item, view)) return;
+        if (softwarePath_.Draw(key, [&] { return rasters->Premultiplied(*raster); }, patches_, item, view)) return;
     }
-    if (SDL_Texture* texture = textures_.Texture(*raster)) DrawTriangles(item, view, texture);
+    if (SDL_Texture* texture = rasters->Texture(*raster)) DrawTriangles(item, view, texture);
 }
 
 bool Renderer::HeldBack(const RasterNeed& need) {

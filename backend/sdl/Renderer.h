@@ -72,6 +72,11 @@ public:
                              const std::vector<TextRequest>& textNeeds);
     // Takes over the rasters and texts made for the first frame (see TextureCache::Adopt).
     void Adopt(TextureCache& rasters, TextCache& texts);
+    // Takes over the soft rasters made for the first frames of a first start (SceneAhead::
+    // BeginFirst): while the small pieces wait, a large piece whose own raster is not made yet is
+    // drawn from its soft one, and it is drawn again whole once the scene's pictures have come.
+    void AdoptSoft(TextureCache& soft);
+    std::size_t softRasters() const { return soft_.textureCount(); }
     // Takes over a scene's rasters and texts made aside, all kept until they go unused.
     void AdoptScene(TextureCache& rasters, TextCache& texts);
     // What makes the next scene's pictures while this one is drawn (Runtime::SetScenePreparer).
@@ -159,6 +164,9 @@ private:
     float smallPixels_ = 0; // kSmallShare of the target, while smallOnesLater_
     // Leaves out a picture drawn `w` by `h` pixels while small ones wait and it is not made.
     bool HeldBack(const RasterNeed& need);
+    // The soft raster that stands in for `need` while small ones wait, if there is one.
+    SpriteRaster* SoftFor(const RasterNeed& need);
+    TextureCache soft_{nullptr}; // the first frames' soft rasters (AdoptSoft)
     std::shared_ptr<SceneAhead> ahead_;
 };
 

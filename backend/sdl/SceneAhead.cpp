@@ -4,16 +4,18 @@
 #include <chrono>
 #include <iterator>
 
+#include "backend/sdl/RasterDiskCache.h"
 #include "backend/sdl/Renderer.h"
 
 namespace cp::sdl {
 
 SceneAhead::SceneAhead(std::shared_ptr<RasterDiskCache> disk)
-    : rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
+    : disk_(disk), rasterCache_(std::make_unique<TextureCache>(nullptr, disk)), softCache_(std::make_unique<TextureCache>(nullptr)),
+      textCache_(std::make_unique<TextCache>(nullptr, disk)) {}
 
 SceneAhead::~SceneAhead() { Detach(); }
 
-void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater) {
+void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater, bool softFirst) {
     HandOver();
     rest_ = everything;
     shownLater_.clear();
@@ -40,6 +42,8 @@ void SceneAhead::BeginFirst(const DrawList& everything, int height, bool premult
     }
     rasterCache_->SetPremultipliedFirst(premultiplied);
     textCache_->SetTexturesWanted(!premultiplied);
+    softCache_->SetPremultipliedFirst(premultiplied);
+    softWanted_ = smallOnesLater && softFirst;
     firstFrame_ = true;
     Start(2);
 }
@@ -79,9 +83,16 @@ void SceneAhead::Start(std::size_t fewest) {
         slicesPending_ = true;
         return;
     }
-    work_ = WorkerPool::Shared().Start([this, fewest] {
+    work_ = WorkerPool::Shared().Start([this, fewest, softFirst = firstFrame_ && softWanted_] {
         WorkerPool::Task textTask = WorkerPool::Shared().Start([this] { textCache_->Prepare(texts_); });
-        rasterCache_->Prefetch(sprites_, fewest);
+        if (softFirst && (!disk_ || disk_->KeepsNothing())) {
+            // A first start: the first frame's large pictures soft (Renderer::AdoptSoft), made
+            // first; BeginRest makes them whole.
+            softCache_->SetSoftened(kSoftScale);
+            softCache_->Prefetch(sprites_, 1);
+        } else {
+            rasterCache_->Prefetch(sprites_, fewest);
+        }
         textTask.Wait();
         done_ = true;
     });
@@ -121,8 +132,12 @@ void SceneAhead::HandOver() {
         return;
     }
     work_.Wait();
-    if (firstFrame_) renderer_->Adopt(*rasterCache_, *textCache_);
-    else renderer_->AdoptScene(*rasterCache_, *textCache_);
+    if (firstFrame_) {
+        renderer_->Adopt(*rasterCache_, *textCache_);
+        renderer_->AdoptSoft(*softCache_);
+    } else {
+        renderer_->AdoptScene(*rasterCache_, *textCache_);
+    }
 }
 
 void SceneAhead::Detach() {
@@ -130,6 +145,7 @@ void SceneAhead::Detach() {
     slicesPending_ = false;
     renderer_ = nullptr;
     rasterCache_->Clear();
+    softCache_->Clear();
 }
 
 } // namespace cp::sdl

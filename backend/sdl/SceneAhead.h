@@ -41,8 +41,14 @@ public:
     // started; what it shows now is made for a target `height` pixels high (premultiplied for a
     // renderer that composes pictures), the rest is kept for BeginRest.
     // With `smallOnesLater`, the shown pictures drawn smaller than Renderer::kSmallShare of the
-    // target are left to BeginRest too (see Renderer::DrawSmallOnesLater).
-    void BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater = false);
+    // target are left to BeginRest too (see Renderer::DrawSmallOnesLater). With `softFirst` as
+    // well, when nothing is kept on disk (a first start) the shown large ones are made soft for
+    // the first frames, rasterised at kSoftScale of their size on each side and stretched to it
+    // (a quarter of the work: a start on one or two cores shows the whole scene sooner, a little
+    // soft), and made sharp by BeginRest.
+    void BeginFirst(const DrawList& everything, int height, bool premultiplied, bool smallOnesLater = false, bool softFirst = false);
+    // How much smaller, on each side, the first frames' soft pictures are rasterised.
+    static constexpr float kSoftScale = 0.5f;
     // After the first scene's first frame: the rest of what it may show, made aside. False when
     // no first scene was begun here.
     bool BeginRest();
@@ -73,7 +79,10 @@ private:
     bool MakeSlice(double seconds);
 
     Renderer* renderer_ = nullptr;
+    std::shared_ptr<RasterDiskCache> disk_;
     std::unique_ptr<TextureCache> rasterCache_;
+    std::unique_ptr<TextureCache> softCache_; // the first frames' soft pictures (never kept on disk)
+    bool softWanted_ = false;
     std::unique_ptr<TextCache> textCache_; // its fonts stay open from scene to scene
     std::vector<RasterNeed> sprites_;
     std::vector<TextRequest> texts_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "backend/sdl/AppFolders.h"
 #include "backend/sdl/FramePacer.h"
@@ -33,6 +34,7 @@
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SpriteInfo.h"
+#include "platform/compat/Threads.h"
 
 namespace cp::sdl {
 namespace {
@@ -70,6 +72,10 @@ SDL_Surface* LoadIcon(const std::filesystem::path& file, RasterDiskCache* disk, 
     return icon;
 }
 
+// A first start on one or two cores makes the first frame's large pictures soft first (see
+// SceneAhead::BeginFirst): with more cores they are made whole as soon. Composed pictures only.
+bool SoftFirstHere(bool accelerated) { return compat::kThreads && !accelerated && WorkerPool::Shared().lanes() <= 2; }
+
 } // namespace
 
 SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std::make_unique<SdlInput>()) {
@@ -79,6 +85,7 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)), input_(std
 }
 
 SdlApp::~SdlApp() {
+    PutBackComposeTable(); // a window never opened
     ahead_.reset();
     probe_.reset(); // a check still running is ended: the next start checks again
     if (audio_) audio_->WaitForOpen(); // the audio system starts no later than the video one stops
@@ -94,6 +101,30 @@ std::vector<std::filesystem::path> SdlApp::IconCandidates(const std::filesystem:
     return {contentDir / "icon.svg", contentDir / ".." / "packaging" / "chillypops.svg"};
 }
 
+// The game takes no typed text (it never starts SDL's text input), yet the X input method SDL
+// opens reads the locale's table of compose sequences, half a megabyte parsed a character at a
+// time (and with a lock for each once any thread runs): a third of the wait for the video system
+// on a machine like the one the start-up is measured on. XCOMPOSEFILE names an empty file while
+// the video system starts (libX11 and libxkbcommon read it instead), and is put back at once, so
+// that nothing started from here later (a browser for a link) inherits it. Set before the first
+// thread starts: setting a new variable may move the environment other threads read.
+void SdlApp::LeaveOutComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (composeLeftOut_ || videoStarted_ || options_.offscreen) return;
+    composeLeftOut_ = true;
+    if (const char* before = std::getenv("XCOMPOSEFILE")) composeFileBefore_ = before;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
+}
+
+void SdlApp::PutBackComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (!std::exchange(composeLeftOut_, false)) return;
+    if (composeFileBefore_) setenv("XCOMPOSEFILE", composeFileBefore_->c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
+#endif
+}
+
 std::filesystem::path SdlApp::CacheDir() const {
     return options_.rasterCacheDir ? *options_.rasterCacheDir : RasterCacheDir(FoldersFor(kAppIdentifier).cache);
 }
@@ -101,26 +132,31 @@ std::filesystem::path SdlApp::CacheDir() const {
 void SdlApp::PrepareFirstFrame(Runtime& firstScene) {
     // A full screen's size is known only once the video system runs: StartRenderer does it then.
     if (window_ || ahead_ || options_.fullscreen) return;
+    LeaveOutComposeTable(); // before the pictures' threads start
     if (!logStarted_) { // the first scene's lines reach the system log too
         UseSdlLog();
         logStarted_ = true;
     }
     const std::filesystem::path cacheDir = CacheDir();
     if (!disk_ && !cacheDir.empty()) disk_ = std::make_shared<RasterDiskCache>(cacheDir);
-    // The form StartRenderer will most likely choose (it reads the note again for the video
-    // driver that actually started).
+    // The form StartRenderer will most likely choose (it reads the note again only when another
+    // video driver started).
 #ifdef __ANDROID__
     const bool accelerated = true;
 #else
     const char* hinted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const std::string driver = hinted && *hinted ? hinted : std::getenv("DISPLAY") ? "x11" : "wayland";
-    const bool accelerated = !options_.offscreen && (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-                                                     GraphicsNote::Read(cacheDir, driver, false) == Graphics::Gpu);
+    bool accelerated = !options_.offscreen && SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!options_.offscreen && !accelerated) {
+        const Graphics noted = GraphicsNote::Read(cacheDir, driver, false);
+        if (noted != Graphics::Unknown) note_.emplace(driver, noted); // StartRenderer reads it no more
+        accelerated = noted == Graphics::Gpu;
+    }
 #endif
     firstScene.SetScreenSize(options_.width, options_.height); // as the window will be, on most screens
     firstScene.StartPendingComponents(); // what they show at the start is then in the frame
     ahead_ = std::make_shared<SceneAhead>(disk_);
-    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen);
+    ahead_->BeginFirst(BuildSceneDrawList(firstScene), options_.height, !accelerated, !options_.offscreen, SoftFirstHere(accelerated));
 }
 
 bool SdlApp::Init(std::string& error) { return OpenWindow(error) && StartRenderer(nullptr, error); }
@@ -140,7 +176,10 @@ bool SdlApp::OpenWindow(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LeaveOutComposeTable();
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    PutBackComposeTable();
+    if (started != 0) {
         error = std::string("the video system did not start: ") + SDL_GetError();
         return false;
     }
@@ -180,7 +219,9 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
     // once the first frame is on screen (AfterFirstFrame), and remembered (GraphicsProbe.h).
     const bool chosenByUser = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     const std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const Graphics noted = chosenByUser || options_.offscreen ? Graphics::Unknown : GraphicsNote::Read(cacheDir, videoDriver);
+    const Graphics noted = chosenByUser || options_.offscreen     ? Graphics::Unknown
+                           : note_ && note_->first == videoDriver ? note_->second
+                                                                  : GraphicsNote::Read(cacheDir, videoDriver);
 #ifdef __ANDROID__
     const bool accelerated = true; // every device has a graphics processor
 #else
@@ -197,7 +238,7 @@ bool SdlApp::StartRenderer(Runtime* firstScene, std::string& error) {
             DrawableSize(w, h);
             firstScene->StartPendingComponents(); // what they show at the start is then in the frame
             ahead_ = std::make_shared<SceneAhead>(disk);
-            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen);
+            ahead_->BeginFirst(BuildSceneDrawList(*firstScene), h, !accelerated, !options_.offscreen, SoftFirstHere(accelerated));
         }
     }
     if (accelerated) {

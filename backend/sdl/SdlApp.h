@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -20,6 +21,7 @@ class Runtime;
 namespace cp::sdl {
 
 class GraphicsProbe;
+enum class Graphics;
 class RasterDiskCache;
 class Renderer;
 class SceneAhead;
@@ -121,6 +123,10 @@ public:
 
 private:
     std::filesystem::path CacheDir() const;
+    // While the video system starts, the input method's table of compose sequences is left
+    // unread (the game takes no typed text); put back as the player had it once it has started.
+    void LeaveOutComposeTable();
+    void PutBackComposeTable();
     void UpdateSizes(Runtime& rt);
     void SetIcon();
     void Draw(Runtime& rt); // does not present
@@ -141,11 +147,14 @@ private:
     SdlAppOptions options_;
     bool videoStarted_ = false;
     bool logStarted_ = false;
+    bool composeLeftOut_ = false;
+    std::optional<std::string> composeFileBefore_; // the player's XCOMPOSEFILE, if any
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
     bool decodingReleased_ = false; // long sounds wait for the first frame
     std::unique_ptr<GraphicsProbe> probe_; // made when the graphics are to be checked
+    std::optional<std::pair<std::string, Graphics>> note_; // the graphics note read before the window, for that video driver
     std::shared_ptr<SceneAhead> ahead_; // the first scene's pictures, until the renderer takes them
     std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<RasterDiskCache> disk_; // the renderer's; the window icon is kept there too

@@ -42,7 +42,7 @@ template <class F>
 void ForRows(int y0, int y1, int rowPixels, const F& f) {
     const long long pixels = static_cast<long long>(y1 - y0) * std::max(rowPixels, 0);
     WorkerPool& pool = WorkerPool::Shared();
-    const unsigned most = pool.workers() + 1;
+    const unsigned most = pool.lanes();
     const unsigned n = pixels < kParallelPixels ? 1 : std::min<unsigned>(most, static_cast<unsigned>(std::min<long long>(y1 - y0, pixels / (kParallelPixels / 4))));
     if (n <= 1) {
         if (y1 > y0) f(y0, y1);

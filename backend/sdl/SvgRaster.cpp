@@ -240,7 +240,7 @@ SDL_Surface* RasteriseSvg(const std::string& text, int w, int h) {
 }
 
 SDL_Surface* RasteriseInBands(const std::string& svg, int w, int h) {
-    const int bands = std::min(static_cast<int>(WorkerPool::Shared().workers()) + 1, h / kMinBandRows);
+    const int bands = std::min(static_cast<int>(WorkerPool::Shared().lanes()), h / kMinBandRows);
     if (bands < 2 || static_cast<long long>(w) * h < kBandFromPixels) return nullptr;
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!whole) return nullptr;

@@ -100,6 +100,7 @@ struct TextureCache::Job {
     bool svg = false;
     bool premultiplied = false; // made premultiplied
     bool stretched = false;     // the SVG's root set to w x h (SvgAtSize), so that it can be made in bands
+    float softened = 1;         // rasterised at this share of w x h and stretched to it (SetSoftened)
     const std::string* text = nullptr;
     uint64_t hash = 0;
     int w = 0, h = 0;
@@ -197,6 +198,7 @@ TextureCache::Entry* TextureCache::Serving(const SpriteInfo& sprite, float scale
 bool TextureCache::PrepareJob(const SpriteInfo& sprite, const Key& key, bool premultiplied, Job& job) {
     job.sprite = &sprite;
     job.premultiplied = premultiplied;
+    job.softened = softened_;
     job.key = key;
     job.svg = IsSvg(sprite.file);
     job.scale = job.svg ? BucketScale(key.k) : 1.0f;
@@ -235,16 +237,20 @@ void TextureCache::RunJob(Job& job, RasterDiskCache* disk) {
     const SpriteInfo& sprite = *job.sprite;
     SDL_Surface* surface = nullptr;
     if (!job.error.empty()) return; // the file could not be read
+    const bool soft = job.softened < 1;
+    if (soft) disk = nullptr; // a soft raster is neither looked for nor kept
     if (job.svg) {
         if (disk && (surface = disk->Load(job.hash, job.w, job.h, job.premultiplied))) {
             job.surface = surface;
             return;
         }
+        const int w = soft ? std::max(1, static_cast<int>(job.w * job.softened)) : job.w;
+        const int h = soft ? std::max(1, static_cast<int>(job.h * job.softened)) : job.h;
         if (job.stretched) {
             // Large: in bands of rows on the pool, or whole.
-            if (!(surface = RasteriseInBands(*job.text, job.w, job.h))) surface = RasteriseSvg(SvgAtSize(*job.text, job.w, job.h), job.w, job.h);
+            if (!(surface = RasteriseInBands(*job.text, w, h))) surface = RasteriseSvg(SvgAtSize(*job.text, w, h), w, h);
         } else if (!job.text->empty()) {
-            surface = RasteriseSvg(*job.text, job.w, job.h);
+            surface = RasteriseSvg(*job.text, w, h);
         }
     } else if (const ImageLibrary* image = ImageLib()) {
         std::string bytes, problem;
@@ -271,6 +277,11 @@ void TextureCache::Complete(Job& job, SDL_Surface* surface, RasterDiskCache* dis
         return;
     }
     if (job.premultiplied) PremultiplyInPlace(surface);
+    if (soft && job.svg && (surface->w != job.w || surface->h != job.h)) {
+        SDL_Surface* whole = NewArgbSurface(job.w, job.h);
+        if (whole && SDL_SoftStretchLinear(surface, nullptr, whole, nullptr) == 0) std::swap(surface, whole);
+        if (whole) SDL_FreeSurface(whole);
+    }
     if (job.svg && disk) disk->Store(job.hash, surface, job.premultiplied);
     job.surface = surface;
 }

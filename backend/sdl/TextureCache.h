@@ -95,6 +95,10 @@ public:
     // Whether new rasters are made premultiplied (for the software compositor) or straight (for
     // textures) first; the other form is made when asked for.
     void SetPremultipliedFirst(bool premultiplied) { premultipliedFirst_ = premultiplied; }
+    // Rasters made by this cache from now on are rasterised at `share` of their size on each
+    // side and stretched to it (soft, a fraction of the work; never kept on disk): a first
+    // start's first frames (SceneAhead::BeginFirst). 1: as they are.
+    void SetSoftened(float share) { softened_ = share; }
 
     // The raster scale actually used for a needed scale: the next bucket up, capped so that no
     // texture side exceeds kMaxTextureSide.
@@ -199,6 +203,7 @@ private:
     std::map<std::string, bool> failed_;
     std::size_t bytes_ = 0;
     bool premultipliedFirst_ = false;
+    float softened_ = 1;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
     uint64_t made_ = 0;

@@ -1,22 +1,28 @@
 #include "backend/sdl/WorkerPool.h"
 
 #include <algorithm>
+#include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "platform/compat/Threads.h"
 
 namespace cp::sdl {
 
-struct WorkerPool::Task::Group {
+struct WorkerPool::Task::Group : std::enable_shared_from_this<Group> {
     const std::function<void(std::size_t)>* each = nullptr; // ForEach: the caller's, alive while it waits
     std::function<void()> once;                              // Start: owned
+    std::weak_ptr<Group> parent; // the group whose item handed this one out, if any (and still there)
     std::size_t n = 0;
     std::size_t next = 0; // items claimed (under the pool's mutex)
-    std::size_t done = 0; // items run (under `m`)
-    std::mutex m;
-    std::condition_variable finished;
+    std::size_t done = 0; // items run (under the pool's mutex)
 };
 
-WorkerPool::WorkerPool(unsigned workers) : workers_(workers) {}
+thread_local WorkerPool::Group* WorkerPool::tRunning = nullptr;
+
+WorkerPool::WorkerPool(unsigned workers, unsigned lanes) : workers_(workers), lanes_(lanes > 0 ? lanes : workers + 1) {}
 
 WorkerPool::~WorkerPool() {
     {
@@ -27,12 +33,23 @@ WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.join();
 }
 
+unsigned WorkerPool::UsableCores() {
+#if defined(__linux__)
+    // hardware_concurrency counts the machine's cores, also those this process may not use.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        if (const int n = CPU_COUNT(&set); n > 0) return static_cast<unsigned>(n);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool([] {
-        if (!compat::kThreads) return 0u; // every task runs on the thread that waits for it
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        return std::min(cores - 1, kMaxWorkers);
-    }());
+    static WorkerPool pool = [] {
+        if (!compat::kThreads) return WorkerPool(0); // every task runs on the thread that waits for it
+        const unsigned cores = std::min(UsableCores(), kMaxWorkers + 1);
+        return WorkerPool(std::max(cores - 1, 1u), cores);
+    }();
     return pool;
 }
 
@@ -42,25 +59,46 @@ void WorkerPool::StartThreads() {
     for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { WorkerLoop(); });
 }
 
-bool WorkerPool::ClaimLocked(std::shared_ptr<Group>& group, std::size_t& index) {
-    while (!queue_.empty()) {
-        std::shared_ptr<Group>& front = queue_.front();
-        if (front->next < front->n) {
-            group = front;
-            index = group->next++;
-            if (group->next == group->n) queue_.pop_front();
-            return true;
+bool WorkerPool::ClaimLocked(std::shared_ptr<Group>& group, std::size_t& index, const Group* within) {
+    auto inside = [within](const Group& g) {
+        for (std::shared_ptr<Group> p = g.parent.lock(); p; p = p->parent.lock())
+            if (p.get() == within) return true;
+        return false;
+    };
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if ((*it)->next >= (*it)->n) { // all claimed (by a caller helping with its own)
+            it = queue_.erase(it);
+            continue;
         }
-        queue_.pop_front();
+        if (within && !inside(**it)) {
+            ++it;
+            continue;
+        }
+        group = *it;
+        index = group->next++;
+        if (group->next == group->n) queue_.erase(it);
+        return true;
     }
     return false;
 }
 
 void WorkerPool::RunItem(Group& group, std::size_t index) {
+    Group* const outer = std::exchange(tRunning, &group);
     if (group.each) (*group.each)(index);
     else group.once();
-    std::lock_guard<std::mutex> lock(group.m);
-    if (++group.done == group.n) group.finished.notify_all();
+    tRunning = outer;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (++group.done == group.n) waiters_.notify_all();
+}
+
+void WorkerPool::Queue(std::shared_ptr<Group> group, std::size_t wakeWorkers) {
+    if (tRunning) group->parent = tRunning->shared_from_this();
+    StartThreads();
+    queue_.push_back(std::move(group));
+    if (wakeWorkers >= workers_) wake_.notify_all();
+    else
+        for (std::size_t i = 0; i < wakeWorkers; ++i) wake_.notify_one();
+    waiters_.notify_all(); // a caller waiting for the group this one was handed out from takes it
 }
 
 void WorkerPool::WorkerLoop() {
@@ -81,22 +119,31 @@ void WorkerPool::WorkerLoop() {
 }
 
 void WorkerPool::Help(Group& group) {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        std::size_t index;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (group.next >= group.n) break;
+        std::shared_ptr<Group> other;
+        std::size_t index = 0;
+        if (group.next < group.n) { // its own items first
             index = group.next++;
             // Taken out of the queue once nothing of it is left to claim (workers skip it anyway).
             if (group.next == group.n) {
                 auto it = std::find_if(queue_.begin(), queue_.end(), [&](const auto& g) { return g.get() == &group; });
                 if (it != queue_.end()) queue_.erase(it);
             }
+            lock.unlock();
+            RunItem(group, index);
+            lock.lock();
+        } else if (group.done == group.n) {
+            return;
+        } else if (ClaimLocked(other, index, &group)) { // what its items running elsewhere handed out
+            lock.unlock();
+            RunItem(*other, index);
+            other.reset();
+            lock.lock();
+        } else {
+            waiters_.wait(lock);
         }
-        RunItem(group, index);
     }
-    std::unique_lock<std::mutex> lock(group.m);
-    group.finished.wait(lock, [&] { return group.done == group.n; });
 }
 
 void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& f) {
@@ -110,12 +157,8 @@ void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& 
     group->n = n;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        StartThreads();
-        queue_.push_back(group);
+        Queue(group, n - 1);
     }
-    if (n - 1 >= workers_) wake_.notify_all();
-    else
-        for (std::size_t i = 1; i < n; ++i) wake_.notify_one();
     Help(*group);
 }
 
@@ -124,12 +167,10 @@ WorkerPool::Task WorkerPool::Start(std::function<void()> f) {
     group->once = std::move(f);
     group->n = 1;
     if (workers_ > 0) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            StartThreads();
-            queue_.push_back(group);
-        }
-        wake_.notify_one();
+        std::lock_guard<std::mutex> lock(mutex_);
+        Queue(group, 1);
+    } else if (tRunning) {
+        group->parent = tRunning->shared_from_this();
     }
     return Task(this, std::move(group)); // with no workers it runs when waited for
 }

@@ -314,5 +314,23 @@ TEST(RasterCachePrune, KeepsTheFolderUnderItsCapLeastRecentlyUsedFirst) {
     fs::remove_all(f.root);
 }
 
+// What tells a first start (which makes its first frame's large pictures soft) from a later one:
+// no folder, an empty one or one with only the graphics note keep nothing; one entry is enough.
+TEST(RasterCacheFirstStart, KeepsNothingUntilAnEntryIsThere) {
+    const Folder f = TempFolder("first");
+    EXPECT_TRUE(RasterDiskCache().KeepsNothing()) << "nowhere to keep them";
+    RasterDiskCache disk(f.cache);
+    EXPECT_TRUE(disk.KeepsNothing()) << "no folder yet";
+    fs::create_directories(f.cache);
+    std::ofstream(f.cache / "graphics") << "x11\ncpu-opengl\n\n";
+    EXPECT_TRUE(disk.KeepsNothing()) << "the graphics note is no raster";
+    SDL_Surface* s = NewArgbSurface(4, 4);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(disk.Store(7, s));
+    EXPECT_FALSE(disk.KeepsNothing());
+    SDL_FreeSurface(s);
+    fs::remove_all(f.root);
+}
+
 } // namespace
 } // namespace cp::sdl::test

@@ -194,6 +194,62 @@ TEST_F(SceneAheadTest, TheFirstScenesShownPicturesComeFirstAndTheRestAfterItsFir
     SDL_FreeSurface(target);
 }
 
+// A first start on few cores: the first frame shows the large pieces from soft rasters (made at
+// half their size on each side and stretched; none made in the frame), and once the scene's
+// pictures have come the window is drawn again whole, exactly as a renderer that never drew soft.
+TEST_F(SceneAheadTest, AFirstStartsLargePiecesComeSoftFirstAndWholeOnceTheSceneIsMade) {
+    std::ofstream(content / "scenes" / "2-first.json") << R"({ "objects": [
+        { "name": "Main Camera", "position": [0, 0, -10], "components": [ { "type": "Camera", "backgroundColor": [1, 1, 1, 1] } ] },
+        { "name": "Halves", "scale": 3, "components": [ { "type": "SpriteRenderer", "sprite": "halves" } ] } ] })";
+    ASSERT_TRUE(rt->LoadSceneNow(2));
+    rt->StartPendingComponents();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, rt->screenWidth(), rt->screenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* software = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    ASSERT_NE(software, nullptr) << SDL_GetError();
+    auto shown = [&] { // pixels that are not the white background
+        int n = 0;
+        for (int y = 0; y < target->h; ++y)
+            for (int x = 0; x < target->w; ++x) n += (static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x] & 0xffffff) != 0xffffff;
+        return n;
+    };
+    {
+        auto ahead = std::make_shared<SceneAhead>(nullptr); // nothing kept on disk: a first start
+        ahead->BeginFirst(BuildSceneDrawList(*rt), target->h, true, true, true);
+        Renderer r(software, target, nullptr, ahead);
+        r.DrawSmallOnesLater();
+        ahead->HandOver();
+        r.Draw(*rt);
+        EXPECT_EQ(r.textures().made(), 0u) << "the first frame only draws";
+        EXPECT_TRUE(r.textures().SizesOf("halves").empty()) << "its own raster is made after the first frame";
+        EXPECT_EQ(r.stats().sprites, 1) << "drawn from its soft raster";
+        const int first = shown();
+        EXPECT_GT(first, target->w * target->h / 40);
+
+        rt->Frame(1.0 / 60, {});
+        r.Draw(*rt); // the rest is set out now
+        ahead->HandOver();
+        rt->Frame(1.0 / 60, {});
+        r.Draw(*rt); // it has come: drawn again whole
+        EXPECT_FALSE(r.holdingSmallOnes());
+        ASSERT_FALSE(r.textures().SizesOf("halves").empty());
+        OffscreenRenderer fresh;
+        std::string error;
+        ASSERT_TRUE(fresh.Render(*rt, error)) << error;
+        ASSERT_EQ(fresh.width(), target->w);
+        int differing = 0;
+        for (int y = 0; y < target->h; ++y)
+            for (int x = 0; x < target->w; ++x) {
+                const Uint32 p = static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x];
+                const SDL_Color b = fresh.Pixel(x, y);
+                differing += (p >> 16 & 255) != b.r || (p >> 8 & 255) != b.g || (p & 255) != b.b;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_NEAR(shown(), first, first / 10) << "the soft frame showed the piece where and as large as it is";
+    }
+    SDL_DestroyRenderer(software);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(SceneAheadTest, ASwapThatComesFirstStillDrawsTheSceneWhole) {
     rt->LoadScene(1);
     // Long frames: the longest wait is over before the pool can be done (or just after).

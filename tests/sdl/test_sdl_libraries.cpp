@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
@@ -147,9 +149,10 @@ TEST(SdlAudioDevice, OpenedAsideVoicesAskedForMeanwhileSound) {
 }
 
 // As the game starts in a window (its first scene loaded and its pictures begun before the
-// window opens): a first start fills the disk cache; a later one draws its first frame without
-// opening any of the three libraries, then opens the mixer aside and takes the window icon from
-// the cache.
+// window opens): a first start fills the disk cache (by the time its scene's pictures have come,
+// a few frames in: on one or two cores its first frame is drawn from soft ones, never kept); a
+// later one draws its first frame without opening any of the three libraries, then opens the
+// mixer aside and takes the window icon from the cache.
 TEST(LaterStart, OpensNoLibraryBeforeItsFirstFrame) {
     SetLogEcho(false);
     static const bool registered = (RegisterPlatformComponents(), RegisterGameComponents(), true);
@@ -172,12 +175,21 @@ TEST(LaterStart, OpensNoLibraryBeforeItsFirstFrame) {
         app.PrepareFirstFrame(rt);
         ASSERT_TRUE(app.OpenWindow(error)) << error;
         ASSERT_TRUE(app.StartRenderer(&rt, error)) << error;
-        EXPECT_GT(app.renderer()->textures().textureCount(), 0u) << "the pictures begun before the window are handed over";
+        EXPECT_GT(app.renderer()->textures().textureCount() + app.renderer()->softRasters(), 0u)
+            << "the pictures begun before the window are handed over";
         rt.Frame(1.0 / 60, {});
         app.Render(rt);
         EXPECT_EQ(ImageLibOpened(), !later);
         EXPECT_EQ(TextLibOpened(), !later);
         EXPECT_FALSE(SoundLibOpened());
+        if (!later) { // played on until the scene's pictures have come (and are kept)
+            for (int frame = 0; frame < 1000 && app.renderer()->holdingSmallOnes(); ++frame) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                rt.Frame(1.0 / 60, {});
+                app.Render(rt);
+            }
+            EXPECT_FALSE(app.renderer()->holdingSmallOnes());
+        }
         app.AfterFirstFrame();
         app.audio()->WaitForOpen();
         EXPECT_TRUE(SoundLibOpened());

@@ -1,11 +1,19 @@
 // The one pool that makes pictures: every piece of work runs exactly once, work handed out from
-// inside other work finishes however few workers there are, and a task no worker has taken runs
-// on the thread that waits for it.
+// inside other work finishes however few workers there are, a task no worker has taken runs on
+// the thread that waits for it, and one a worker has taken has its own work shared with the
+// waiter. The pool is as large as the cores the process may use.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "backend/sdl/WorkerPool.h"
 
@@ -65,6 +73,51 @@ TEST(WorkerPoolTasks, ATaskNoWorkerTookRunsOnTheWaiterAndEveryTaskRunsBeforeItsE
     }
     EXPECT_EQ(ran.load(), 3);
 }
+
+// The first frame's task runs on the one worker; the main thread waiting for it makes half of the
+// rasters that task hands out (each item here waits until two threads run items at once: alone,
+// the worker would wait out the deadline).
+TEST(WorkerPoolTasks, TheWaiterTakesTheWorkATakenTaskHandsOut) {
+    WorkerPool pool(1);
+    std::atomic<bool> started{false};
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    std::atomic<bool> together{false};
+    WorkerPool::Task frame = pool.Start([&] {
+        started = true;
+        pool.ForEach(2, [&](std::size_t) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                threads.insert(std::this_thread::get_id());
+                if (threads.size() == 2) together = true;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!together && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        });
+    });
+    while (!started) std::this_thread::yield(); // the worker has it
+    frame.Wait();
+    EXPECT_TRUE(together.load());
+    EXPECT_TRUE(threads.count(std::this_thread::get_id()));
+}
+
+#if defined(__linux__)
+// Pinned to one core (as `taskset -c 0` starts it), the game counts one core, not the machine's.
+TEST(WorkerPoolSize, CountsTheCoresTheProcessMayUse) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned pinned = WorkerPool::UsableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(WorkerPool::UsableCores(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+#endif
 
 } // namespace
 } // namespace cp::sdl::test
