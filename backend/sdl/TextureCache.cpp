@@ -277,6 +277,8 @@ void TextureCache::Complete(Job& job, SDL_Surface* surface, RasterDiskCache* dis
         return;
     }
     if (job.premultiplied) PremultiplyInPlace(surface);
+    const bool soft = job.softened < 1;
+    if (soft) disk = nullptr; // a soft raster is never kept
     if (soft && job.svg && (surface->w != job.w || surface->h != job.h)) {
         SDL_Surface* whole = NewArgbSurface(job.w, job.h);
         if (whole && SDL_SoftStretchLinear(surface, nullptr, whole, nullptr) == 0) std::swap(surface, whole);
