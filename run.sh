@@ -78,6 +78,16 @@ case "${1:-}" in
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     TMPDIR=$(scratch build) ctest --test-dir build --output-on-failure -j"$(jobs)"
+    # The browser build next, and its longest test (the whole game twice in Chromium, on a real
+    # clock, mostly waiting) played meanwhile beside the sanitizer and fuzz stages; its output
+    # is shown, and its result counted, at the end.
+    install_missing chromium
+    build_web
+    whole_game_log=build-web/whole-game.log
+    TMPDIR=$(mkdir -p build-web/scratch-whole && echo "$PWD/build-web/scratch-whole") \
+      setsid ctest --test-dir build-web --output-on-failure -R '^web\.browser_whole_game$' >"$whole_game_log" 2>&1 &
+    whole_game=$!
+    trap 'kill -- -"$whole_game" 2>/dev/null || true' EXIT # with its browser, if a stage fails
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCHILLY_SANITIZE=ON
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -93,9 +103,14 @@ case "${1:-}" in
     cmake --build build-fuzz -j"$(jobs)" --target cp_fuzz_targets
     TMPDIR=$(scratch build-fuzz)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build-fuzz --output-on-failure -j4 -L fuzz
-    install_missing chromium # the page's test in a real browser
-    build_web
-    TMPDIR=$(scratch build-web) ctest --test-dir build-web --output-on-failure -j"$(jobs)" -L web
+    TMPDIR=$(scratch build-web) ctest --test-dir build-web --output-on-failure -j"$(jobs)" -L web \
+      -E '^web\.browser_whole_game$'
+    echo "Waiting for the whole game in the browser (web.browser_whole_game)..."
+    whole_game_status=0
+    wait "$whole_game" || whole_game_status=$?
+    trap - EXIT
+    cat "$whole_game_log"
+    exit "$whole_game_status"
     ;;
   web)
     install_missing chromium # a browser to play it in, here too
