@@ -34,6 +34,11 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f,
 
 } // namespace
 
+struct SdlAudioDevice::Stream {
+    std::string bytes; // the file as it is, compressed: the music reads from it while it plays
+    Mix_Music* music = nullptr;
+};
+
 SdlAudioDevice::SdlAudioDevice(std::filesystem::path soundsDir, bool openLater) : dir_(std::move(soundsDir)), openLater_(openLater) {
     if (!openLater) Open();
 }
@@ -91,11 +96,13 @@ void SdlAudioDevice::Open() {
     }
     for (const auto& [voice, w] : early) {
         bool pending = false;
-        Mix_Chunk* chunk = Chunk(w.clip, pending);
-        if (pending) waiting_[voice] = w;
-        else if (chunk) StartChannel(chunk, w.loop, w.volume, voice);
+        const Sound sound = Find(w.clip, pending);
+        if (pending || StartVoice(w.clip, sound, w.loop, w.volume, voice) == Start::Waits) waiting_[voice] = w;
     }
-    if (pausedEarly_) mix_->Pause(-1);
+    if (pausedEarly_) {
+        mix_->Pause(-1);
+        mix_->PauseMusic();
+    }
 }
 
 void SdlAudioDevice::OpenAside() {
@@ -118,16 +125,20 @@ void SdlAudioDevice::WaitForOpen() {
 }
 
 void SdlAudioDevice::WaitForDecoding() {
-    std::vector<std::thread> running;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [clip, file] : held_) StartDecoding(clip, file);
-        held_.clear();
-        running.swap(decoders_);
+    for (;;) { // a clip made ready may begin another (a long clip's second voice, decoded whole)
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& [clip, file] : held_) StartDecoding(clip, file);
+            held_.clear();
+            running.swap(decoders_);
+            if (running.empty()) {
+                FlushWarnings();
+                return;
+            }
+        }
+        for (auto& t : running) t.join();
     }
-    for (auto& t : running) t.join();
-    std::lock_guard<std::mutex> lock(mutex_);
-    FlushWarnings();
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
@@ -140,7 +151,10 @@ SdlAudioDevice::~SdlAudioDevice() {
     if (audioSystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!opened_) return;
     mix_->HaltChannel(-1);
+    mix_->HaltMusic();
     for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
+    for (auto& [name, stream] : streams_) mix_->FreeMusic(stream->music); // before its bytes go
+    streams_.clear();
     // The mixer keeps its post-mix step over a close and a later open: it is taken back here,
     // so that a device opened later never calls a limiter that is gone.
     if (limiter_) mix_->SetPostMix(nullptr, nullptr);
@@ -157,19 +171,22 @@ void SdlAudioDevice::FlushWarnings() {
     warnings_.clear();
 }
 
-Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
+SdlAudioDevice::Sound SdlAudioDevice::Find(const std::string& clip, bool& pending) {
     pending = false;
     FlushWarnings();
-    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    Sound sound;
+    if (auto it = streams_.find(clip); it != streams_.end()) sound.stream = it->second.get();
+    if (auto it = chunks_.find(clip); it != chunks_.end()) sound.chunk = it->second;
+    if (sound.stream || sound.chunk) return sound;
     if (decoding_.count(clip)) {
         pending = true;
-        return nullptr;
+        return sound;
     }
-    if (missing_.count(clip)) return nullptr;
+    if (missing_.count(clip)) return sound;
     if (std::string why = ContentNameProblem(clip); !why.empty()) {
         LogWarning("sound \"" + OneLine(clip, 2 * kQuotedChars) + "\" is refused: " + why + "; it must name a file inside " + dir_.string());
         missing_.insert(clip);
-        return nullptr;
+        return sound;
     }
     for (const char* ext : {".ogg", ".wav"}) {
         const auto file = dir_ / (clip + ext);
@@ -181,34 +198,59 @@ Mix_Chunk* SdlAudioDevice::Chunk(const std::string& clip, bool& pending) {
         InputFile in;
         std::string bytes;
         if (state == PathState::Present && in.Open(file, kMaxSoundBytes, problem)) {
-            // Without threads (a page) a long clip is decoded here, like a short one.
-            if (compat::kThreads && in.size() >= kDecodeAsideBytes) {
+            const bool large = in.size() >= kDecodeAsideBytes;
+            // Without threads (a page) a large clip is made ready here, like a short one.
+            if (compat::kThreads && large) {
                 decoding_.insert(clip);
                 if (holding_) held_.emplace_back(clip, file);
                 else StartDecoding(clip, file);
                 pending = true;
-                return nullptr;
+                return sound;
             }
             if (in.ReadAll(kMaxSoundBytes, bytes, problem)) {
-                if (Mix_Chunk* chunk = Decode(bytes)) {
-                    chunks_[clip] = chunk;
-                    return chunk;
+                Loaded loaded;
+                if (large) loaded = Load(std::move(bytes));
+                else loaded.chunk = Decode(bytes);
+                if (loaded.stream) {
+                    sound.stream = loaded.stream.get();
+                    streams_[clip] = std::move(loaded.stream);
+                    return sound;
+                }
+                if (loaded.chunk) {
+                    sound.chunk = chunks_[clip] = loaded.chunk;
+                    return sound;
                 }
                 problem = std::string("could not be read: ") + Mix_GetError();
             }
         }
         LogWarning(SoundName(clip, ext) + " " + problem);
         missing_.insert(clip);
-        return nullptr;
+        return sound;
     }
     LogWarning("sound '" + OneLine(clip, 2 * kQuotedChars) + "' not found in " + dir_.string());
     missing_.insert(clip);
-    return nullptr;
+    return sound;
 }
 
 Mix_Chunk* SdlAudioDevice::Decode(const std::string& bytes) const {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return rw ? mix_->LoadWavRw(rw, 1) : nullptr;
+}
+
+SdlAudioDevice::Loaded SdlAudioDevice::Load(std::string bytes) const {
+    Loaded loaded;
+    auto stream = std::make_unique<Stream>();
+    stream->bytes = std::move(bytes); // in its place for good: the music reads it from there
+    // Opening the music reads only the headers (and the last page, for the length).
+    if (SDL_RWops* rw = SDL_RWFromConstMem(stream->bytes.data(), static_cast<int>(stream->bytes.size())))
+        stream->music = mix_->LoadMusRw(rw, 1);
+    if (stream->music && mix_->MusicDuration(stream->music) >= kStreamSeconds) {
+        loaded.stream = std::move(stream);
+        return loaded;
+    }
+    if (stream->music) mix_->FreeMusic(stream->music);
+    loaded.chunk = Decode(stream->bytes); // short, or not a kind the music stream plays
+    return loaded;
 }
 
 std::string SdlAudioDevice::SoundName(const std::string& clip, const std::string& ext) const {
@@ -218,12 +260,35 @@ std::string SdlAudioDevice::SoundName(const std::string& clip, const std::string
 void SdlAudioDevice::StartDecoding(const std::string& clip, const std::filesystem::path& file) {
     decoders_.emplace_back([this, clip, file] {
         std::string bytes, problem;
-        Mix_Chunk* chunk = nullptr;
+        Loaded loaded;
         if (ReadInputFile(file, kMaxSoundBytes, bytes, problem)) {
-            chunk = Decode(bytes);
-            if (!chunk) problem = std::string("could not be read: ") + Mix_GetError();
+            loaded = Load(std::move(bytes));
+            if (!loaded.stream && !loaded.chunk) problem = std::string("could not be read: ") + Mix_GetError();
         }
-        Decoded(clip, chunk, chunk ? "" : SoundName(clip, file.extension().string()) + " " + problem);
+        const bool ok = loaded.stream || loaded.chunk;
+        std::lock_guard<std::mutex> lock(mutex_);
+        Ready(clip, std::move(loaded), ok ? "" : SoundName(clip, file.extension().string()) + " " + problem);
+    });
+}
+
+void SdlAudioDevice::DecodeWhole(const std::string& clip, const Stream& stream) {
+    if (!decoding_.insert(clip).second) return; // already on its way
+    const std::string* bytes = &stream.bytes;   // kept until the device goes, after its decoders
+    auto decode = [this, clip, bytes] {
+        Loaded loaded;
+        loaded.chunk = Decode(*bytes);
+        const std::string error = loaded.chunk ? "" : SoundName(clip, "") + " could not be decoded whole: " + Mix_GetError();
+        return std::make_pair(std::move(loaded), error);
+    };
+    if (!compat::kThreads) {
+        auto [loaded, error] = decode();
+        Ready(clip, std::move(loaded), error);
+        return;
+    }
+    decoders_.emplace_back([this, clip, decode] {
+        auto [loaded, error] = decode();
+        std::lock_guard<std::mutex> lock(mutex_);
+        Ready(clip, std::move(loaded), error);
     });
 }
 
@@ -235,22 +300,32 @@ void SdlAudioDevice::HoldDecoding(bool hold) {
     held_.clear();
 }
 
-void SdlAudioDevice::Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void SdlAudioDevice::Ready(const std::string& clip, Loaded loaded, const std::string& error) {
     decoding_.erase(clip);
-    if (chunk) chunks_[clip] = chunk;
+    if (loaded.stream) streams_[clip] = std::move(loaded.stream);
+    else if (loaded.chunk) chunks_[clip] = loaded.chunk;
     else {
         missing_.insert(clip);
         warnings_.push_back(error);
     }
+    Sound sound; // warnings wait for the caller's thread: not Find
+    if (auto it = streams_.find(clip); it != streams_.end()) sound.stream = it->second.get();
+    if (auto it = chunks_.find(clip); it != chunks_.end()) sound.chunk = it->second;
     for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (it->second.clip != clip) {
-            ++it;
-            continue;
-        }
-        if (chunk) StartChannel(chunk, it->second.loop, it->second.volume, it->first);
-        it = waiting_.erase(it);
+        if (it->second.clip != clip || StartVoice(clip, sound, it->second.loop, it->second.volume, it->first) == Start::Waits) ++it;
+        else it = waiting_.erase(it);
     }
+}
+
+SdlAudioDevice::Start SdlAudioDevice::StartVoice(const std::string& clip, const Sound& sound, bool loop, float volume, int voice) {
+    if (sound.stream && StreamFree()) return StartStream(*sound.stream, loop, volume, voice) ? Start::Started : Start::Failed;
+    if (sound.chunk) return StartChannel(sound.chunk, loop, volume, voice) ? Start::Started : Start::Failed;
+    if (!sound.stream || missing_.count(clip)) return Start::Failed;
+    // The stream plays another voice: this one is decoded whole and takes a channel.
+    DecodeWhole(clip, *sound.stream);
+    if (auto it = chunks_.find(clip); it != chunks_.end()) // decoded here and now (a page)
+        return StartChannel(it->second, loop, volume, voice) ? Start::Started : Start::Failed;
+    return decoding_.count(clip) ? Start::Waits : Start::Failed;
 }
 
 int SdlAudioDevice::StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice) {
@@ -266,6 +341,27 @@ int SdlAudioDevice::StartChannel(Mix_Chunk* chunk, bool loop, float volume, int 
     return voice;
 }
 
+bool SdlAudioDevice::StreamFree() const { return streamVoice_ == 0 || !mix_->PlayingMusic(); }
+
+int SdlAudioDevice::StreamVolume() const {
+    // The mixer scales channels by its master volume but leaves the music stream alone: the
+    // stream's volume is reckoned as a channel's would be, to the same integer.
+    const int master = muted() ? 0 : limiter_ ? kHeadroomVolume : MIX_MAX_VOLUME;
+    return master * MixVolume(streamVolume_) / MIX_MAX_VOLUME;
+}
+
+bool SdlAudioDevice::StartStream(Stream& stream, bool loop, float volume, int voice) {
+    streamVolume_ = volume;
+    mix_->VolumeMusic(StreamVolume()); // before it starts: its first piece is at this volume
+    // For the stream -1 is for ever and 1 once (0 would be once as well).
+    if (mix_->PlayMusic(stream.music, loop ? -1 : 1) != 0) {
+        streamVoice_ = 0;
+        return false;
+    }
+    streamVoice_ = voice;
+    return true;
+}
+
 int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (openLater_) { // sounds once the device is open
@@ -274,13 +370,11 @@ int SdlAudioDevice::Play(const std::string& clip, bool loop, float volume) {
     }
     if (!opened_) return ++nextVoice_;
     bool pending = false;
-    Mix_Chunk* chunk = Chunk(clip, pending);
-    if (pending) {
-        waiting_[++nextVoice_] = {clip, loop, volume};
-        return nextVoice_;
-    }
-    if (!chunk) return 0;
-    return StartChannel(chunk, loop, volume, nextVoice_ + 1) ? ++nextVoice_ : 0;
+    const Sound sound = Find(clip, pending);
+    const Start start = pending ? Start::Waits : StartVoice(clip, sound, loop, volume, nextVoice_ + 1);
+    if (start == Start::Failed) return 0;
+    if (start == Start::Waits) waiting_[nextVoice_ + 1] = {clip, loop, volume};
+    return ++nextVoice_;
 }
 
 int SdlAudioDevice::ChannelOf(int voice) const {
@@ -292,6 +386,11 @@ int SdlAudioDevice::ChannelOf(int voice) const {
 void SdlAudioDevice::Stop(int voice) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (waiting_.erase(voice) || !opened_) return;
+    if (voice > 0 && voice == streamVoice_) {
+        mix_->HaltMusic();
+        streamVoice_ = 0;
+        return;
+    }
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
     mix_->HaltChannel(channel);
@@ -305,29 +404,47 @@ void SdlAudioDevice::SetVolume(int voice, float volume) {
         return;
     }
     if (!opened_) return;
-    if (const int channel = ChannelOf(voice); channel >= 0) mix_->Volume(channel, MixVolume(volume));
+    if (voice > 0 && voice == streamVoice_) {
+        streamVolume_ = volume;
+        mix_->VolumeMusic(StreamVolume());
+    } else if (const int channel = ChannelOf(voice); channel >= 0) {
+        mix_->Volume(channel, MixVolume(volume));
+    }
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (waiting_.count(voice)) return true;
     if (!opened_) return false;
+    if (voice > 0 && voice == streamVoice_) return mix_->PlayingMusic() != 0;
     const int channel = ChannelOf(voice);
     return channel >= 0 && mix_->Playing(channel) != 0;
+}
+
+bool SdlAudioDevice::IsStreamed(int voice) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_ && voice > 0 && voice == streamVoice_ && mix_->PlayingMusic() != 0;
 }
 
 void SdlAudioDevice::SetMuted(bool muted) {
     std::lock_guard<std::mutex> lock(mutex_);
     AudioDevice::SetMuted(muted);
-    if (opened_) mix_->MasterVolume(muted ? 0 : limiter_ ? kHeadroomVolume : MIX_MAX_VOLUME);
+    if (!opened_) return;
+    mix_->MasterVolume(muted ? 0 : limiter_ ? kHeadroomVolume : MIX_MAX_VOLUME);
+    mix_->VolumeMusic(StreamVolume());
 }
 
 void SdlAudioDevice::Pause(bool paused) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (openLater_) pausedEarly_ = paused;
     if (!opened_) return;
-    if (paused) mix_->Pause(-1);
-    else mix_->Resume(-1);
+    if (paused) {
+        mix_->Pause(-1);
+        mix_->PauseMusic();
+    } else {
+        mix_->Resume(-1);
+        mix_->ResumeMusic();
+    }
 }
 
 } // namespace cp::sdl

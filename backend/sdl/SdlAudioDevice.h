@@ -4,8 +4,13 @@
 // by name; each play gets a voice number and a mixer channel, more channels being allocated as
 // needed. Without a sound device it reports that once and plays silently, like a silent device.
 // The device may be opened a little later than it is made (see Open).
-// A long clip (music) is decoded on a worker thread the first time it is played, so that start-up
-// does not wait for it: its voice exists at once and starts sounding when the clip is ready.
+// A large clip is read on a worker thread the first time it is played, so that start-up does not
+// wait for it: its voice exists at once and starts sounding when the clip is ready. A long one
+// (kStreamSeconds or more: the music) is not decoded whole but kept as its file's bytes,
+// compressed, and played on SDL_mixer's music stream, decoded a piece at a time as the mixer
+// needs it: the same samples, at the same volume, looped without a seam, through the same
+// limiter, for a fraction of the memory. The stream holds one clip at a time: a second long clip
+// sounding meanwhile is decoded whole and played on a channel like a short one.
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -63,6 +68,11 @@ public:
     void Pause(bool paused);
 
     static constexpr int kInitialChannels = 16;
+    // Clips that play this long or longer (and whose file is large enough to be read aside) are
+    // streamed rather than decoded whole: 5 s of stereo at 44.1 kHz is 0.9 MB decoded.
+    static constexpr double kStreamSeconds = 5.0;
+    // True while the voice plays on the music stream (for tests).
+    bool IsStreamed(int voice) const;
     // The mixer sums the clips at this master volume (of MIX_MAX_VOLUME, 128): 6 dB of room
     // for clips that sound together, given back by the limiter on the summed stream.
     static constexpr int kHeadroomVolume = 64;
@@ -70,13 +80,35 @@ public:
     const MixLimiter* limiter() const { return limiter_.get(); }
 
 private:
-    // Callers hold mutex_. nullptr when the clip is missing or still being decoded (`pending`).
-    Mix_Chunk* Chunk(const std::string& clip, bool& pending);
+    struct Stream; // a long clip: its file's bytes and SDL_mixer's music over them
+    // What a clip plays from: a stream (long clips), a chunk (short ones, and a long one decoded
+    // whole for a second voice), or nothing (missing).
+    struct Sound {
+        Stream* stream = nullptr;
+        Mix_Chunk* chunk = nullptr;
+    };
+    // A clip read and made ready: streamed when it is long, else decoded.
+    struct Loaded {
+        std::unique_ptr<Stream> stream;
+        Mix_Chunk* chunk = nullptr;
+    };
+    enum class Start { Started, Failed, Waits };
+
+    // Callers hold mutex_. Nothing when the clip is missing or still being made ready (`pending`).
+    Sound Find(const std::string& clip, bool& pending);
     Mix_Chunk* Decode(const std::string& bytes) const; // a whole file's bytes
+    Loaded Load(std::string bytes) const;              // a large file's bytes: streamed or decoded
     std::string SoundName(const std::string& clip, const std::string& ext) const; // for messages
+    // Starts the voice on the stream when the clip has one and the stream is free, else on a
+    // channel; a long clip whose stream is taken is decoded whole first (Waits). Callers hold mutex_.
+    Start StartVoice(const std::string& clip, const Sound& sound, bool loop, float volume, int voice);
     int StartChannel(Mix_Chunk* chunk, bool loop, float volume, int voice);
-    void Decoded(const std::string& clip, Mix_Chunk* chunk, const std::string& error);
+    bool StartStream(Stream& stream, bool loop, float volume, int voice);
+    bool StreamFree() const;
+    int StreamVolume() const; // the music stream's mixer volume: as a channel's, with the master's
+    void Ready(const std::string& clip, Loaded loaded, const std::string& error);
     void StartDecoding(const std::string& clip, const std::filesystem::path& file); // callers hold mutex_
+    void DecodeWhole(const std::string& clip, const Stream& stream);              // callers hold mutex_
     void FlushWarnings();
     int ChannelOf(int voice) const; // -1 when the voice no longer owns a channel
 
@@ -92,13 +124,16 @@ private:
     int nextVoice_ = 0;
     std::vector<int> voiceOnChannel_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, std::unique_ptr<Stream>> streams_;
+    int streamVoice_ = 0; // the voice last started on the music stream
+    float streamVolume_ = 1;
     std::set<std::string> missing_;
     struct Waiting {
         std::string clip;
         bool loop;
         float volume;
     };
-    std::map<int, Waiting> waiting_;     // voices whose clip is being decoded
+    std::map<int, Waiting> waiting_;     // voices whose clip is being made ready
     std::set<std::string> decoding_;
     std::vector<std::thread> decoders_;
     bool holding_ = false;

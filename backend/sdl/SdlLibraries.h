@@ -60,7 +60,17 @@ namespace cp::sdl {
     X(Pause, Mix_Pause) \
     X(Resume, Mix_Resume) \
     X(QuerySpec, Mix_QuerySpec) \
-    X(SetPostMix, Mix_SetPostMix)
+    X(SetPostMix, Mix_SetPostMix) \
+    /* a long clip (the music) played as it is decoded, from its file's bytes */ \
+    X(LoadMusRw, Mix_LoadMUS_RW) \
+    X(FreeMusic, Mix_FreeMusic) \
+    X(MusicDuration, Mix_MusicDuration) \
+    X(PlayMusic, Mix_PlayMusic) \
+    X(HaltMusic, Mix_HaltMusic) \
+    X(PlayingMusic, Mix_PlayingMusic) \
+    X(VolumeMusic, Mix_VolumeMusic) \
+    X(PauseMusic, Mix_PauseMusic) \
+    X(ResumeMusic, Mix_ResumeMusic)
 
 #define CP_LIBRARY_MEMBER(member, function) decltype(&function) member;
 struct ImageLibrary {
