@@ -24,6 +24,9 @@ constexpr int kTyres = 2;
 constexpr float kTyreTarget = -1080;  // degrees; two clockwise turns a cycle from 0
 constexpr float kTyreSpeed = 200;     // degrees per second
 constexpr float kDriveOnX = 13.46f;   // where truck and camera stop
+// Made once: the drive starts while the scene idles, and a name built for each call would take
+// the heap where the library keeps only short strings inline.
+const std::string kCamera = "Main Camera";
 } // namespace
 
 const ClassInfo& Final::Info() {
@@ -69,7 +72,7 @@ std::string Final::MadeBar(int k) { return "MadeBar" + std::to_string(k); }
 void Final::Update() { KeepLandscape(); }
 
 void Final::TruckNM() {
-    Tween.Moves("Main Camera", kDriveOnX, 0, 3.0f, 0, Ease::Linear);
+    Tween.Moves(kCamera, kDriveOnX, 0, 3.0f, 0, Ease::Linear);
     Tween.Moves("Truck", kDriveOnX, -0.1054467f, 3.0f, 0, Ease::Linear, &Final::FinalBtn, &object());
 }
 

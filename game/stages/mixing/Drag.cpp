@@ -1,5 +1,8 @@
 #include "game/stages/mixing/Drag.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "game/flow/GameManager.h"
 #include "game/stages/mixing/Mixing.h"
 #include "game/stages/mixing/MixingPlaces.h"
@@ -26,7 +29,16 @@ const ClassInfo& Drag::Info() {
     return info;
 }
 
-bool Drag::IsCurrentBottle() const { return name() == "MilkBottle" + std::to_string(GameManager::Instance().MilkCount); }
+// "MilkBottle" and the bottle's number, compared in place: the idle hand asks every frame, and a
+// name built for it would take the heap where the library keeps only short strings inline.
+bool Drag::IsCurrentBottle() const {
+    constexpr std::string_view kPrefix = "MilkBottle";
+    char digits[12];
+    const auto made = std::to_chars(digits, digits + sizeof digits, GameManager::Instance().MilkCount);
+    const std::string_view number(digits, static_cast<std::size_t>(made.ptr - digits));
+    const std::string_view n = name();
+    return n.size() == kPrefix.size() + number.size() && n.starts_with(kPrefix) && n.ends_with(number);
+}
 
 void Drag::PressStep() {
     const GameManager& game = GameManager::Instance();
