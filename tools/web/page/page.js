@@ -118,9 +118,48 @@
     document.body.appendChild(script);
   }
   Module.chillyVoices = (code) => { if (firstShown) fetchVoices(code); else voicesWanted.push(code); };
-  // A package's files are in once its run dependencies are gone: the game looks for its voices again.
+
+  // The font of a script Quicksand lacks (Arabic, Chinese, Devanagari, Cyrillic) is a package of
+  // the language that needs it (fonts-CODE.js and .data; the list is put in by make-page.sh),
+  // fetched at once when the game starts speaking it, before its first frame if need be: the
+  // game waits for it rather than draw letters it has not got. Answers the game
+  // (platform/compat/PageLetters.h): 0 there (or none needed), 1 coming, 2 not to be had.
+  const fontPackages = "@FONTS@".split(" ").filter((code) => code && code[0] !== "@");
+  const fontsIn = new Set();
+  const fontsMissing = new Set();
+  const fontsAsked = new Set();
+  const fontsLoading = new Set(); // its script ran: its files are in once the run dependencies are gone
+  function fontsDone() {
+    if (typeof Module._chilly_fonts_in === "function") Module._chilly_fonts_in();
+  }
+  Module.chillyFonts = (code) => {
+    if (!fontPackages.includes(code) || fontsIn.has(code)) return 0;
+    if (fontsMissing.has(code)) return 2;
+    if (fontsAsked.has(code)) return 1;
+    fontsAsked.add(code);
+    const script = document.createElement("script");
+    script.src = "fonts-" + code + ".js";
+    script.async = true;
+    script.onload = () => fontsLoading.add(code);
+    script.onerror = () => {
+      fontsMissing.add(code);
+      console.warn("chillypops: the letters of '" + code + "' could not be fetched; the texts stay in the language before");
+      setTimeout(fontsDone, 0);
+    };
+    document.body.appendChild(script);
+    return 1;
+  };
+
+  // A package's files are in once its run dependencies are gone: the game looks for its voices
+  // and its fonts again.
   Module.monitorRunDependencies = (left) => {
-    if (left === 0 && voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
+    if (left !== 0) return;
+    if (fontsLoading.size > 0) {
+      for (const code of fontsLoading) fontsIn.add(code);
+      fontsLoading.clear();
+      fontsDone();
+    }
+    if (voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
       voicesComing = 0;
       Module._chilly_voices_in();
     }
