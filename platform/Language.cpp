@@ -38,6 +38,7 @@ struct State {
     std::map<std::string, std::string, std::less<>> voiceClips; // clip -> what plays, for `current`
     SystemLocales systemLocales = nullptr;
     std::string waiting; // a language whose letters a page is fetching
+    LettersHook letters = nullptr;
 };
 State& S() {
     static State s;
@@ -413,7 +414,7 @@ bool Use(std::string_view code, const std::filesystem::path& contentDir) {
     // A page fetches the font of a language's script as it starts speaking it: until it is in,
     // the texts stay as they are (never letters drawn as boxes), and then change (LettersIn).
     if (l != &English()) {
-        const compat::Letters letters = compat::WantLetters(l->code);
+        const compat::Letters letters = s.letters ? s.letters(l->code) : compat::WantLetters(l->code);
         if (letters == compat::Letters::Coming) {
             s.waiting = l->code;
             Log("language " + s.waiting + ": its letters are being fetched; the texts change to it when they are in");
@@ -445,6 +446,8 @@ bool Use(std::string_view code, const std::filesystem::path& contentDir) {
 
 const Language& Current() { return *S().current; }
 const std::string& Waiting() { return S().waiting; }
+
+void SetLettersHook(LettersHook hook) { S().letters = hook; }
 
 bool LettersIn() {
     State& s = S();

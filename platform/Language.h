@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compat/PageLetters.h"
+
 namespace cp::lang {
 
 struct Language {
@@ -73,6 +75,10 @@ const std::string& Waiting();
 // The page's fetch of Waiting()'s letters ended (in, or not to be had): that language is used
 // now, or the texts stay as they are, said in the log. False when none was waiting.
 bool LettersIn();
+// Where a language's letters stand: the page's answer (compat::WantLetters) unless set (tests);
+// nullptr sets it back.
+using LettersHook = compat::Letters (*)(std::string_view code);
+void SetLettersHook(LettersHook hook);
 const std::filesystem::path& ContentDir();
 
 // `english` in the current language (itself when there is no translation).
