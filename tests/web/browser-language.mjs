@@ -71,23 +71,24 @@ for (const [browserLang, expected, font] of cases) {
   browser.kill();
 }
 
-// Offline: a browser that played in English and then speaks Arabic with no network has never
-// fetched the Arabic font: the game stays in English, says so, and goes on. Online again it
-// fetches the font and speaks Arabic; offline once more the offline worker gives the font back.
-{
-  // Its own server, stopped for "offline" (a network emulated offline still lets the offline
-  // worker's own fetches through) and started again on the same port (the worker's origin).
-  const own = await servePage(pageFolder);
-  let server = children[children.length - 1];
-  const port = new URL(own).port;
-  const serve = async (on) => {
-    if (!on) { server.kill(); await sleep(300); return; }
-    server = spawn("python3", [join(dirname(fileURLToPath(import.meta.url)), "../../tools/web/serve.py"), pageFolder, port],
-                   { stdio: "ignore" });
-    children.push(server);
-    await sleep(500);
-  };
-  const { browser, ws } = await startChromium(chromium, join(work, "offline"), ["--headless=new", "--lang=en-US"]);
+// Offline, each browser with a fresh profile, visit after visit. Its own server is stopped for
+// "offline" (a network emulated offline still lets the offline worker's own fetches through) and
+// started again on the same port (the worker's origin).
+const own = await servePage(pageFolder);
+let server = children[children.length - 1];
+let online = true;
+const serve = async (on) => {
+  if (on === online) return;
+  online = on;
+  if (!on) { server.kill(); await sleep(300); return; }
+  server = spawn("python3", [join(dirname(fileURLToPath(import.meta.url)), "../../tools/web/serve.py"), pageFolder,
+                             new URL(own).port], { stdio: "ignore" });
+  children.push(server);
+  await sleep(500);
+};
+// Each visit: the browser's language, online or not, the line the game must say, and what it is.
+async function visits(profile, steps) {
+  const { browser, ws } = await startChromium(chromium, join(work, profile), ["--headless=new", "--lang=en-US"]);
   let nextId = 0;
   const waiting = new Map();
   const lines = [];
@@ -109,46 +110,47 @@ for (const [browserLang, expected, font] of cases) {
   });
   const evaluate = async (expression) =>
     (await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true })).result.value;
-  const waitFor = async (pattern, ms = 30000) => {
-    for (const t0 = Date.now(); Date.now() - t0 < ms; await sleep(100)) {
-      const line = lines.find((l) => pattern.test(l));
-      if (line) return line;
-    }
-    return null;
-  };
-  let online = true;
-  const visit = async (acceptLanguage, offline) => {
-    lines.length = 0;
-    if (online === offline) await serve(!offline);
-    online = !offline;
-    await send("Network.setUserAgentOverride", { userAgent: await evaluate("navigator.userAgent"), acceptLanguage });
-    await send("Page.navigate", { url: own });
-  };
-  const check = (ok, what) => {
-    if (!ok) { console.error("FAILED: " + what + "\n  " + lines.join("\n  ")); failed = true; }
-    else console.log(what);
+  const waitFor = async (pattern, ms) => {
+    for (const t0 = Date.now(); Date.now() - t0 < ms; await sleep(100))
+      if (lines.some((l) => pattern.test(l))) return true;
+    return false;
   };
   await send("Runtime.enable");
-  await send("Network.enable");
-  await visit("en-US", false);
-  // The offline worker keeps the page's files once the first frame is there.
-  let kept = false;
-  for (const t0 = Date.now(); !kept && Date.now() - t0 < 30000; await sleep(200))
-    kept = await evaluate(`caches.keys().then((n) => n.length > 0 && !!navigator.serviceWorker.controller)`);
-  check(kept, "the offline worker keeps the page");
-  await visit("ar", true);
-  const missing = await waitFor(/language ar: its letters cannot be fetched/);
-  check(missing !== null && !lines.some((l) => /language: ar/.test(l)),
-        "offline and never fetched: the game stays in English and says so");
-  await sleep(1000);
-  // Its frames run (the start went on without the font).
-  check(await evaluate("typeof Browser === 'object' && !!Browser.mainLoop.func"), "offline and never fetched: the game goes on");
-  await visit("ar", false);
-  check((await waitFor(/language: ar/)) !== null, "online again: the game fetches the Arabic font and speaks Arabic");
-  await sleep(1500); // the offline worker keeps the font package as it comes
-  await visit("ar", true);
-  check((await waitFor(/language: ar/)) !== null, "offline after that: the offline worker's Arabic font, and the game speaks Arabic");
+  for (const [acceptLanguage, isOnline, says, what] of steps) {
+    lines.length = 0;
+    await serve(isOnline);
+    await send("Network.setUserAgentOverride", { userAgent: await evaluate("navigator.userAgent"), acceptLanguage });
+    await send("Page.navigate", { url: own });
+    let ok = await waitFor(says, 30000);
+    if (ok && says.source.includes("cannot be fetched")) {
+      await sleep(1000);
+      // It stays in English, and its frames run (the start went on without the font).
+      ok = !lines.some((l) => /language: ar/.test(l)) && (await evaluate("typeof Browser === 'object' && !!Browser.mainLoop.func"));
+    }
+    if (isOnline) {
+      // The offline worker keeps the page, and the language's packages as they come.
+      await sleep(1500);
+      ok = ok && (await evaluate("caches.keys().then((n) => n.length > 0 && !!navigator.serviceWorker.controller)"));
+    }
+    if (!ok) { console.error(`FAILED: ${profile}: ${what}\n  ` + lines.join("\n  ")); failed = true; }
+    else console.log(`${profile}: ${what}`);
+  }
   ws.close();
   browser.kill();
 }
+// Played in English, then in Arabic with no network: never fetched, the Arabic font is not to be
+// had; the game stays in English, says so and goes on. Online again it fetches the font; offline
+// once more the offline worker gives it back.
+await visits("english-first", [
+  ["en-US", true, /window: /, "a visit in English"],
+  ["ar", false, /language ar: its letters cannot be fetched/, "offline, never fetched: the game stays in English and says so, and goes on"],
+  ["ar", true, /language: ar/, "online again: the Arabic font fetched, the game speaks Arabic"],
+  ["ar", false, /language: ar/, "offline after that: the offline worker's Arabic font, the game speaks Arabic"],
+]);
+// A first visit in Arabic fetches the font before the offline worker looks after the page: it is
+// kept all the same, and a visit offline speaks Arabic.
+await visits("arabic-first", [
+  ["ar", true, /language: ar/, "a first visit in Arabic"],
+  ["ar", false, /language: ar/, "offline after it: the game speaks Arabic, the font from the offline worker"],
+]);
 finish(failed ? 1 : 0);

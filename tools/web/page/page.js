@@ -89,9 +89,17 @@
   // the network and the processor with the module's own start (and, should a start fail before
   // its first frame, a few seconds after the page has loaded).
   let offlineAsked = false;
+  // The languages' packages (voices, fonts) fetched before the worker looked after the page (a
+  // first visit's language) are fetched again through it, so that it keeps them too.
+  const laterFetched = new Set();
+  function keepFetched() {
+    for (const file of laterFetched) fetch(file).catch(() => {});
+  }
   function keepOffline() {
     if (offlineAsked || !("serviceWorker" in navigator) || location.protocol === "file:") return;
     offlineAsked = true;
+    if (!navigator.serviceWorker.controller)
+      navigator.serviceWorker.addEventListener("controllerchange", keepFetched, { once: true });
     navigator.serviceWorker.register("sw.js")
       .then((registration) => registration.update())
       .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
@@ -110,6 +118,7 @@
     ++voicesComing;
     const script = document.createElement("script");
     script.src = "voices-" + code + ".js";
+    laterFetched.add("voices-" + code + ".js").add("voices-" + code + ".data");
     script.async = true;
     script.onerror = () => {
       --voicesComing;
@@ -139,6 +148,7 @@
     fontsAsked.add(code);
     const script = document.createElement("script");
     script.src = "fonts-" + code + ".js";
+    laterFetched.add("fonts-" + code + ".js").add("fonts-" + code + ".data");
     script.async = true;
     script.onload = () => fontsLoading.add(code);
     script.onerror = () => {
