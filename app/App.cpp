@@ -21,6 +21,7 @@
 #include "backend/sdl/SdlAudioDevice.h"
 #include "backend/sdl/SoundRecording.h"
 #include "backend/sdl/SdlLocales.h"
+#include "backend/sdl/TextSetter.h"
 #include "game/GameComponents.h"
 #include "platform/Ads.h"
 #include "game/flow/GameManager.h"
@@ -271,7 +272,25 @@ int RunInPage(std::unique_ptr<Runtime> rt, std::unique_ptr<sdl::SdlApp> app) {
 
 #endif
 
+#ifdef __EMSCRIPTEN__
+// A start whose language's letters the page is still fetching (lang::Waiting): the first frame's
+// words wait for them, and chilly_fonts_in goes on with it.
+struct WaitingStart {
+    std::unique_ptr<Runtime> rt;
+    Options o;
+    RuntimeConfig cfg;
+    std::string argv0;
+};
+WaitingStart* gWaitingStart = nullptr;
+#endif
+
 int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const RuntimeConfig& cfg, const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    if (!lang::Waiting().empty()) {
+        gWaitingStart = new WaitingStart{std::move(rtOwner), o, cfg, argv0};
+        return 0;
+    }
+#endif
     Runtime& rt = *rtOwner; // a page's frames outlive this function
     sdl::SdlAppOptions so;
     so.contentDir = cfg.contentDir;
@@ -330,6 +349,17 @@ int PlayInWindow(std::unique_ptr<Runtime> rtOwner, const Options& o, const Runti
 #ifdef __EMSCRIPTEN__
 // A language's recorded voices came into the page (page.js): they are said from now on.
 extern "C" EMSCRIPTEN_KEEPALIVE void chilly_voices_in() { lang::ForgetVoiceClips(); }
+
+// A language's font came into the page, or cannot be had (page.js): the texts are set with it
+// from now on, and a start that waited for it goes on (in that language, or in the one before).
+extern "C" EMSCRIPTEN_KEEPALIVE void chilly_fonts_in() {
+    sdl::TextSetter::FontFilesChanged();
+    lang::LettersIn();
+    if (!gWaitingStart || !lang::Waiting().empty()) return;
+    std::unique_ptr<WaitingStart> start(gWaitingStart);
+    gWaitingStart = nullptr;
+    PlayInWindow(std::move(start->rt), start->o, start->cfg, start->argv0.c_str());
+}
 
 // The page's back gesture (page.js): the back key, as a phone's.
 extern "C" EMSCRIPTEN_KEEPALIVE void chilly_back_key() {

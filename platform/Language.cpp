@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/compat/PageLetters.h"
 #include "platform/compat/PageVoices.h"
 
 namespace cp::lang {
@@ -36,6 +37,8 @@ struct State {
     std::filesystem::path contentDir;
     std::map<std::string, std::string, std::less<>> voiceClips; // clip -> what plays, for `current`
     SystemLocales systemLocales = nullptr;
+    std::string waiting; // a language whose letters a page is fetching
+    LettersHook letters = nullptr;
 };
 State& S() {
     static State s;
@@ -407,6 +410,22 @@ bool Use(std::string_view code, const std::filesystem::path& contentDir) {
     const Language* l = ByCode(code);
     if (!l) l = &English();
     s.contentDir = contentDir;
+    s.waiting.clear();
+    // A page fetches the font of a language's script as it starts speaking it: until it is in,
+    // the texts stay as they are (never letters drawn as boxes), and then change (LettersIn).
+    if (l != &English()) {
+        const compat::Letters letters = s.letters ? s.letters(l->code) : compat::WantLetters(l->code);
+        if (letters == compat::Letters::Coming) {
+            s.waiting = l->code;
+            Log("language " + s.waiting + ": its letters are being fetched; the texts change to it when they are in");
+            return true;
+        }
+        if (letters == compat::Letters::Missing) {
+            LogWarning("language " + std::string(l->code) + ": its letters cannot be fetched (offline, and never fetched "
+                       "before); the texts stay in " + s.current->code);
+            return false;
+        }
+    }
     s.voiceClips.clear();
     s.catalogue = Catalogue();
     s.current = &English();
@@ -426,6 +445,17 @@ bool Use(std::string_view code, const std::filesystem::path& contentDir) {
 }
 
 const Language& Current() { return *S().current; }
+const std::string& Waiting() { return S().waiting; }
+
+void SetLettersHook(LettersHook hook) { S().letters = hook; }
+
+bool LettersIn() {
+    State& s = S();
+    if (s.waiting.empty()) return false;
+    const std::string code = s.waiting;
+    Use(code, s.contentDir);
+    return true;
+}
 const std::filesystem::path& ContentDir() { return S().contentDir; }
 
 std::string_view Tr(std::string_view english) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compat/PageLetters.h"
+
 namespace cp::lang {
 
 struct Language {
@@ -62,9 +64,21 @@ private:
 
 // Switches to `code` (a supported code; anything else is English), reading its catalogue from
 // `contentDir`/locale. False, said in the log, when the catalogue cannot be read: the game is
-// then in English.
+// then in English. In a page whose font for that language's script is still coming, the
+// language in use stays until it is in (Waiting, LettersIn); when it cannot be had (offline,
+// never fetched), it stays for good, and this is false.
 bool Use(std::string_view code, const std::filesystem::path& contentDir);
 const Language& Current();
+// The language switched to whose letters a page is still fetching (empty for none): the game
+// speaks Current() until they are in.
+const std::string& Waiting();
+// The page's fetch of Waiting()'s letters ended (in, or not to be had): that language is used
+// now, or the texts stay as they are, said in the log. False when none was waiting.
+bool LettersIn();
+// Where a language's letters stand: the page's answer (compat::WantLetters) unless set (tests);
+// nullptr sets it back.
+using LettersHook = compat::Letters (*)(std::string_view code);
+void SetLettersHook(LettersHook hook);
 const std::filesystem::path& ContentDir();
 
 // `english` in the current language (itself when there is no translation).

@@ -64,6 +64,10 @@ uint64_t TextCache::DiskKey(const TextRequest& r) {
     std::string fonts = font->second;
     if (std::any_of(r.text.begin(), r.text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         // Letters beyond ASCII may be set in the fallback fonts, and laid out here.
+        if (diskFallbacksSeen_ != TextSetter::FontFilesSeen()) { // a page's fonts came in
+            diskFallbacksSeen_ = TextSetter::FontFilesSeen();
+            diskFallbacks_.clear();
+        }
         auto fallbacks = diskFallbacks_.find(r.bold);
         if (fallbacks == diskFallbacks_.end()) {
             std::string id = "layout 2";

@@ -102,6 +102,7 @@ private:
     bool texturesWanted_ = true;
     bool keepPrepared_ = false;
     std::map<bool, std::string> diskFallbacks_;                 // the fallback files, as part of DiskKey
+    unsigned diskFallbacksSeen_ = 0;                             // TextSetter::FontFilesSeen() for them
     std::map<Key, Entry, std::less<>> textures_;
     std::map<Key, Entry, std::less<>> prepared_; // rendered by Prepare, not asked for yet
     uint64_t frame_ = 0;

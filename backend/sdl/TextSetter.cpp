@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -20,6 +21,7 @@ constexpr int kProbePointSize = 100;
 // several threads (a scene's texts made aside while the drawing thread renders its own) share its
 // one FreeType library.
 std::mutex gFontMutex;
+std::atomic<unsigned> gFontFiles{0};
 
 } // namespace
 
@@ -68,12 +70,29 @@ std::filesystem::path TextSetter::FallbackFile(const FallbackFace& face, bool bo
     std::vector<std::filesystem::path> tries;
     if (!lang::ContentDir().empty()) tries.push_back(lang::ContentDir() / "fonts");
     tries.insert(tries.end(), dirs.begin(), dirs.end());
+    // Last, a page's fonts cut to the letters of the languages' names (its whole font of a
+    // script comes with the language that needs it, into content/fonts).
+    if (!lang::ContentDir().empty()) tries.push_back(lang::ContentDir() / "fonts" / "names");
     for (const auto& dir : tries)
         for (const char* ext : {".ttf", ".otf"}) {
             std::error_code ec;
             if (std::filesystem::is_regular_file(dir / (name + ext), ec)) return dir / (name + ext);
         }
     return {};
+}
+
+void TextSetter::FontFilesChanged() { ++gFontFiles; }
+unsigned TextSetter::FontFilesSeen() { return gFontFiles.load(); }
+
+void TextSetter::ForgetFacesIfChanged() {
+    const unsigned now = gFontFiles.load();
+    if (now == fontFiles_) return;
+    fontFiles_ = now;
+    if (!ttf_) return;
+    std::lock_guard<std::mutex> lock(gFontMutex);
+    for (auto& [key, font] : faceFonts_)
+        if (font) ttf_->CloseFont(font);
+    faceFonts_.clear();
 }
 
 bool TextSetter::StartTtf() {
@@ -157,6 +176,7 @@ TTF_Font* TextSetter::FaceFont(int face, int lineHeightPx, bool bold) {
 }
 
 int TextSetter::MissingGlyphs(const std::string& text, bool bold) {
+    ForgetFacesIfChanged();
     std::vector<Letter> letters;
     bool rtl = false;
     if (!Font(32, bold)) return -1;
@@ -167,6 +187,7 @@ int TextSetter::MissingGlyphs(const std::string& text, bool bold) {
 }
 
 SDL_Surface* TextSetter::Render(const TextRequest& r) {
+    ForgetFacesIfChanged();
     const int lineHeightPx = std::min(r.lineHeightPx, kMaxLineHeightPx);
     TTF_Font* font = Font(lineHeightPx, r.bold);
     if (!font) return nullptr;

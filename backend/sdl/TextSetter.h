@@ -50,6 +50,10 @@ public:
     static const std::vector<FallbackFace>& FallbackFaces();
     // The file of a fallback face of that weight; empty when there is none.
     static std::filesystem::path FallbackFile(const FallbackFace& face, bool bold);
+    // Font files came in (a page's font of a script, fetched after its start): every setter opens
+    // its fallback faces again before its next text. Counts the times it was called.
+    static void FontFilesChanged();
+    static unsigned FontFilesSeen();
 
 private:
     bool StartTtf(); // false when text cannot be rendered (said once)
@@ -80,6 +84,8 @@ private:
     const TextLibrary* ttf_ = nullptr; // once started
     bool ttfTried_ = false;
     bool reportedNoFont_ = false;
+    unsigned fontFiles_ = 0; // FontFilesSeen() when faceFonts_ were opened
+    void ForgetFacesIfChanged();
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::tuple<int, int, bool>, TTF_Font*> faceFonts_; // face, line height, bold
     std::map<bool, std::filesystem::path> fontFile_;

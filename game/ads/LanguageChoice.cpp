@@ -94,7 +94,9 @@ void LanguageChoice::Pick(int entry) {
         code = l.code;
     }
     lang::Use(code, lang::ContentDir().empty() ? rt.contentDir() : lang::ContentDir());
-    Log("Language chosen: " + std::string(entry == 0 ? "the device's, " : "") + lang::Current().code);
+    // A page may still be fetching its letters (lang::Waiting): it is the one chosen.
+    const std::string chosen = lang::Waiting().empty() ? std::string(lang::Current().code) : lang::Waiting();
+    Log("Language chosen: " + std::string(entry == 0 ? "the device's, " : "") + chosen);
     Close();
 }
 

@@ -19,7 +19,10 @@ const fs::path kContent = fs::path(CHILLY_TEST_DIR) / ".." / "content";
 
 class Language : public ::testing::Test {
 protected:
-    void TearDown() override { lang::Use("en", kContent); }
+    void TearDown() override {
+        lang::SetLettersHook(nullptr);
+        lang::Use("en", kContent);
+    }
 };
 
 std::string ReadAll(const fs::path& f) {
@@ -182,6 +185,56 @@ TEST_F(Language, ADamagedOrMissingCatalogueFallsBackToEnglishSayingWhich) {
     EXPECT_TRUE(lang::Use("de", dir));
     EXPECT_EQ(lang::Tr("Privacy"), "Datenschutz");
     fs::remove_all(dir);
+}
+
+// A page fetches the font of a language's script as the game starts speaking it: the language
+// in use stays until the font is in (never letters the game has not got), then changes; a font
+// that cannot be had leaves the language as it was, said in the log.
+compat::Letters gLetters = compat::Letters::There;
+compat::Letters PageSays(std::string_view) { return gLetters; }
+
+TEST_F(Language, ALanguageWhoseFontIsStillComingIsUsedOnceItIsIn) {
+    lang::SetLettersHook(&PageSays);
+    struct Case {
+        const char* what;
+        compat::Letters atChoice, atArrival; // what the page says when it is chosen, and after
+        const char* spokenMeanwhile;         // while the font comes
+        const char* spokenAfter;             // once the page's fetch ended
+        const char* says;
+    };
+    const Case cases[] = {
+        {"there already", compat::Letters::There, compat::Letters::There, "ar", "ar", "language: ar"},
+        {"fetched", compat::Letters::Coming, compat::Letters::There, "fr", "ar", "its letters are being fetched"},
+        {"fetched, then not to be had", compat::Letters::Coming, compat::Letters::Missing, "fr", "fr", "its letters cannot be fetched"},
+        {"not to be had (offline, never fetched)", compat::Letters::Missing, compat::Letters::Missing, "fr", "fr",
+         "the texts stay in fr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLetters = compat::Letters::There;
+        ASSERT_TRUE(lang::Use("fr", kContent));
+        ClearLog();
+        gLetters = c.atChoice;
+        lang::Use("ar", kContent);
+        EXPECT_STREQ(lang::Current().code, c.spokenMeanwhile);
+        EXPECT_EQ(lang::Waiting(), c.atChoice == compat::Letters::Coming ? "ar" : "");
+        if (std::string(c.spokenMeanwhile) == "fr") EXPECT_EQ(lang::Tr("Leave the game?"), "Quitter le jeu ?");
+        gLetters = c.atArrival;
+        EXPECT_EQ(lang::LettersIn(), c.atChoice == compat::Letters::Coming);
+        EXPECT_STREQ(lang::Current().code, c.spokenAfter);
+        EXPECT_EQ(lang::Waiting(), "");
+        EXPECT_TRUE(LogContains(c.says));
+    }
+    // Another language chosen while one's font comes: the later choice is the one waited for.
+    gLetters = compat::Letters::Coming;
+    lang::Use("ar", kContent);
+    lang::Use("zh-Hans", kContent);
+    EXPECT_EQ(lang::Waiting(), "zh-Hans");
+    gLetters = compat::Letters::There;
+    lang::Use("de", kContent); // and one that needs none: used at once, nothing waits
+    EXPECT_STREQ(lang::Current().code, "de");
+    EXPECT_FALSE(lang::LettersIn());
+    EXPECT_STREQ(lang::Current().code, "de");
 }
 
 } // namespace

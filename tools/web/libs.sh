@@ -83,8 +83,24 @@ lib() { # lib NAME SOURCE [cmake options...]
   cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 || { tail -n 30 "$work/$name.log" >&2; exit 1; }
 }
 
-# No threads: the page runs on any static host, which cannot give it SharedArrayBuffer.
-lib SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+# No threads: the page runs on any static host, which cannot give it SharedArrayBuffer. SDL's
+# own text conversions (UTF-8, UTF-16, UTF-32, Latin-1), not the C library's iconv, whose tables
+# of East Asian encodings (none of which the game meets) were a sixth of the module's download.
+lib SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+  -DSDL_SYSTEM_ICONV=OFF
+# Only the font drivers and the renderer the game's fonts need (TrueType and OpenType's CFF
+# outlines, drawn smooth, hinted by FreeType's own hinters): the others (Type 1, CID, PFR, Windows,
+# PCF, BDF fonts, the monochrome, SDF and SVG renderers, the table validators) are never linked.
+cat >"$(src freetype)/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, pshinter_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
 lib freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Text shaped by harfbuzz, as Debian's SDL2_ttf does: the same letters in the same places. Only

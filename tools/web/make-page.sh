@@ -5,12 +5,15 @@
 # new build replaces the old one and an unchanged build keeps what the browser has.
 set -euo pipefail
 page=$1 shell=$2 icon=$3
-cp "$shell/index.html" "$shell/page.js" "$shell/manifest.webmanifest" "$page/"
+cp "$shell/index.html" "$shell/manifest.webmanifest" "$page/"
 cp "$icon" "$page/icon.svg"
 cd "$page"
+# The page knows which languages have a font package of their own (fonts-CODE.js).
+fonts=$(find . -maxdepth 1 -name 'fonts-*.js' -printf '%P\n' | sed 's/^fonts-//; s/\.js$//' | LC_ALL=C sort | paste -sd' ')
+sed -e "s|@FONTS@|$fonts|" "$shell/page.js" >page.js
 files=$(find . -maxdepth 1 -type f ! -name sw.js ! -name '.*' -printf '%P\n' | LC_ALL=C sort)
 version=$(for f in $files; do sha256sum "$f"; done | sha256sum | cut -c1-16)
-# The languages' voices are kept when the page asks for them (sw.js), not all at the install.
-list=$(printf '"./"'; for f in $files; do case $f in voices-*) ;; *) printf ', "%s"' "$f" ;; esac; done)
+# The languages' voices and fonts are kept when the page asks for them (sw.js), not all at the install.
+list=$(printf '"./"'; for f in $files; do case $f in voices-*|fonts-*) ;; *) printf ', "%s"' "$f" ;; esac; done)
 sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" "$shell/sw.js" >sw.js.new
 mv sw.js.new sw.js

@@ -1,6 +1,6 @@
 // Checks in headless Chromium that the page works offline after its first visit: serves a copy of
 // the page folder, opens it, waits for the offline worker to keep every file (but the languages'
-// voices, kept as the page asks for them); then puts a newer
+// voices and fonts, kept as the page asks for them); then puts a newer
 // build in its place (page.js changed), opens the page again and finds only the newer build's
 // store; then stops the server and opens the page once more. Prints what it found; exits 1 when a
 // file was not kept, an old store stayed, or the page did not load offline.
@@ -68,8 +68,8 @@ const look = await open(address + "icon.svg");
 await sleep(1000);
 const kept = await evaluate(look, `caches.keys().then(async (names) => ({ names,
   files: names.length ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname.slice(1)) : [] }))`);
-// A language's voices are kept when the page asks for them (this browser speaks English): not here.
-const wanted = readdirSync(folder).filter((f) => f !== "sw.js" && !f.startsWith(".") && !f.startsWith("voices-"));
+// A language's voices and font are kept when the page asks for them (this browser speaks English): not here.
+const wanted = readdirSync(folder).filter((f) => f !== "sw.js" && !f.startsWith(".") && !f.startsWith("voices-") && !f.startsWith("fonts-"));
 const missing = wanted.filter((f) => !kept?.files.includes(f));
 console.log(`kept in ${kept?.names.join(", ") || "(no store)"}: ${kept?.files.length ?? 0} files` +
             (missing.length ? `; not kept: ${missing.join(", ")}` : "; every file of the page"));

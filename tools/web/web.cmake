@@ -79,10 +79,49 @@ function(chilly_web_page target)
       list(APPEND fonts "SHELL:--preload-file ${file}@${file}")
     endif()
   endforeach()
-  # The fonts cut for other scripts (tools/fonts.cmake) go in content/fonts, where the game
-  # looks first; the catalogues' sources (.po) stay behind, the game reads the .mo files.
+  # The fonts cut for other scripts (tools/fonts.cmake) are each in a package of the language
+  # that needs it (fonts-CODE.js and .data, at content/fonts, where the game looks first),
+  # fetched as the game starts speaking it (page.js). In the package read before main, the same
+  # fonts cut to the letters of the languages' names alone (content/fonts/names, where the game
+  # looks last), so that the grown-ups' list names every language in its own script. The
+  # catalogues' sources (.po) stay behind, the game reads the .mo files.
+  set(scriptFonts "")
+  set(fontPackages "")
   if(CP_CUT_FONTS)
-    list(APPEND fonts "SHELL:--preload-file ${CHILLY_BUILD_FONTS}@/content/fonts")
+    set(namesDir "${CMAKE_BINARY_DIR}/names-fonts")
+    set(namesText "${namesDir}/names.txt")
+    add_custom_command(OUTPUT "${namesText}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${namesDir}"
+      COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${CMAKE_SOURCE_DIR}/platform/Language.cpp" "-DOUT=${namesText}"
+              -P "${CMAKE_SOURCE_DIR}/tools/web/names-letters.cmake"
+      DEPENDS "${CMAKE_SOURCE_DIR}/platform/Language.cpp" "${CMAKE_SOURCE_DIR}/tools/web/names-letters.cmake" VERBATIM)
+    # The language each font is for.
+    foreach(pair "ru:NotoSans:ttf" "ar:NotoSansArabic:ttf" "hi:NotoSansDevanagari:ttf" "zh-Hans:NotoSansSC:otf")
+      string(REPLACE ":" ";" pair "${pair}")
+      list(GET pair 0 code)
+      list(GET pair 1 family)
+      list(GET pair 2 ext)
+      set(preloads "")
+      set(full "")
+      foreach(weight Bold Regular)
+        set(file "${family}-${weight}.${ext}")
+        set(names "${namesDir}/${file}")
+        add_custom_command(OUTPUT "${names}"
+          COMMAND ${CP_PYFTSUBSET} "${CHILLY_BUILD_FONTS}/${file}" "--text-file=${namesText}" --no-hinting "--output-file=${names}"
+          DEPENDS "${CHILLY_BUILD_FONTS}/${file}" "${namesText}" VERBATIM)
+        list(APPEND scriptFonts "${names}")
+        list(APPEND preloads "${CHILLY_BUILD_FONTS}/${file}@/content/fonts/${file}")
+        list(APPEND full "${CHILLY_BUILD_FONTS}/${file}")
+      endforeach()
+      add_custom_command(OUTPUT "${page}/fonts-${code}.js" "${page}/fonts-${code}.data"
+        COMMAND "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager" "fonts-${code}.data" --preload ${preloads}
+                "--js-output=fonts-${code}.js"
+        WORKING_DIRECTORY "${page}" DEPENDS ${full} VERBATIM)
+      list(APPEND fontPackages "${page}/fonts-${code}.js")
+    endforeach()
+    add_custom_target(cp_web_names_fonts DEPENDS ${scriptFonts})
+    add_dependencies(${target} cp_web_names_fonts)
+    list(APPEND fonts "SHELL:--preload-file ${namesDir}@/content/fonts/names" "SHELL:--exclude-file */names.txt")
   endif()
   # The page answers a walk player's questions about the running game (app/PageWalk.cpp, asked
   # through ccall): the browser tests play walkthroughs in it by touch.
@@ -93,7 +132,7 @@ function(chilly_web_page target)
     "SHELL:--exclude-file */content/sounds/*/*" "SHELL:--exclude-file */letters.txt" ${fonts}
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/packaging/chillypops.svg@/content/icon.svg") # the window's icon
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${CP_CUT_FONTS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${scriptFonts})
 
   # The icons, made from the scalable one by the packaging's own tool, run by node.
   add_executable(cp_web_icon "${CMAKE_SOURCE_DIR}/packaging/icon_png.cpp")
@@ -130,7 +169,7 @@ function(chilly_web_page target)
   add_custom_command(OUTPUT "${page}/sw.js"
     COMMAND "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh" "${page}" "${CMAKE_SOURCE_DIR}/tools/web/page"
             "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg"
-    DEPENDS ${target} ${icons} ${voices} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh"
+    DEPENDS ${target} ${icons} ${voices} ${fontPackages} ${shell} "${CMAKE_SOURCE_DIR}/tools/web/make-page.sh"
             "${CMAKE_SOURCE_DIR}/packaging/chillypops.svg" VERBATIM)
   add_custom_target(web_page ALL DEPENDS "${page}/sw.js")
 endfunction()

@@ -89,9 +89,17 @@
   // the network and the processor with the module's own start (and, should a start fail before
   // its first frame, a few seconds after the page has loaded).
   let offlineAsked = false;
+  // The languages' packages (voices, fonts) fetched before the worker looked after the page (a
+  // first visit's language) are fetched again through it, so that it keeps them too.
+  const laterFetched = new Set();
+  function keepFetched() {
+    for (const file of laterFetched) fetch(file).catch(() => {});
+  }
   function keepOffline() {
     if (offlineAsked || !("serviceWorker" in navigator) || location.protocol === "file:") return;
     offlineAsked = true;
+    if (!navigator.serviceWorker.controller)
+      navigator.serviceWorker.addEventListener("controllerchange", keepFetched, { once: true });
     navigator.serviceWorker.register("sw.js")
       .then((registration) => registration.update())
       .catch((err) => console.warn("chillypops: the game will need the network next time (" + err + ")"));
@@ -110,6 +118,7 @@
     ++voicesComing;
     const script = document.createElement("script");
     script.src = "voices-" + code + ".js";
+    laterFetched.add("voices-" + code + ".js").add("voices-" + code + ".data");
     script.async = true;
     script.onerror = () => {
       --voicesComing;
@@ -118,9 +127,49 @@
     document.body.appendChild(script);
   }
   Module.chillyVoices = (code) => { if (firstShown) fetchVoices(code); else voicesWanted.push(code); };
-  // A package's files are in once its run dependencies are gone: the game looks for its voices again.
+
+  // The font of a script Quicksand lacks (Arabic, Chinese, Devanagari, Cyrillic) is a package of
+  // the language that needs it (fonts-CODE.js and .data; the list is put in by make-page.sh),
+  // fetched at once when the game starts speaking it, before its first frame if need be: the
+  // game waits for it rather than draw letters it has not got. Answers the game
+  // (platform/compat/PageLetters.h): 0 there (or none needed), 1 coming, 2 not to be had.
+  const fontPackages = "@FONTS@".split(" ").filter((code) => code && code[0] !== "@");
+  const fontsIn = new Set();
+  const fontsMissing = new Set();
+  const fontsAsked = new Set();
+  const fontsLoading = new Set(); // its script ran: its files are in once the run dependencies are gone
+  function fontsDone() {
+    if (typeof Module._chilly_fonts_in === "function") Module._chilly_fonts_in();
+  }
+  Module.chillyFonts = (code) => {
+    if (!fontPackages.includes(code) || fontsIn.has(code)) return 0;
+    if (fontsMissing.has(code)) return 2;
+    if (fontsAsked.has(code)) return 1;
+    fontsAsked.add(code);
+    const script = document.createElement("script");
+    script.src = "fonts-" + code + ".js";
+    laterFetched.add("fonts-" + code + ".js").add("fonts-" + code + ".data");
+    script.async = true;
+    script.onload = () => fontsLoading.add(code);
+    script.onerror = () => {
+      fontsMissing.add(code);
+      console.warn("chillypops: the letters of '" + code + "' could not be fetched; the texts stay in the language before");
+      setTimeout(fontsDone, 0);
+    };
+    document.body.appendChild(script);
+    return 1;
+  };
+
+  // A package's files are in once its run dependencies are gone: the game looks for its voices
+  // and its fonts again.
   Module.monitorRunDependencies = (left) => {
-    if (left === 0 && voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
+    if (left !== 0) return;
+    if (fontsLoading.size > 0) {
+      for (const code of fontsLoading) fontsIn.add(code);
+      fontsLoading.clear();
+      fontsDone();
+    }
+    if (voicesComing > 0 && firstShown && typeof Module._chilly_voices_in === "function") {
       voicesComing = 0;
       Module._chilly_voices_in();
     }

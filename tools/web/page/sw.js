@@ -17,9 +17,10 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
-// A language's voices (voices-CODE.js and .data) are not fetched at the install: the page asks
-// for those of the language the game speaks, and they are kept as they come.
-const LATER = /\/voices-[A-Za-z-]+\.(js|data)$/;
+// A language's voices and font (voices-CODE.js and .data, fonts-CODE.js and .data) are not
+// fetched at the install: the page asks for those of the language the game speaks, and they are
+// kept as they come, so that a visit offline finds them again.
+const LATER = /\/(voices|fonts)-[A-Za-z-]+\.(js|data)$/;
 
 // Kept files first; anything else (or a file this build does not have) from the network.
 self.addEventListener("fetch", (event) => {
