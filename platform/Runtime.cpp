@@ -453,6 +453,8 @@ void Runtime::PrepareSteadyFrames() {
         o.components_.reserve(o.components_.size() + 2);
     }, false);
     objectScratch_.Reserve(4, objects + objects / 2 + 64);
+    checkFresh_.reserve(room); // the debug builds' check of the kept list, alike
+    checkStack_.reserve(objects + objects / 2 + 64);
     // Every kind's list, with room for a few: a kind first asked for in play (the effect a hint
     // adds) finds its list made.
     constexpr std::size_t kKindSlots = 256;
