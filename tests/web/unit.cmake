@@ -92,6 +92,8 @@ chilly_web_skip(cp_sdl_tests "need a sound device: SDL's dummy sound driver need
   SdlAudioDevice.ADeviceGoneWhileItsMusicIsHeldDecodesNothing SdlAudioDevice.StoppingAVoiceLeavesTheOthersAndAStaleVoiceStopsNothing
   SdlAudioDevice.AMissingClipPlaysNothingAndIsReportedOnce SdlAudioDevice.SoundsThatAreNotFilesAreRefusedAtOnceAndTheOthersPlay
   SdlAudioDevice.VoicesAskedForBeforeTheDeviceOpensSoundOnceItDoes SdlAudioDevice.OpenedAsideVoicesAskedForMeanwhileSound
+  SdlAudioDevice.TheMusicIsStreamedAndASecondVoiceOfItIsDecodedWhole
+  SdlAudioDevice.TheStreamedMusicSoundsAsTheWholeDecodeAndLoopsWithoutASeam
   LaterStart.OpensNoLibraryBeforeItsFirstFrame SoundKit.*)
 chilly_web_skip(cp_sdl_tests "opens SDL's libraries by file name: the browser build links them (there are no shared libraries)"
   OpenLibrary.FillsEveryFunctionOrNamesWhatIsMissing)

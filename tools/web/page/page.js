@@ -59,6 +59,37 @@
   }
   document.getElementById("again").addEventListener("click", () => location.reload());
 
+  // The store's entries (IDBFS's own database of the folder), read in the order IDBFS puts them
+  // back (a folder before what it holds). A store that cannot be read is met like a damaged
+  // settings file: one clear message, and the game starts from its defaults.
+  let stored = [];
+  function readStore(mount, done) {
+    const failed = (err) => {
+      console.warn("chillypops: the browser's store of saved settings could not be read (" + err +
+                   "); starting from the defaults");
+      done([]);
+    };
+    IDBFS.getRemoteSet(mount, (err, remote) => {
+      if (err) return failed(err);
+      const paths = Object.keys(remote.entries).sort();
+      if (!paths.length) return done([]);
+      const entries = new Array(paths.length);
+      let left = paths.length;
+      let broken = false;
+      try {
+        const files = remote.db.transaction([IDBFS.DB_STORE_NAME], "readonly").objectStore(IDBFS.DB_STORE_NAME);
+        paths.forEach((path, i) => IDBFS.loadRemoteEntry(files, path, (e, entry) => {
+          if (broken) return;
+          if (e) { broken = true; return failed(e); }
+          entries[i] = [path, entry];
+          if (--left === 0) done(entries);
+        }));
+      } catch (e) {
+        if (!broken) { broken = true; failed(e); }
+      }
+    });
+  }
+
   window.Module = {
     chillyEnded: ended,
     canvas: canvas,
@@ -66,20 +97,27 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     chillyKeep: keep,
+    // The store is read before the game starts, so that it finds its settings (and the
+    // pictures it kept) as on a desktop. It is read as soon as the module's script runs, while
+    // the module itself still downloads and compiles, not after; its files are put into the
+    // game's folder only once the module's memory exists (they are kept there), before main.
     preInit: [function () {
-      // The store is read before the game starts, so that it finds its settings (and the
-      // pictures it kept) as on a desktop. It is opened as soon as the module's script runs,
-      // while the module itself still downloads and compiles, not after.
       FS.mkdir(storeFolder);
       FS.mount(IDBFS, {}, storeFolder);
       addRunDependency("chillypops-store");
-      FS.syncfs(true, (err) => {
-        // A store that cannot be read is met like a damaged settings file: one clear message, and
-        // the game starts from its defaults.
-        if (err) console.warn("chillypops: the browser's store of saved settings could not be read (" + err +
-                              "); starting from the defaults");
+      readStore(FS.lookupPath(storeFolder).node.mount, (entries) => {
+        stored = entries;
         removeRunDependency("chillypops-store");
       });
+    }],
+    preRun: [function () {
+      let problem = null;
+      for (const [path, entry] of stored) {
+        IDBFS.storeLocalEntry(path, entry, (err) => { if (err && !problem) problem = path + ": " + err; });
+      }
+      stored = [];
+      // One entry that cannot be put back (a damaged store) costs that file only.
+      if (problem) console.warn("chillypops: a file of the browser's store could not be read (" + problem + "); it is left out");
     }],
   };
 
