@@ -41,6 +41,20 @@ bool FitsPicture(const std::vector<Patch>& patches, const PixelMap& m, Vec2 orig
     return std::isfinite(origin.x) && std::isfinite(origin.y);
 }
 
+
+// The runs of a picture that is kept, into a list with just the room they need: counted in this
+// thread's list first, then copied into `runs`, which, when it has too little room, is swapped for
+// a roomier one the pool keeps (so that a steady frame's new picture asks the heap for nothing).
+void KeptPictureRuns(const SDL_Surface* picture, std::vector<int>& runs, SurfacePool& pool) {
+    thread_local std::vector<int> counted;
+    PictureRuns(picture, counted);
+    pool.SwapInRoomyRuns(runs, counted.size());
+    // When none has room, a new list with some to spare: an item that grows frame by frame then
+    // fits the lists its last pictures leave.
+    if (runs.capacity() < counted.size()) runs.reserve(counted.size() + counted.size() / 2);
+    runs.assign(counted.begin(), counted.end());
+}
+
 } // namespace
 
 int32_t Quantise(float v, float steps) { return static_cast<int32_t>(std::lround(std::clamp(v * steps, -2e9f, 2e9f))); }
@@ -147,7 +161,7 @@ SoftwarePath::Outcome SoftwarePath::MakeNew(const PictureKey& key, Source source
         ++p.surface->refcount;
         p.dx = box.x0;
         p.dy = box.y0;
-        PictureRuns(p.surface, p.runs);
+        KeptPictureRuns(p.surface, p.runs, pictures_.pool());
     } else if (direct_ && pass_ == Pass::Draw && diff_.BlitRecorded(key, target_, clip_, at.fade)) {
         // Drawn item by item after the frame was recorded: the scratch picture made then.
         ++stats_.pictures;
@@ -211,7 +225,8 @@ Picture SoftwarePath::MakePicture(SpriteComposer& composer, const SDL_Surface* s
     if (p.surface) {
         p.bytes = static_cast<std::size_t>(p.surface->w) * p.surface->h * 4;
         SDL_SetSurfaceBlendMode(p.surface, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (direct) PictureRuns(p.surface, p.runs);
+        if (direct && pool) KeptPictureRuns(p.surface, p.runs, *pool);
+        else if (direct) PictureRuns(p.surface, p.runs);
     }
     return p;
 }

@@ -50,7 +50,13 @@ SurfacePool::Taken SurfacePool::Take(int w, int h, bool make, std::size_t atLeas
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!classes_.empty()) {
-            for (int k = c; k <= std::min(c + kReachClasses, kClasses - 1); ++k) {
+            // A picture that is to be kept takes a roomier surface the pool holds anyway rather
+            // than a new one from the heap (within kMakeReachBytes more than its class).
+            const std::size_t room = RoomOf(c);
+            int last = std::min(c + kReachClasses, kClasses - 1);
+            if (make)
+                while (last + 1 < kClasses && RoomOf(last + 1) <= std::max(room * kMakeReachTimes, room + kMakeReachBytes)) ++last;
+            for (int k = c; k <= last; ++k) {
                 auto& kept = classes_[static_cast<std::size_t>(k)];
                 if (kept.empty()) continue;
                 taken.surface = kept.back().surface; // the most recently given: its pixels are the warmest
@@ -74,6 +80,16 @@ SurfacePool::Taken SurfacePool::Take(int w, int h, bool make, std::size_t atLeas
     if (!make) return {};
     taken.surface = Make(c, w, h);
     return taken;
+}
+
+void SurfacePool::SwapInRoomyRuns(std::vector<int>& runs, std::size_t needed) {
+    if (runs.capacity() >= needed) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int>* best = nullptr;
+    for (auto& kept : classes_)
+        for (Kept& k : kept)
+            if (k.runs.capacity() >= needed && (!best || k.runs.capacity() < best->capacity())) best = &k.runs;
+    if (best) runs.swap(*best);
 }
 
 SDL_Surface* SurfacePool::Make(int sizeClass, int w, int h) {
@@ -105,7 +121,10 @@ void SurfacePool::Give(SDL_Surface* surface, std::vector<int>&& runs) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (classes_.empty()) classes_.resize(kClasses);
+    if (classes_.empty()) {
+        classes_.resize(kClasses);
+        for (auto& kept : classes_) kept.reserve(16); // a class seldom grows past this in play
+    }
     while (count_ > 0 && (count_ >= kCount || bytes_ + room > kBytes)) FreeOldestLocked();
     classes_[static_cast<std::size_t>(c)].push_back({surface, std::move(runs), frame_});
     ++count_;

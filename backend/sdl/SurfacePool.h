@@ -38,6 +38,10 @@ public:
     void Reserve(std::size_t bytes, std::size_t n, std::size_t runs);
     // Keeps a surface that Take made, with its run list's room; frees what the bounds leave out.
     void Give(SDL_Surface* surface, std::vector<int>&& runs);
+    // Swaps `runs`, when it has less room than `needed`, for the kept list with the least room
+    // that has enough (its surface then keeps the smaller one): lists only grow, so after a
+    // while every picture finds one as long as it needs.
+    void SwapInRoomyRuns(std::vector<int>& runs, std::size_t needed);
     // Whether `surface` was made by a pool (only those may be given).
     static bool Made(const SDL_Surface* surface);
 
@@ -52,6 +56,10 @@ public:
     static constexpr uint64_t kIdleFrames = 600;
     // Take looks this many classes above the one that fits (at most 1.68 times the room).
     static constexpr int kReachClasses = 3;
+    // A surface for a picture that is kept looks further, before one is made: up to this many
+    // times the room, or this many bytes more.
+    static constexpr std::size_t kMakeReachTimes = 4;
+    static constexpr std::size_t kMakeReachBytes = 64u << 10;
 
     // The room (bytes) of the class that holds `bytes`, and that class.
     static int ClassOf(std::size_t bytes);
@@ -65,6 +73,7 @@ private:
         uint64_t since; // the frame it was given
     };
     void FreeOldestLocked();
+
 
     mutable std::mutex mutex_;
     std::vector<std::vector<Kept>> classes_; // each in the order given: the oldest first

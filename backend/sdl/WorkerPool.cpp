@@ -7,6 +7,7 @@
 #include <sched.h>
 #endif
 
+#include "platform/SmallBlocks.h"
 #include "platform/compat/Threads.h"
 
 namespace cp::sdl {
@@ -152,7 +153,7 @@ void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& 
         for (std::size_t i = 0; i < n; ++i) f(i);
         return;
     }
-    auto group = std::make_shared<Group>();
+    auto group = std::allocate_shared<Group>(blocks::Allocator<Group>()); // no heap call per frame
     group->each = &f;
     group->n = n;
     {
@@ -163,7 +164,7 @@ void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& 
 }
 
 WorkerPool::Task WorkerPool::Start(std::function<void()> f) {
-    auto group = std::make_shared<Group>();
+    auto group = std::allocate_shared<Group>(blocks::Allocator<Group>()); // no heap call per frame
     group->once = std::move(f);
     group->n = 1;
     if (workers_ > 0) {

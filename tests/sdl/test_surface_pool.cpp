@@ -73,6 +73,56 @@ TEST(SurfacePool, ARunListKeepsItsRoomWithItsSurface) {
     pool.Give(again.surface, std::move(again.runs));
 }
 
+// A picture that is to be kept takes a kept surface up to four times its room, or 64 KB more,
+// rather than a new one; one only drawn from the scratch takes no surface that roomy.
+TEST(SurfacePool, APictureToKeepTakesARoomierKeptSurfaceBeforeANewOne) {
+    struct Case {
+        const char* what;
+        int keptW, keptH; // the surface kept
+        bool make;
+        bool same;
+    } const cases[] = {
+        {"four times its pixels, to keep", 80, 60, true, true},
+        {"eight times, but not 64 KB more, to keep", 80, 120, true, true},
+        {"four times its pixels, only for now", 80, 60, false, false},
+        {"sixty-four times, to keep", 320, 240, true, false},
+    };
+    for (const Case& c : cases) {
+        SurfacePool pool;
+        SurfacePool::Taken kept = pool.Take(c.keptW, c.keptH, true);
+        ASSERT_NE(kept.surface, nullptr);
+        SDL_Surface* given = kept.surface;
+        pool.Give(kept.surface, std::move(kept.runs));
+        SurfacePool::Taken t = pool.Take(40, 30, c.make);
+        EXPECT_EQ(t.surface == given, c.same) << c.what;
+        if (t.surface) {
+            EXPECT_EQ(t.surface->w, 40) << c.what;
+            EXPECT_EQ(t.surface->h, 30) << c.what;
+            SDL_FreeSurface(t.surface);
+        }
+    }
+}
+
+TEST(SurfacePool, ARunListTooShortIsSwappedForTheLeastRoomyKeptOneThatHoldsIt) {
+    SurfacePool pool;
+    std::vector<const int*> rooms;
+    for (std::size_t n : {100u, 3000u, 800u}) {
+        SurfacePool::Taken t = pool.Take(16 + static_cast<int>(n / 100), 16, true);
+        t.runs.reserve(n);
+        rooms.push_back(t.runs.data());
+        pool.Give(t.surface, std::move(t.runs));
+    }
+    std::vector<int> runs;
+    runs.reserve(10);
+    pool.SwapInRoomyRuns(runs, 500);
+    EXPECT_EQ(runs.data(), rooms[2]) << "the list of 800, not the one of 3000";
+    pool.SwapInRoomyRuns(runs, 600); // room enough: kept
+    EXPECT_EQ(runs.data(), rooms[2]);
+    std::vector<int> longer;
+    pool.SwapInRoomyRuns(longer, 5000); // none holds it: left as it is
+    EXPECT_EQ(longer.capacity(), 0u);
+}
+
 // Surfaces made ahead for one class (the small turned items' pictures) serve pictures far
 // smaller than their room only when asked for that room.
 TEST(SurfacePool, ReservedSurfacesServePicturesThatAskForTheirRoom) {
