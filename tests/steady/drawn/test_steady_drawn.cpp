@@ -10,9 +10,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "backend/sdl/OffscreenRenderer.h"
 #include "backend/sdl/Renderer.h"
@@ -150,7 +152,15 @@ TEST_P(DrawnGameScene, AsksTheHeapForNothing) {
     t.Frames(1);
     ASSERT_TRUE(drawn.Render(t.rt(), error)) << error; // the first frame as a start draws it
     sdl::Renderer& renderer = *drawn.renderer();
-    for (int i = 1; i < 120 || (!renderer.sceneAhead()->Ready() && i < 1200); ++i) {
+    // The pictures made aside are handed over in the frame after they are ready, however busy
+    // the machine is (the frames go on meanwhile, as a window's would).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 1; i < 120 || (!renderer.sceneAhead()->Ready() && std::chrono::steady_clock::now() < until); ++i) {
+        t.Frames(1);
+        renderer.Draw(t.rt());
+        if (i >= 120) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < 2; ++i) {
         t.Frames(1);
         renderer.Draw(t.rt());
     }
