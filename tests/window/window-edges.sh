@@ -44,6 +44,8 @@ lit_in_row() {
 }
 shot() { [ -z "$shots" ] || { mkdir -p "$shots"; DISPLAY=$display ffmpeg -nostdin -hide_banner -loglevel error -f x11grab -video_size "$2" -i "$display" -frames:v 1 -y "$shots/$1.png"; }; }
 fail() { echo "window-edges: $*" >&2; exit 1; }
+# settled WANT: waits up to 15 s (a busy machine) for the window's geometry to become WANT
+settled() { for _ in $(seq 150); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
 
 # A 720-px screen: the window fits, title bar room kept, in the picture's shape.
 start_x 1280 720
@@ -57,13 +59,12 @@ start_x 1280 800
 start_game
 [ "$(geometry)" = "1280x723+0+38" ] || fail "first window on a 1280x800 screen is $(geometry)"
 DISPLAY=$display xdotool windowfocus --sync "$window" key F11
-sleep 1.5
+settled "1280x800+0+0" || fail "F11 left the window at $(geometry), not over the whole screen"
+sleep 1.5 # the picture drawn at the new size
 shot fullscreen-800 1280x800
-[ "$(geometry)" = "1280x800+0+0" ] || fail "F11 left the window at $(geometry), not over the whole screen"
 # The 85:48 picture is 1280x723 in it: bars of 38 px above and below, the picture between.
 for row in 10 790; do [ "$(lit_in_row $row 1280 800)" -eq 0 ] || fail "row $row should be a letterbox bar"; done
 for row in 45 755; do [ "$(lit_in_row $row 1280 800)" -gt 600 ] || fail "row $row should be the picture (it is cut or shifted)"; done
 DISPLAY=$display xdotool key F11
-sleep 1.5
-[ "$(geometry)" = "1280x723+0+38" ] || fail "F11 again left the window at $(geometry)"
+settled "1280x723+0+38" || fail "F11 again left the window at $(geometry)"
 echo "window-edges: first size fitted, fullscreen centred and whole, and back"
