@@ -72,13 +72,30 @@ set(CP_WEB_LINK_FLAGS
 function(chilly_web_page target)
   set(page "${CMAKE_BINARY_DIR}/page")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
+  # Quicksand, at the path the game looks for it, cut to the letters of the game's texts (as the
+  # other scripts' fonts are, tools/fonts.cmake) and all of Latin-1, its hinting kept so that it
+  # draws as the whole font draws: half its download.
   set(fonts "")
+  set(latinFonts "")
   foreach(font Quicksand-Bold Quicksand-Regular)
     set(file "/usr/share/fonts/truetype/quicksand/${font}.ttf")
-    if(EXISTS "${file}")
+    if(EXISTS "${file}" AND CP_PYFTSUBSET AND CP_FONT_CHARS)
+      set(cut "${CMAKE_BINARY_DIR}/page-fonts/${font}.ttf")
+      add_custom_command(OUTPUT "${cut}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/page-fonts"
+        COMMAND ${CP_PYFTSUBSET} "${file}" "--text-file=${CP_FONT_CHARS}" "--unicodes=U+0020-007E,U+00A0-00FF"
+                "--output-file=${cut}"
+        DEPENDS "${file}" "${CP_FONT_CHARS}" VERBATIM)
+      list(APPEND latinFonts "${cut}")
+      list(APPEND fonts "SHELL:--preload-file ${cut}@${file}")
+    elseif(EXISTS "${file}")
       list(APPEND fonts "SHELL:--preload-file ${file}@${file}")
     endif()
   endforeach()
+  if(latinFonts)
+    add_custom_target(cp_web_latin_fonts DEPENDS ${latinFonts})
+    add_dependencies(${target} cp_web_latin_fonts)
+  endif()
   # The fonts cut for other scripts (tools/fonts.cmake) are each in a package of the language
   # that needs it (fonts-CODE.js and .data, at content/fonts, where the game looks first),
   # fetched as the game starts speaking it (page.js). In the package read before main, the same
@@ -132,7 +149,7 @@ function(chilly_web_page target)
     "SHELL:--exclude-file */content/sounds/*/*" "SHELL:--exclude-file */letters.txt" ${fonts}
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/packaging/chillypops.svg@/content/icon.svg") # the window's icon
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${scriptFonts})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${scriptFonts} ${latinFonts})
 
   # The icons, made from the scalable one by the packaging's own tool, run by node.
   add_executable(cp_web_icon "${CMAKE_SOURCE_DIR}/packaging/icon_png.cpp")
